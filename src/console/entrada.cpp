@@ -1,0 +1,308 @@
+// Input: the buffer, the reads, the retry after text that is not a number, and the
+// end of the run at the end of input.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/consola.hpp"
+#include "console/interno.hpp"
+
+namespace consola::detalle {
+
+namespace {
+
+constexpr std::size_t tamanoEntrada = 1 << 16;
+
+struct Entrada {
+    char datos[tamanoEntrada];
+    std::size_t pos;       // next byte to read
+    std::size_t fin;       // end of the bytes received
+    bool agotada;          // the system said there is no more
+    int descriptor;
+};
+constinit Entrada entrada{{}, 0, 0, false, 0};
+
+// Asks the system for more, keeping the unread bytes. Output is written first: this
+// is where the program may wait for the person at the terminal.
+bool recibirMas() {
+    if (entrada.agotada) return false;
+    if (entrada.pos > 0) {
+        std::memmove(entrada.datos, entrada.datos + entrada.pos, entrada.fin - entrada.pos);
+        entrada.fin -= entrada.pos;
+        entrada.pos = 0;
+    }
+    vaciarSalida();
+    for (;;) {
+        const ssize_t leido =
+            ::read(entrada.descriptor, entrada.datos + entrada.fin, tamanoEntrada - entrada.fin);
+        if (leido > 0) {
+            entrada.fin += static_cast<std::size_t>(leido);
+            return true;
+        }
+        if (leido < 0 && errno == EINTR) continue;
+        // End of input; a closed or unreadable standard input counts as one.
+        entrada.agotada = true;
+        return false;
+    }
+}
+
+constexpr int finDeEntrada = -1;
+
+// The byte `adelante` places ahead, or finDeEntrada.
+inline int mirar(std::size_t adelante = 0) {
+    while (entrada.fin - entrada.pos <= adelante) {
+        if (!recibirMas()) return finDeEntrada;
+    }
+    return static_cast<unsigned char>(entrada.datos[entrada.pos + adelante]);
+}
+
+inline void avanzar() { ++entrada.pos; }
+
+inline bool esBlanco(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+inline bool esCifra(int c) { return c >= '0' && c <= '9'; }
+
+// Skips whitespace; gives the first other byte, unread, or finDeEntrada.
+inline int saltarBlancos() {
+    int c = mirar();
+    while (esBlanco(c)) {
+        avanzar();
+        c = mirar();
+    }
+    return c;
+}
+
+// Skips whitespace; at the end of input the run ends.
+inline int saltarBlancosOTerminar() {
+    const int c = saltarBlancos();
+    if (c == finDeEntrada) terminar(0);
+    return c;
+}
+
+enum class Lectura : std::uint8_t { valor, noNumero, agotada };
+
+Lectura leerEnteroUnaVez(std::int32_t& valor) {
+    int c = saltarBlancos();
+    if (c == finDeEntrada) return Lectura::agotada;
+    const bool negativo = c == '-';
+    if (c == '-' || c == '+') {
+        avanzar();
+        c = mirar();
+    }
+    if (!esCifra(c)) return Lectura::noNumero;
+    // Every digit is taken, so that a number too long for 32 bits is refused whole.
+    constexpr std::uint64_t tope = std::uint64_t{1} << 31;
+    std::uint64_t magnitud = 0;
+    do {
+        if (magnitud <= tope) magnitud = magnitud * 10 + static_cast<unsigned>(c - '0');
+        avanzar();
+        c = mirar();
+    } while (esCifra(c));
+    if (magnitud > (negativo ? tope : tope - 1)) return Lectura::noNumero;
+    valor = negativo ? static_cast<std::int32_t>(0 - magnitud) : static_cast<std::int32_t>(magnitud);
+    return Lectura::valor;
+}
+
+// The point where a text too long for its field is cut: after the last whole UTF-8
+// character that fits. `texto` holds the `cabe` bytes that fit and `siguen` the
+// bytes right after them (up to three), of which there are `cuantasSiguen`.
+std::size_t puntoDeCorte(const char* texto, std::size_t cabe, const unsigned char* siguen,
+                         std::size_t cuantasSiguen) {
+    const auto esContinuacion = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+    if (cuantasSiguen == 0 || !esContinuacion(siguen[0])) return cabe;
+    for (std::size_t atras = 1; atras <= 3 && atras <= cabe; ++atras) {
+        const auto inicio = static_cast<unsigned char>(texto[cabe - atras]);
+        if (esContinuacion(inicio)) continue;
+        const std::size_t largo = (inicio & 0xE0) == 0xC0   ? 2
+                                  : (inicio & 0xF0) == 0xE0 ? 3
+                                  : (inicio & 0xF8) == 0xF0 ? 4
+                                                            : 0;
+        // A whole character that reaches past the field: cut before it.
+        const std::size_t faltan = largo > atras ? largo - atras : 0;
+        if (faltan == 0 || faltan > cuantasSiguen) return cabe;
+        for (std::size_t k = 0; k < faltan; ++k) {
+            if (!esContinuacion(siguen[k])) return cabe;
+        }
+        return cabe - atras;
+    }
+    return cabe;
+}
+
+}  // namespace
+
+void reiniciar(int descriptorEntrada, int descriptorSalida) {
+    entrada.pos = entrada.fin = 0;
+    entrada.agotada = false;
+    entrada.descriptor = descriptorEntrada;
+    reiniciarSalida(descriptorSalida);
+}
+
+void rechazarLinea() {
+    for (;;) {
+        const char* desde = entrada.datos + entrada.pos;
+        const auto* salto = static_cast<const char*>(std::memchr(desde, '\n', entrada.fin - entrada.pos));
+        if (salto != nullptr) {
+            entrada.pos += static_cast<std::size_t>(salto - desde) + 1;
+            break;
+        }
+        entrada.pos = entrada.fin;
+        if (!recibirMas()) break;
+    }
+    escribir("\nNo es un número válido, vuelve a intentarlo: ");
+}
+
+bool leerDecimal(Decimal& decimal) {
+    int c = saltarBlancosOTerminar();
+    decimal.negativo = c == '-';
+    decimal.cuantasCifras = 0;
+    decimal.exponente = 0;
+    if (c == '-' || c == '+') {
+        avanzar();
+        c = mirar();
+    }
+    bool hayCifras = false;
+    bool sobra = false;  // a non-zero digit past the kept ones
+    const auto tomarCifra = [&](int cifra, bool enteraParte) {
+        hayCifras = true;
+        if (decimal.cuantasCifras == 0 && cifra == '0') {
+            if (!enteraParte) --decimal.exponente;  // 0.00ddd: the point moves right
+            return;
+        }
+        if (decimal.cuantasCifras < Decimal::maximoCifras) {
+            decimal.cifras[decimal.cuantasCifras++] = static_cast<char>(cifra);
+        } else if (cifra != '0') {
+            sobra = true;
+        }
+        if (enteraParte) ++decimal.exponente;
+    };
+    while (esCifra(c)) {
+        tomarCifra(c, true);
+        avanzar();
+        c = mirar();
+    }
+    if (c == '.') {
+        avanzar();
+        c = mirar();
+        while (esCifra(c)) {
+            tomarCifra(c, false);
+            avanzar();
+            c = mirar();
+        }
+    }
+    if (!hayCifras) return false;
+    if (c == 'e' || c == 'E') {
+        // The exponent belongs to the number only when digits follow its letter and sign.
+        const int despues = mirar(1);
+        const std::size_t cifraEn = (despues == '+' || despues == '-') ? 2 : 1;
+        if (esCifra(mirar(cifraEn))) {
+            const bool exponenteNegativo = despues == '-';
+            for (std::size_t k = 0; k < cifraEn; ++k) avanzar();
+            constexpr std::int64_t topeExponente = 1'000'000'000;
+            std::int64_t exponente = 0;
+            c = mirar();
+            while (esCifra(c)) {
+                if (exponente < topeExponente) exponente = exponente * 10 + (c - '0');
+                avanzar();
+                c = mirar();
+            }
+            decimal.exponente += exponenteNegativo ? -exponente : exponente;
+        }
+    }
+    if (decimal.cuantasCifras == 0) {
+        decimal.exponente = 0;
+    } else if (sobra) {
+        decimal.cifras[decimal.cuantasCifras++] = '1';
+    }
+    decimal.cifras[decimal.cuantasCifras] = '\0';
+    return true;
+}
+
+void leerTexto(char* campo, std::size_t capacidad, bool saltar, Hasta hasta) {
+    int c = saltar ? saltarBlancosOTerminar() : mirar();
+    if (c == finDeEntrada) terminar(0);
+    const std::size_t cabe = capacidad - 1;
+    std::size_t guardados = 0;
+    unsigned char siguen[3];
+    std::size_t cuantasSiguen = 0;
+    for (;;) {
+        if (c == finDeEntrada) break;
+        if (hasta == Hasta::blanco ? esBlanco(c) : c == '\n') break;
+        if (guardados < cabe) {
+            campo[guardados++] = static_cast<char>(c);
+        } else if (cuantasSiguen < sizeof siguen) {
+            siguen[cuantasSiguen++] = static_cast<unsigned char>(c);
+        }
+        avanzar();
+        c = mirar();
+    }
+    if (hasta == Hasta::finDeLineaConsumido && c == '\n') avanzar();
+    campo[puntoDeCorte(campo, guardados, siguen, cuantasSiguen)] = '\0';
+}
+
+}  // namespace consola::detalle
+
+namespace consola {
+
+std::int32_t leerEntero() {
+    for (;;) {
+        std::int32_t valor = 0;
+        switch (detalle::leerEnteroUnaVez(valor)) {
+            case detalle::Lectura::valor:
+                return valor;
+            case detalle::Lectura::agotada:
+                detalle::terminar(0);
+            case detalle::Lectura::noNumero:
+                detalle::rechazarLinea();
+        }
+    }
+}
+
+std::optional<std::int32_t> intentarLeerEntero() {
+    std::int32_t valor = 0;
+    if (detalle::leerEnteroUnaVez(valor) == detalle::Lectura::valor) return valor;
+    return std::nullopt;
+}
+
+float leerReal() {
+    return leerNumeroDecimal([](const Decimal& decimal) -> std::optional<float> {
+        if (decimal.cuantasCifras == 0) return decimal.negativo ? -0.0f : 0.0f;
+        // "-0.<digits>e<exponent>", in the C locale strtof reads; beyond these bounds
+        // every value is infinite or zero in single precision anyway.
+        char texto[Decimal::maximoCifras + 32];
+        char* p = texto;
+        if (decimal.negativo) *p++ = '-';
+        *p++ = '0';
+        *p++ = '.';
+        std::memcpy(p, decimal.cifras, decimal.cuantasCifras);
+        p += decimal.cuantasCifras;
+        *p++ = 'e';
+        const std::int64_t exponente = std::clamp<std::int64_t>(decimal.exponente, -99999, 99999);
+        const auto resultado = std::to_chars(p, texto + sizeof texto - 1, exponente);
+        *resultado.ptr = '\0';
+        const float valor = std::strtof(texto, nullptr);
+        if (std::isinf(valor)) return std::nullopt;  // too large for single precision
+        return valor;
+    });
+}
+
+char leerCaracter() {
+    const int c = detalle::saltarBlancosOTerminar();
+    detalle::avanzar();
+    return static_cast<char>(c);
+}
+
+char leerByte() {
+    const int c = detalle::mirar();
+    if (c == detalle::finDeEntrada) detalle::terminar(0);
+    detalle::avanzar();
+    return static_cast<char>(c);
+}
+
+}  // namespace consola

@@ -1,0 +1,108 @@
+// Output: the buffer, writing it out, write errors, and numbers printf would format.
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/consola.hpp"
+#include "console/interno.hpp"
+
+extern "C" char* program_invocation_short_name;  // glibc: the name the program was started as
+
+namespace consola::detalle {
+
+constinit Salida salida{};
+
+namespace {
+
+constinit int descriptorSalida = 1;
+
+[[noreturn]] void falloDeEscritura() {
+    const char* nombre = program_invocation_short_name;
+    if (nombre == nullptr || *nombre == '\0') nombre = "programa";
+    constexpr char mensaje[] = ": error de escritura\n";
+    // Best effort: standard error may be gone too, and then there is no one to tell.
+    [[maybe_unused]] auto a = ::write(2, nombre, std::strlen(nombre));
+    [[maybe_unused]] auto b = ::write(2, mensaje, sizeof mensaje - 1);
+    ::_exit(1);
+}
+
+void escribirTodo(const char* p, std::size_t n) {
+    while (n > 0) {
+        const ssize_t escrito = ::write(descriptorSalida, p, n);
+        if (escrito < 0) {
+            if (errno == EINTR) continue;
+            falloDeEscritura();
+        }
+        p += escrito;
+        n -= static_cast<std::size_t>(escrito);
+    }
+}
+
+// Writes what is left in the buffer when the run ends, however it ends.
+struct AlTerminar {
+    ~AlTerminar() { vaciarSalida(); }
+} alTerminar;
+
+}  // namespace
+
+void vaciarSalida() {
+    const std::size_t n = salida.usado;
+    salida.usado = 0;
+    escribirTodo(salida.datos, n);
+}
+
+void vaciarParaEscribir(std::size_t) { vaciarSalida(); }
+
+void escribirGrande(const char* p, std::size_t n) {
+    vaciarSalida();
+    if (n >= tamanoSalida) {
+        escribirTodo(p, n);
+        return;
+    }
+    std::memcpy(salida.datos, p, n);
+    salida.usado = n;
+}
+
+void terminar(int estado) {
+    vaciarSalida();
+    std::exit(estado);
+}
+
+void reiniciarSalida(int descriptor) {
+    salida.usado = 0;
+    descriptorSalida = descriptor;
+}
+
+void escribirReal(double valor, int precision) {
+    // printf's spellings of the values that have no digits.
+    if (std::isnan(valor)) {
+        escribirBytes(std::signbit(valor) ? "-nan" : "nan", std::signbit(valor) ? 4 : 3);
+        return;
+    }
+    if (std::isinf(valor)) {
+        escribirBytes(valor < 0 ? "-inf" : "inf", valor < 0 ? 4 : 3);
+        return;
+    }
+    // The largest double has 309 integer digits; the precision is at most 20.
+    char texto[400];
+    const auto resultado =
+        std::to_chars(texto, texto + sizeof texto, valor, std::chars_format::fixed, precision);
+    escribirBytes(texto, static_cast<std::size_t>(resultado.ptr - texto));
+}
+
+void escribirEnBase(std::uint32_t valor, unsigned base) {
+    char texto[16];
+    char* fin = texto + sizeof texto;
+    char* p = fin;
+    do {
+        *--p = "0123456789abcdef"[valor % base];
+        valor /= base;
+    } while (valor != 0);
+    escribirBytes(p, static_cast<std::size_t>(fin - p));
+}
+
+}  // namespace consola::detalle
