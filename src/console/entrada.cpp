@@ -137,11 +137,11 @@ std::size_t puntoDeCorte(const char* texto, std::size_t cabe, const unsigned cha
 
 }  // namespace
 
-void reiniciar(int descriptorEntrada, int descriptorSalida) {
+void reiniciar(int descriptorEntrada, int descriptorSalida, Finalizador finalizador) {
     entrada.pos = entrada.fin = 0;
     entrada.agotada = false;
     entrada.descriptor = descriptorEntrada;
-    reiniciarSalida(descriptorSalida);
+    reiniciarSalida(descriptorSalida, finalizador);
 }
 
 void rechazarLinea() {

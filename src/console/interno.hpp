@@ -11,8 +11,12 @@ void vaciarSalida();
 // Ends the run with this status, output written first.
 [[noreturn]] void terminar(int estado);
 
-// Points the console at other descriptors and forgets what it had buffered (tests).
-void reiniciar(int entrada, int salida);
-void reiniciarSalida(int salida);
+// How the run ends; tests and fuzzing put a function here that throws instead of exiting.
+using Finalizador = void (*)(int estado);
+
+// Points the console at other descriptors, forgets what it had buffered, and sets how the
+// run ends (nullptr: by exiting). For tests and fuzzing.
+void reiniciar(int entrada, int salida, Finalizador finalizador = nullptr);
+void reiniciarSalida(int salida, Finalizador finalizador);
 
 }  // namespace consola::detalle

@@ -19,6 +19,7 @@ constinit Salida salida{};
 namespace {
 
 constinit int descriptorSalida = 1;
+constinit Finalizador finalizadorActual = nullptr;
 
 [[noreturn]] void falloDeEscritura() {
     const char* nombre = program_invocation_short_name;
@@ -69,12 +70,14 @@ void escribirGrande(const char* p, std::size_t n) {
 
 void terminar(int estado) {
     vaciarSalida();
+    if (finalizadorActual != nullptr) finalizadorActual(estado);
     std::exit(estado);
 }
 
-void reiniciarSalida(int descriptor) {
+void reiniciarSalida(int descriptor, Finalizador finalizador) {
     salida.usado = 0;
     descriptorSalida = descriptor;
+    finalizadorActual = finalizador;
 }
 
 void escribirReal(double valor, int precision) {
