@@ -1,0 +1,23 @@
+// averager: reads numbers while they are even and prints the average of all of them.
+// The first odd number ends the reading and counts in the average too.
+#include <cstdint>
+
+#include "console/consola.hpp"
+
+using namespace consola;
+
+int main() {
+    // 64 bits keep the sum exact however many large numbers are typed.
+    std::int64_t suma = 0;
+    std::int64_t cantidad = 0;
+    std::int32_t numero = 0;
+    do {
+        escribir("\nIntroduce un número donde empieza el conteo de pares: ");
+        numero = leerEntero();
+        suma += numero;
+        ++cantidad;
+    } while ((numero & 1) == 0);
+    const float media = static_cast<float>(suma) / static_cast<float>(cantidad);
+    escribir("%f ", media);
+    return 0;
+}
