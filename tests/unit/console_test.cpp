@@ -1,0 +1,552 @@
+// The console library: every read, the retry, the end of input, cut texts, formatting
+// as printf formats, the flush rule and write errors.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/consola.hpp"
+#include "console/interno.hpp"
+
+using namespace consola;
+
+namespace {
+
+constexpr const char* reintento = "\nNo es un número válido, vuelve a intentarlo: ";
+
+struct FinDeEjecucion {
+    int estado;
+};
+
+[[noreturn]] void lanzarFin(int estado) { throw FinDeEjecucion{estado}; }
+
+std::string leerTodo(int fd) {
+    std::string texto;
+    lseek(fd, 0, SEEK_SET);
+    char trozo[4096];
+    ssize_t n;
+    while ((n = read(fd, trozo, sizeof trozo)) > 0) texto.append(trozo, static_cast<std::size_t>(n));
+    return texto;
+}
+
+// Runs `cuerpo` with `entrada` as standard input; gives what it wrote and, when the
+// run ended inside it, the exit status.
+struct Ejecucion {
+    std::string salida;
+    std::optional<int> fin;
+};
+
+template <class Cuerpo>
+Ejecucion conEntrada(const std::string& entrada, Cuerpo cuerpo) {
+    const int in = memfd_create("entrada", 0);
+    const int out = memfd_create("salida", 0);
+    EXPECT_EQ(write(in, entrada.data(), entrada.size()), static_cast<ssize_t>(entrada.size()));
+    lseek(in, 0, SEEK_SET);
+    detalle::reiniciar(in, out, lanzarFin);
+    Ejecucion resultado;
+    try {
+        cuerpo();
+    } catch (const FinDeEjecucion& fin) {
+        resultado.fin = fin.estado;
+    }
+    detalle::vaciarSalida();
+    resultado.salida = leerTodo(out);
+    detalle::reiniciar(0, 1);
+    close(in);
+    close(out);
+    return resultado;
+}
+
+// ---- Integers ----------------------------------------------------------------------
+
+struct CasoEntero {
+    const char* entrada;
+    int esperado;
+    int reintentos;  // retry messages before the value
+};
+
+TEST(LeerEntero, TakesSignedThirtyTwoBitValuesAndRetriesEverythingElse) {
+    const CasoEntero casos[] = {
+        {"42", 42, 0},
+        {"  \t\n -17\n", -17, 0},
+        {"+5\n", 5, 0},
+        {"0007\n", 7, 0},
+        {"2147483647\n", INT_MAX, 0},
+        {"-2147483648\n", INT_MIN, 0},
+        {"2147483648\n1\n", 1, 1},
+        {"-2147483649\n2\n", 2, 1},
+        {"99999999999999999999999999\n3\n", 3, 1},
+        {"abc\n4\n", 4, 1},
+        {"- 5\n6\n", 6, 1},  // a sign with no digit; the 5 goes with its line
+        {"+\n-\n8\n", 8, 2},
+        {"x 1 2 3\n\n  9", 9, 1},
+        {"\xc3\xb1\n10\n", 10, 1},
+    };
+    for (const auto& caso : casos) {
+        int valor = 0;
+        const auto r = conEntrada(caso.entrada, [&] { valor = leerEntero(); });
+        EXPECT_FALSE(r.fin) << caso.entrada;
+        EXPECT_EQ(valor, caso.esperado) << caso.entrada;
+        std::string mensajes;
+        for (int i = 0; i < caso.reintentos; ++i) mensajes += reintento;
+        EXPECT_EQ(r.salida, mensajes) << caso.entrada;
+    }
+}
+
+TEST(LeerEntero, LeavesTheCharacterAfterTheNumberUnread) {
+    int valor = 0;
+    char palabra[10];
+    const auto r = conEntrada("12abc\n", [&] {
+        valor = leerEntero();
+        leerPalabra(palabra);
+    });
+    EXPECT_EQ(valor, 12);
+    EXPECT_STREQ(palabra, "abc");
+    EXPECT_EQ(r.salida, "");
+}
+
+TEST(LeerEntero, AfterAnIntegerTheNextIntegerSkipsTheNewline) {
+    int a = 0, b = 0;
+    conEntrada("1\n2\n", [&] {
+        a = leerEntero();
+        b = leerEntero();
+    });
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+}
+
+TEST(FinDeEntrada, EndsTheRunWithStatusZeroBeforeAnythingIsTaken) {
+    for (const char* entrada : {"", "   \n\t\n"}) {
+        const auto r = conEntrada(entrada, [] {
+            escribir("prompt: ");
+            leerEntero();
+            ADD_FAILURE() << "the read returned";
+        });
+        EXPECT_EQ(r.fin, 0);
+        EXPECT_EQ(r.salida, "prompt: ");
+    }
+}
+
+TEST(FinDeEntrada, ANumberCutShortIsReadAndTheNextReadEnds) {
+    int valor = 0;
+    const auto r = conEntrada("12", [&] {
+        valor = leerEntero();
+        escribir("got %d", valor);
+        leerEntero();
+    });
+    EXPECT_EQ(valor, 12);
+    EXPECT_EQ(r.fin, 0);
+    EXPECT_EQ(r.salida, "got 12");
+}
+
+TEST(FinDeEntrada, AfterTextThatIsNotANumberTheRetryIsTheLastOutput) {
+    const auto r = conEntrada("abc", [] { leerEntero(); });
+    EXPECT_EQ(r.fin, 0);
+    EXPECT_EQ(r.salida, reintento);
+}
+
+TEST(FinDeEntrada, EveryKindOfReadEndsTheRun) {
+    char campo[8];
+    const std::function<void()> lecturas[] = {
+        [] { leerEntero(); },         [] { leerReal(); },
+        [&] { leerPalabra(campo); },  [] { leerCaracter(); },
+        [&] { leerLinea(campo); },    [&] { leerRestoDeLinea(campo); },
+        [] { leerByte(); },
+    };
+    for (const auto& lectura : lecturas) EXPECT_EQ(conEntrada("", lectura).fin, 0);
+}
+
+TEST(IntentarLeerEntero, ReportsFailureWithoutRetrying) {
+    const std::pair<const char*, std::optional<int>> casos[] = {
+        {"18\n", 18},        {"12abc\n", 12},     {"abc\n", std::nullopt},
+        {"", std::nullopt},  {"  \n", std::nullopt}, {"2147483648\n", std::nullopt},
+        {"-\n", std::nullopt},
+    };
+    for (const auto& [entrada, esperado] : casos) {
+        std::optional<int> valor;
+        const auto r = conEntrada(entrada, [&] { valor = intentarLeerEntero(); });
+        EXPECT_FALSE(r.fin) << entrada;
+        EXPECT_EQ(valor, esperado) << entrada;
+        EXPECT_EQ(r.salida, "") << entrada;
+    }
+}
+
+// ---- Reals -------------------------------------------------------------------------
+
+TEST(LeerReal, ReadsTheLongestDecimalPrefix) {
+    struct Caso {
+        const char* entrada;
+        float esperado;
+        const char* queda;  // what a line read finds after the number
+        int reintentos;
+    };
+    const Caso casos[] = {
+        {"1.8\n", 1.8f, "", 0},
+        {".5\n", 0.5f, "", 0},
+        {"5.\n", 5.0f, "", 0},
+        {"1e3\n", 1000.0f, "", 0},
+        {"1E-2x\n", 0.01f, "x", 0},
+        {"1e\n", 1.0f, "e", 0},
+        {"2e+\n", 2.0f, "e+", 0},
+        {"-3.25e+1\n", -32.5f, "", 0},
+        {"0x10\n", 0.0f, "x10", 0},
+        {"007.50\n", 7.5f, "", 0},
+        {"3.4028235e38\n", FLT_MAX, "", 0},
+        {"1e-50\n", 0.0f, "", 0},
+        {"inf\n2\n", 2.0f, "", 1},
+        {"nan\n2\n", 2.0f, "", 1},
+        {".\n-.\n2\n", 2.0f, "", 2},
+        {"1e39\n2\n", 2.0f, "", 1},
+        {"3.5e38\n2\n", 2.0f, "", 1},
+        {"-1e39\n2\n", 2.0f, "", 1},
+    };
+    for (const auto& caso : casos) {
+        float valor = -1.0f;
+        char resto[16];
+        const auto r = conEntrada(caso.entrada, [&] {
+            valor = leerReal();
+            leerLinea(resto);
+        });
+        EXPECT_EQ(valor, caso.esperado) << caso.entrada;
+        EXPECT_STREQ(resto, caso.queda) << caso.entrada;
+        std::string mensajes;
+        for (int i = 0; i < caso.reintentos; ++i) mensajes += reintento;
+        EXPECT_EQ(r.salida, mensajes) << caso.entrada;
+    }
+}
+
+TEST(LeerReal, KeepsTheSignOfZeroAndRoundsTinyValues) {
+    float cero = 1.0f;
+    float diminuto = 0.0f;
+    conEntrada("-0 1e-40\n", [&] {
+        cero = leerReal();
+        diminuto = leerReal();
+    });
+    EXPECT_EQ(cero, 0.0f);
+    EXPECT_TRUE(std::signbit(cero));
+    EXPECT_EQ(diminuto, std::strtof("1e-40", nullptr));
+    EXPECT_GT(diminuto, 0.0f);
+}
+
+TEST(LeerReal, RoundsAsStrtofDoes) {
+    // Random decimal texts, long ones and ones near halfway points included.
+    std::mt19937_64 azar(20261220);
+    std::string entrada;
+    std::vector<std::string> textos;
+    for (int i = 0; i < 3000; ++i) {
+        std::string t;
+        if (azar() % 2) t += '-';
+        const int enteras = static_cast<int>(azar() % 12);
+        for (int k = 0; k < enteras; ++k) t += static_cast<char>('0' + azar() % 10);
+        t += '.';
+        const int decimales = 1 + static_cast<int>(azar() % (i % 10 == 0 ? 900 : 20));
+        for (int k = 0; k < decimales; ++k) t += static_cast<char>('0' + azar() % 10);
+        if (azar() % 3 == 0) {
+            t += 'e';
+            t += std::to_string(static_cast<int>(azar() % 72) - 45);  // never past 1e38
+        }
+        textos.push_back(t);
+        entrada += t + "\n";
+    }
+    // Exact halfway points between neighbouring floats, written out in full.
+    for (float f : {1.0f, 3.0f, 16777216.0f, 1e-38f, 1e30f}) {
+        char texto[1200];
+        std::snprintf(texto, sizeof texto, "%.1100g",
+                      (static_cast<double>(f) + static_cast<double>(std::nextafter(f, 2 * f))) / 2);
+        textos.emplace_back(texto);
+        entrada += std::string(texto) + "\n";
+    }
+    std::vector<float> leidos;
+    const auto r = conEntrada(entrada, [&] {
+        for (std::size_t i = 0; i < textos.size(); ++i) leidos.push_back(leerReal());
+    });
+    ASSERT_EQ(leidos.size(), textos.size()) << r.salida.substr(0, 200);
+    for (std::size_t i = 0; i < textos.size(); ++i) {
+        const float esperado = std::strtof(textos[i].c_str(), nullptr);
+        EXPECT_EQ(std::memcmp(&leidos[i], &esperado, sizeof esperado), 0) << textos[i];
+    }
+}
+
+TEST(LeerNumeroDecimal, GivesTheDigitsAsTypedAndRetriesWhatTheConversionRefuses) {
+    std::string cifras;
+    long long exponente = 0;
+    bool negativo = false;
+    const auto r = conEntrada("999\n-0.00120e2\n", [&] {
+        leerNumeroDecimal([&](const Decimal& d) -> std::optional<int> {
+            if (d.cuantasCifras == 3 && d.exponente == 3) return std::nullopt;  // refuse 999
+            cifras.assign(d.cifras, d.cuantasCifras);
+            exponente = d.exponente;
+            negativo = d.negativo;
+            return 1;
+        });
+    });
+    EXPECT_EQ(r.salida, reintento);
+    EXPECT_EQ(cifras, "120");  // -0.120 x 10^0 = -0.00120e2
+    EXPECT_EQ(exponente, 0);
+    EXPECT_TRUE(negativo);
+}
+
+// ---- Text --------------------------------------------------------------------------
+
+TEST(LeerPalabra, SkipsWhitespaceAndStopsAtTheNextBlank) {
+    char a[20], b[20];
+    conEntrada("  \n\thola  mundo\n", [&] {
+        leerPalabra(a);
+        leerPalabra(b);
+    });
+    EXPECT_STREQ(a, "hola");
+    EXPECT_STREQ(b, "mundo");
+}
+
+TEST(TextoLargo, IsCutAtTheLastWholeUtf8CharacterThatFits) {
+    struct Caso {
+        const char* palabra;
+        const char* guardado;  // in a field of 6 bytes: 5 and the NUL
+    };
+    const Caso casos[] = {
+        {"abcde", "abcde"},
+        {"abcdefgh", "abcde"},
+        {"abcd\xc3\xb1", "abcd"},            // ñ would need bytes 5 and 6
+        {"abc\xc3\xb1x", "abc\xc3\xb1"},     // ñ fits exactly
+        {"ab\xe2\x82\xac\xe2\x82\xac", "ab\xe2\x82\xac"},
+        {"abc\xe2\x82\xac", "abc"},          // € would need bytes 4 to 6
+        {"a\xf0\x9f\x98\x80\xf0\x9f\x98\x80", "a\xf0\x9f\x98\x80"},
+        {"ab\xf0\x9f\x98\x80", "ab"},
+        {"abcd\x80\x80\x80", "abcd\x80"},    // not UTF-8: cut where the field ends
+        {"\x80\x80\x80\x80\x80\x80\x80", "\x80\x80\x80\x80\x80"},
+        {"abcd\xc3x", "abcd\xc3"},           // a lead byte with no continuation
+    };
+    for (const auto& caso : casos) {
+        char campo[6];
+        char siguiente[6];
+        conEntrada(std::string(caso.palabra) + " next\n", [&] {
+            leerPalabra(campo);
+            leerPalabra(siguiente);
+        });
+        EXPECT_STREQ(campo, caso.guardado) << caso.palabra;
+        EXPECT_STREQ(siguiente, "next") << "the rest of the word is dropped: " << caso.palabra;
+    }
+}
+
+TEST(TextoLargo, LinesAreCutTheSameWayAndTheirRestDropped) {
+    char linea[6], otra[6];
+    conEntrada("abcd\xc3\xb1 y mucho m\xc3\xa1s\nsigue\n", [&] {
+        leerLinea(linea);
+        leerLinea(otra);
+    });
+    EXPECT_STREQ(linea, "abcd");
+    EXPECT_STREQ(otra, "sigue");
+
+    char resto[6];
+    char byte = 0;
+    conEntrada("1234567890\n", [&] {
+        leerRestoDeLinea(resto);
+        byte = leerByte();
+    });
+    EXPECT_STREQ(resto, "12345");
+    EXPECT_EQ(byte, '\n');
+}
+
+TEST(TextoLargo, AMegabyteWordFitsItsField) {
+    std::string palabra(1 << 20, 'a');
+    char campo[10];
+    int numero = 0;
+    conEntrada(palabra + " 7\n", [&] {
+        leerPalabra(campo);
+        numero = leerEntero();
+    });
+    EXPECT_STREQ(campo, "aaaaaaaaa");
+    EXPECT_EQ(numero, 7);
+}
+
+TEST(LeerLinea, TakesTheLineAndItsNewline) {
+    char a[20], b[20], c[20];
+    conEntrada(" hola que tal\n\nfin", [&] {
+        leerLinea(a);
+        leerLinea(b);
+        leerLinea(c);
+    });
+    EXPECT_STREQ(a, " hola que tal");
+    EXPECT_STREQ(b, "");
+    EXPECT_STREQ(c, "fin");
+}
+
+TEST(LeerRestoDeLinea, LeavesTheNewlineAndGivesTheEmptyTextBeforeOne) {
+    char palabra[10], resto[10];
+    int entero = 0;
+    char byte = 0;
+    conEntrada("5\n", [&] {
+        entero = leerEntero();
+        leerRestoDeLinea(resto);
+        byte = leerByte();
+    });
+    EXPECT_EQ(entero, 5);
+    EXPECT_STREQ(resto, "");
+    EXPECT_EQ(byte, '\n');
+
+    conEntrada("hola  buenos dias \n", [&] {
+        leerPalabra(palabra);
+        leerRestoDeLinea(resto);
+    });
+    EXPECT_STREQ(resto, "  buenos ");
+}
+
+TEST(Caracteres, SpaceCharSkipsWhitespaceAndGetcharDoesNot) {
+    char a = 0, b = 0, c = 0;
+    conEntrada("10 \n  s\n", [&] {
+        leerEntero();
+        a = leerByte();
+        b = leerCaracter();
+        c = leerByte();
+    });
+    EXPECT_EQ(a, ' ');
+    EXPECT_EQ(b, 's');
+    EXPECT_EQ(c, '\n');
+}
+
+TEST(Texto, ANulByteIsStoredAndEndsTheTextWhenPrinted) {
+    char campo[10];
+    const auto r = conEntrada(std::string("ab\0cd ef\n", 9), [&] {
+        leerPalabra(campo);
+        escribir("[%s]", campo);
+    });
+    EXPECT_EQ(std::memcmp(campo, "ab\0cd", 6), 0);
+    EXPECT_EQ(r.salida, "[ab]");
+}
+
+// ---- Writing -----------------------------------------------------------------------
+
+template <class... Args>
+std::string formatear(FormatoPara<Args...> formato, const Args&... valores) {
+    return conEntrada("", [&] { escribir(formato, valores...); }).salida;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+template <class T>
+std::string conPrintf(const char* formato, T valor) {
+    char texto[512];
+    std::snprintf(texto, sizeof texto, formato, valor);
+    return texto;
+}
+#pragma GCC diagnostic pop
+
+TEST(Escribir, IntegersAsPrintfWritesThem) {
+    for (int v : {0, 7, -7, 10, 99, 100, -100, 12345, INT_MAX, INT_MIN}) {
+        EXPECT_EQ(formatear("[%d]", v), conPrintf("[%d]", v));
+        EXPECT_EQ(formatear("%o", v), conPrintf("%o", static_cast<unsigned>(v)));
+        EXPECT_EQ(formatear("%x", v), conPrintf("%x", static_cast<unsigned>(v)));
+    }
+    for (long long v : {LLONG_MAX, LLONG_MIN, 4294967296LL, -4294967294LL}) {
+        EXPECT_EQ(formatear("%d", v), conPrintf("%lld", v));
+    }
+}
+
+TEST(Escribir, RealsAsPrintfWritesThem) {
+    std::vector<double> valores = {0.0, -0.0, 0.125, 0.375, 2.5, 0.005, 1.005, 16.5, 440.0,
+                                   1e38, -1e38, FLT_MAX, FLT_MIN, 1e-45, 1.0 / 3, 2.0 / 3,
+                                   static_cast<double>(0.1f), 9999.9999, 0.5, 1.5, -0.5,
+                                   INFINITY, -INFINITY, NAN, -NAN, DBL_MAX};
+    std::mt19937 azar(7);
+    for (int i = 0; i < 20000; ++i) {
+        std::uint32_t bits = static_cast<std::uint32_t>(azar());
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        valores.push_back(static_cast<double>(f));
+    }
+    for (double v : valores) {
+        EXPECT_EQ(formatear("%f", v), conPrintf("%f", v));
+        EXPECT_EQ(formatear("%.0f", v), conPrintf("%.0f", v));
+        EXPECT_EQ(formatear("%.2f", v), conPrintf("%.2f", v));
+        EXPECT_EQ(formatear("%.3f", v), conPrintf("%.3f", v));
+        EXPECT_EQ(formatear("%.4f", v), conPrintf("%.4f", v));
+    }
+}
+
+TEST(Escribir, TextsCharactersAndLiterals) {
+    const char campo[8] = "abc";
+    EXPECT_EQ(formatear("\n%s|%c|%s\t", campo, 'x', "lit"), "\nabc|x|lit\t");
+    EXPECT_EQ(conEntrada("", [] { escribirLinea("Día %d: ", 3); }).salida, "Día 3: \n");
+    EXPECT_EQ(formatear("100%d", 5), "1005");
+}
+
+TEST(Escribir, OutputLargerThanTheBufferArrivesWhole) {
+    static char grande[300000];
+    std::memset(grande, 'z', sizeof grande - 1);
+    const auto r = conEntrada("", [] {
+        for (int i = 0; i < 100000; ++i) escribir("%d\n", i);
+        escribir("%s", grande);
+    });
+    std::string esperado;
+    for (int i = 0; i < 100000; ++i) esperado += std::to_string(i) + "\n";
+    esperado += std::string(sizeof grande - 1, 'z');
+    EXPECT_EQ(r.salida, esperado);
+}
+
+// ---- When output is written --------------------------------------------------------
+
+TEST(Vaciado, OutputIsWrittenWhenTheProgramWaitsAndNotBeforeABufferedRead) {
+    int tubo[2];
+    ASSERT_EQ(pipe(tubo), 0);
+    const int out = memfd_create("salida", 0);
+    ASSERT_EQ(write(tubo[1], "5 6\n", 4), 4);
+    detalle::reiniciar(tubo[0], out, lanzarFin);
+    escribir("a");
+    EXPECT_EQ(leerTodo(out), "");
+    leerEntero();  // nothing buffered yet: "a" goes out before waiting
+    EXPECT_EQ(leerTodo(out), "a");
+    escribir("b");
+    leerEntero();  // served from what was already received: no write
+    EXPECT_EQ(leerTodo(out), "a");
+    escribir("c");
+    close(tubo[1]);
+    EXPECT_THROW(leerEntero(), FinDeEjecucion);
+    EXPECT_EQ(leerTodo(out), "abc");
+    detalle::reiniciar(0, 1);
+    close(tubo[0]);
+    close(out);
+}
+
+// ---- Write errors ------------------------------------------------------------------
+
+TEST(ErrorDeEscritura, EndsTheRunWithStatusOneAndTheProgramName) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            detalle::reiniciar(0, open("/dev/full", O_WRONLY));
+            escribir("hola");
+            detalle::vaciarSalida();
+        },
+        testing::ExitedWithCode(1), "^[a-z_]+: error de escritura\n$");
+    EXPECT_EXIT(
+        {
+            detalle::reiniciar(0, 1);
+            close(1);
+            escribir("hola");
+            detalle::terminar(0);
+        },
+        testing::ExitedWithCode(1), "error de escritura");
+}
+
+TEST(ErrorDeEscritura, NothingToWriteIsNoError) {
+    EXPECT_EXIT(
+        {
+            detalle::reiniciar(0, open("/dev/full", O_WRONLY));
+            detalle::terminar(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
