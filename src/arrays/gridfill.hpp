@@ -1,0 +1,31 @@
+// gridfill's two steps: loading the matrix from the keyboard and printing it as a table.
+#pragma once
+
+#include "console/consola.hpp"
+
+namespace gridfill {
+
+constexpr int filas = 4;
+constexpr int columnas = 3;
+
+using Matriz = int[filas][columnas];
+
+// Reads the twelve elements in row order, one prompt each.
+inline void cargar(Matriz& matriz) {
+    for (int f = 0; f < filas; ++f) {
+        for (int c = 0; c < columnas; ++c) {
+            consola::escribir("\nIntroduce el elemento fila %d y columnas %d", f, c);
+            matriz[f][c] = consola::leerEntero();
+        }
+    }
+}
+
+// One line per row, each value followed by a tab, the last one too.
+inline void mostrar(const Matriz& matriz) {
+    for (const auto& fila : matriz) {
+        for (int valor : fila) consola::escribir("%d\t", valor);
+        consola::escribir("\n");
+    }
+}
+
+}  // namespace gridfill
