@@ -14,7 +14,8 @@ A cases file holds one program's cases, one after another:
 
 A field holds one or more quoted strings, one after another on its line or on the
 lines after it; they are joined. Inside quotes: \\n \\t \\r \\0 \\\\ \\" and \\xHH stand
-for bytes, everything else is itself (in UTF-8). The program is the file's name.
+for bytes, everything else is itself (in UTF-8). The program is the file's name, and
+it is started under that bare name (its argument 0), wherever the build put it.
 
 On a failure the runner shows the difference, one output line per line, and writes
 the cases as they ran into the --actual folder: accepting a deliberate change is
@@ -162,9 +163,11 @@ def escribir_caso(caso, salida, estado):
 
 
 def ejecutar(programa, caso, tiempo):
-    args = [programa] + [a.decode("utf-8", errors="surrogateescape") for a in caso["args"]]
+    nombre = os.path.basename(programa)
+    args = [nombre] + [a.decode("utf-8", errors="surrogateescape") for a in caso["args"]]
     try:
-        r = subprocess.run(args, input=b"".join(caso["in"]), capture_output=True, timeout=tiempo)
+        r = subprocess.run(args, executable=programa, input=b"".join(caso["in"]),
+                           capture_output=True, timeout=tiempo)
         return r.stdout, r.returncode, r.stderr
     except subprocess.TimeoutExpired as e:
         return e.stdout or b"", "timeout", e.stderr or b""
