@@ -1,0 +1,28 @@
+// fourops: sum, difference, product and quotient of two numbers, in single precision.
+// Reads two reals (the prompts ask for whole numbers; fractions are used as typed).
+#include "console/consola.hpp"
+
+using namespace consola;
+
+int main() {
+    escribir("\nIntroduce un numero entero: ");
+    const float primerValor = leerReal();
+    escribir("\nIntroduce el segundo numero entero: ");
+    const float segundoValor = leerReal();
+
+    const float suma = segundoValor + primerValor;
+    const float resta = primerValor - segundoValor;
+    const float producto = segundoValor * primerValor;
+    const bool divisorCero = segundoValor == 0.0f;
+    const float cociente = divisorCero ? 0.0f : primerValor / segundoValor;
+
+    escribir("\nLa suma de los valores introducidos da un resultado de: %.0f", suma);
+    escribir("\nLa resta de los valores introducidos da un resultado de: %.0f", resta);
+    escribir("\nLa multiplicación de los valores introducidos da un resultado de: %.0f", producto);
+    if (divisorCero) {
+        escribir("\nLa división de los valores introducidos no se puede hacer: el divisor es 0\n\n");
+    } else {
+        escribir("\nLa división de los valores introducidos da un resultado de: %.4f\n\n", cociente);
+    }
+    return 0;
+}
