@@ -57,30 +57,63 @@ inline constexpr char paresDeCifras[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+inline char* ponerPar(char* p, std::uint32_t par) {
+    std::memcpy(p, paresDeCifras + par * 2, 2);
+    return p + 2;
+}
+
+// One to four digits, no leading zero.
+inline char* ponerHastaCuatro(char* p, std::uint32_t v) {
+    if (v < 100) {
+        if (v < 10) {
+            *p = static_cast<char>('0' + v);
+            return p + 1;
+        }
+        return ponerPar(p, v);
+    }
+    const std::uint32_t alto = v / 100;
+    p = alto < 10 ? (*p = static_cast<char>('0' + alto), p + 1) : ponerPar(p, alto);
+    return ponerPar(p, v % 100);
+}
+
+// Exactly four digits, leading zeros included.
+inline char* ponerCuatro(char* p, std::uint32_t v) { return ponerPar(ponerPar(p, v / 100), v % 100); }
+
+// Exactly eight digits, leading zeros included.
+inline char* ponerOcho(char* p, std::uint32_t v) { return ponerCuatro(ponerCuatro(p, v / 10000), v % 10000); }
+
+// A 32-bit value's digits, written forward with no need to count them first.
+inline char* ponerSinSigno(char* p, std::uint32_t v) {
+    if (v < 10000) return ponerHastaCuatro(p, v);
+    if (v < 100000000) return ponerCuatro(ponerHastaCuatro(p, v / 10000), v % 10000);
+    return ponerOcho(ponerHastaCuatro(p, v / 100000000), v % 100000000);
+}
+
+// Writes the integer at p, which has room for 20 bytes; gives the end.
+inline char* ponerEntero(char* p, std::int64_t valor) {
+    std::uint64_t resto = static_cast<std::uint64_t>(valor);
+    if (valor < 0) {
+        *p++ = '-';
+        resto = 0 - resto;
+    }
+    if (resto <= 0xFFFFFFFFu) return ponerSinSigno(p, static_cast<std::uint32_t>(resto));
+    // Wide values: the digits below the last eight are at most a 12-digit number.
+    const std::uint64_t alto = resto / 100000000;
+    const auto bajo = static_cast<std::uint32_t>(resto % 100000000);
+    if (alto <= 0xFFFFFFFFu) {
+        p = ponerSinSigno(p, static_cast<std::uint32_t>(alto));
+    } else {
+        p = ponerSinSigno(p, static_cast<std::uint32_t>(alto / 100000000));
+        p = ponerOcho(p, static_cast<std::uint32_t>(alto % 100000000));
+    }
+    return ponerOcho(p, bajo);
+}
+
 inline void escribirEntero(std::int64_t valor) {
     constexpr std::size_t maximo = 20;  // "-9223372036854775808"
     if (tamanoSalida - salida.usado < maximo) vaciarParaEscribir(maximo);
-    char cifras[maximo];
-    char* fin = cifras + maximo;
-    char* p = fin;
-    std::uint64_t resto = valor < 0 ? 0 - static_cast<std::uint64_t>(valor)
-                                    : static_cast<std::uint64_t>(valor);
-    while (resto >= 100) {
-        const auto par = static_cast<std::size_t>(resto % 100) * 2;
-        resto /= 100;
-        p -= 2;
-        std::memcpy(p, paresDeCifras + par, 2);
-    }
-    if (resto >= 10) {
-        p -= 2;
-        std::memcpy(p, paresDeCifras + resto * 2, 2);
-    } else {
-        *--p = static_cast<char>('0' + resto);
-    }
-    if (valor < 0) *--p = '-';
-    const auto n = static_cast<std::size_t>(fin - p);
-    std::memcpy(salida.datos + salida.usado, p, n);
-    salida.usado += n;
+    char* const p = salida.datos + salida.usado;
+    salida.usado += static_cast<std::size_t>(ponerEntero(p, valor) - p);
 }
 
 template <class T>
@@ -105,10 +138,44 @@ inline void escribirValor(const Pieza& pieza, const T& valor) {
     }
 }
 
+template <class T>
+constexpr bool esDecimalOCaracter() {
+    using U = std::remove_cvref_t<T>;
+    return std::is_same_v<U, char> || (std::is_integral_v<U> && sizeof(U) <= 8);
+}
+
 template <class... Args, std::size_t... I>
 inline void escribirPiezas(const Formato<Args...>& formato, std::index_sequence<I...>,
                            const auto&... valores) {
     const char* texto = formato.texto().data();
+    // Literals with integers and characters have a known bound: make room once, then
+    // write without checking (the common "%d\n" costs one comparison).
+    if constexpr ((esDecimalOCaracter<Args>() && ...)) {
+        const std::size_t cota = formato.texto().size() + 20 * sizeof...(Args);
+        if (cota <= tamanoSalida) {
+            if (tamanoSalida - salida.usado < cota) vaciarParaEscribir(cota);
+            char* p = salida.datos + salida.usado;
+            const auto ponerValor = [&p](const Pieza& pieza, const auto& valor) {
+                using U = std::remove_cvref_t<decltype(valor)>;
+                if constexpr (std::is_same_v<U, char>) {
+                    *p++ = valor;
+                } else if (pieza.tipo == 'd') {
+                    p = ponerEntero(p, static_cast<std::int64_t>(valor));
+                } else {
+                    salida.usado = static_cast<std::size_t>(p - salida.datos);
+                    escribirValor(pieza, valor);
+                    p = salida.datos + salida.usado;
+                }
+            };
+            ((std::memcpy(p, texto + formato.pieza(I).inicio, formato.pieza(I).longitud),
+              p += formato.pieza(I).longitud, ponerValor(formato.pieza(I), valores)),
+             ...);
+            std::memcpy(p, texto + formato.final().inicio, formato.final().longitud);
+            p += formato.final().longitud;
+            salida.usado = static_cast<std::size_t>(p - salida.datos);
+            return;
+        }
+    }
     ((escribirBytes(texto + formato.pieza(I).inicio, formato.pieza(I).longitud),
       escribirValor(formato.pieza(I), valores)),
      ...);

@@ -88,7 +88,46 @@ inline int saltarBlancosOTerminar() {
 
 enum class Lectura : std::uint8_t { valor, noNumero, agotada };
 
+constexpr std::uint64_t topeEntero = std::uint64_t{1} << 31;
+
+inline bool enRango(std::uint64_t magnitud, bool negativo) {
+    return magnitud <= (negativo ? topeEntero : topeEntero - 1);
+}
+
+inline std::int32_t conSigno(std::uint64_t magnitud, bool negativo) {
+    return negativo ? static_cast<std::int32_t>(0 - magnitud) : static_cast<std::int32_t>(magnitud);
+}
+
+// The usual case, a short number whose end is already in the buffer, read with no
+// refills to watch for; anything else is left to the general read below.
+inline bool leerEnteroDelBuffer(std::int32_t& valor, Lectura& lectura) {
+    const char* p = entrada.datos + entrada.pos;
+    const char* const fin = entrada.datos + entrada.fin;
+    while (p < fin && esBlanco(static_cast<unsigned char>(*p))) ++p;
+    entrada.pos = static_cast<std::size_t>(p - entrada.datos);
+    if (fin - p < 13) return false;  // sign, eleven digits and the byte after them
+    const bool negativo = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    const char* const primera = p;
+    std::uint64_t magnitud = 0;
+    while (esCifra(static_cast<unsigned char>(*p)) && p - primera < 11) {
+        magnitud = magnitud * 10 + static_cast<unsigned>(*p - '0');
+        ++p;
+    }
+    if (p == primera || esCifra(static_cast<unsigned char>(*p))) return false;
+    entrada.pos = static_cast<std::size_t>(p - entrada.datos);
+    if (enRango(magnitud, negativo)) {
+        valor = conSigno(magnitud, negativo);
+        lectura = Lectura::valor;
+    } else {
+        lectura = Lectura::noNumero;
+    }
+    return true;
+}
+
 Lectura leerEnteroUnaVez(std::int32_t& valor) {
+    Lectura lectura;
+    if (leerEnteroDelBuffer(valor, lectura)) return lectura;
     int c = saltarBlancos();
     if (c == finDeEntrada) return Lectura::agotada;
     const bool negativo = c == '-';
@@ -98,15 +137,14 @@ Lectura leerEnteroUnaVez(std::int32_t& valor) {
     }
     if (!esCifra(c)) return Lectura::noNumero;
     // Every digit is taken, so that a number too long for 32 bits is refused whole.
-    constexpr std::uint64_t tope = std::uint64_t{1} << 31;
     std::uint64_t magnitud = 0;
     do {
-        if (magnitud <= tope) magnitud = magnitud * 10 + static_cast<unsigned>(c - '0');
+        if (magnitud <= topeEntero) magnitud = magnitud * 10 + static_cast<unsigned>(c - '0');
         avanzar();
         c = mirar();
     } while (esCifra(c));
-    if (magnitud > (negativo ? tope : tope - 1)) return Lectura::noNumero;
-    valor = negativo ? static_cast<std::int32_t>(0 - magnitud) : static_cast<std::int32_t>(magnitud);
+    if (!enRango(magnitud, negativo)) return Lectura::noNumero;
+    valor = conSigno(magnitud, negativo);
     return Lectura::valor;
 }
 

@@ -88,20 +88,25 @@ TEST(LeerEntero, TakesSignedThirtyTwoBitValuesAndRetriesEverythingElse) {
         {"2147483648\n1\n", 1, 1},
         {"-2147483649\n2\n", 2, 1},
         {"99999999999999999999999999\n3\n", 3, 1},
+        {"00000000000000000000000042\n", 42, 0},
+        {"-000000002147483648\n", INT_MIN, 0},
         {"abc\n4\n", 4, 1},
         {"- 5\n6\n", 6, 1},  // a sign with no digit; the 5 goes with its line
         {"+\n-\n8\n", 8, 2},
         {"x 1 2 3\n\n  9", 9, 1},
         {"\xc3\xb1\n10\n", 10, 1},
     };
-    for (const auto& caso : casos) {
-        int valor = 0;
-        const auto r = conEntrada(caso.entrada, [&] { valor = leerEntero(); });
-        EXPECT_FALSE(r.fin) << caso.entrada;
-        EXPECT_EQ(valor, caso.esperado) << caso.entrada;
-        std::string mensajes;
-        for (int i = 0; i < caso.reintentos; ++i) mensajes += reintento;
-        EXPECT_EQ(r.salida, mensajes) << caso.entrada;
+    // Short inputs take the careful path; with more input behind them, the fast one.
+    for (const std::string relleno : {"", "                                        "}) {
+        for (const auto& caso : casos) {
+            int valor = 0;
+            const auto r = conEntrada(caso.entrada + relleno, [&] { valor = leerEntero(); });
+            EXPECT_FALSE(r.fin) << caso.entrada;
+            EXPECT_EQ(valor, caso.esperado) << caso.entrada;
+            std::string mensajes;
+            for (int i = 0; i < caso.reintentos; ++i) mensajes += reintento;
+            EXPECT_EQ(r.salida, mensajes) << caso.entrada;
+        }
     }
 }
 
@@ -449,9 +454,14 @@ TEST(Escribir, IntegersAsPrintfWritesThem) {
         EXPECT_EQ(formatear("%o", v), conPrintf("%o", static_cast<unsigned>(v)));
         EXPECT_EQ(formatear("%x", v), conPrintf("%x", static_cast<unsigned>(v)));
     }
-    for (long long v : {LLONG_MAX, LLONG_MIN, 4294967296LL, -4294967294LL}) {
-        EXPECT_EQ(formatear("%d", v), conPrintf("%lld", v));
+    std::vector<long long> anchos = {LLONG_MAX, LLONG_MIN, 4294967295LL, 4294967296LL};
+    for (long long potencia = 1; potencia <= LLONG_MAX / 10; potencia *= 10) {
+        for (long long v : {potencia - 1, potencia, potencia + 1}) {
+            anchos.push_back(v);
+            anchos.push_back(-v);
+        }
     }
+    for (long long v : anchos) EXPECT_EQ(formatear("%d", v), conPrintf("%lld", v));
 }
 
 TEST(Escribir, RealsAsPrintfWritesThem) {
