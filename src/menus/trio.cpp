@@ -7,46 +7,6 @@
 
 using namespace consola;
 
-namespace {
-
-// The three numbers from smallest to largest, ties included, by one chain of comparisons.
-void mostrarEnOrden(std::int32_t p, std::int32_t s, std::int32_t t) {
-    std::int32_t menor = 0;
-    std::int32_t medio = 0;
-    std::int32_t mayor = 0;
-    if (p < s) {
-        if (p < t) {
-            menor = p;
-            if (s < t) {
-                medio = s;
-                mayor = t;
-            } else {
-                medio = t;
-                mayor = s;
-            }
-        } else {
-            menor = t;
-            medio = p;
-            mayor = s;
-        }
-    } else if (p < t) {
-        menor = s;
-        medio = p;
-        mayor = t;
-    } else if (t < s) {
-        menor = t;
-        medio = s;
-        mayor = p;
-    } else {
-        menor = s;
-        medio = t;
-        mayor = p;
-    }
-    escribir("Los números ordenados de menor a mayor son: %d %d %d\n\n", menor, medio, mayor);
-}
-
-}  // namespace
-
 int main() {
     escribir("\nOpera con 3 numeros en un menú");
     escribirLinea("\n###########");
@@ -78,9 +38,12 @@ int main() {
             escribir("\nEl resultado de la multiplicación entre el segundo con el tercer número es: %d\n",
                      std::int64_t{segundoNumero} * tercerNumero);
             break;
-        case 3:
-            mostrarEnOrden(primerNumero, segundoNumero, tercerNumero);
+        case 3: {
+            const TresEnOrden orden = ordenarTres(primerNumero, segundoNumero, tercerNumero);
+            escribir("Los números ordenados de menor a mayor son: %d %d %d\n\n", orden.menor,
+                     orden.medio, orden.mayor);
             break;
+        }
         case 4:
             if (esPrimo(primerNumero)) {
                 escribirLinea("\nEl primer número es primo");

@@ -1,7 +1,24 @@
-// The number tests of trio: whether a number is prime and whether it is perfect.
+// The calculations of trio: three numbers in order, whether a number is prime and
+// whether it is perfect.
 #pragma once
 
 #include <cstdint>
+
+struct TresEnOrden {
+    std::int32_t menor;
+    std::int32_t medio;
+    std::int32_t mayor;
+};
+
+// p, s and t from smallest to largest, ties included, by one chain of comparisons.
+inline TresEnOrden ordenarTres(std::int32_t p, std::int32_t s, std::int32_t t) {
+    if (p < s) {
+        if (p < t) return s < t ? TresEnOrden{p, s, t} : TresEnOrden{p, t, s};
+        return {t, p, s};
+    }
+    if (p < t) return {s, p, t};
+    return t < s ? TresEnOrden{t, s, p} : TresEnOrden{s, t, p};
+}
 
 // Prime: exactly two divisors, 1 and the number itself, so nothing below 2 is prime.
 // A number with a divisor other than 1 and itself has one no larger than its square

@@ -1,11 +1,30 @@
 #include "menus/trio.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// Every arrangement of three values drawn from three, so every tie and every path of the
+// chain, plus the extremes of 32 bits.
+TEST(OrdenarTres, GivesEveryInputInNonDecreasingOrder) {
+    const std::int32_t valores[] = {-2147483647 - 1, 0, 2147483647};
+    for (std::int32_t p : valores) {
+        for (std::int32_t s : valores) {
+            for (std::int32_t t : valores) {
+                std::array<std::int32_t, 3> esperado = {p, s, t};
+                std::sort(esperado.begin(), esperado.end());
+                const TresEnOrden orden = ordenarTres(p, s, t);
+                EXPECT_EQ((std::array<std::int32_t, 3>{orden.menor, orden.medio, orden.mayor}), esperado)
+                    << p << " " << s << " " << t;
+            }
+        }
+    }
+}
 
 // What trying every candidate from 1 to n finds: how many divide n and their sum.
 struct Divisores {
