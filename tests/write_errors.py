@@ -2,7 +2,8 @@
 """Every program that writes must end with status 1 and "NAME: error de escritura" on
 standard error when its output cannot be written: on a full disk (/dev/full) and
 with standard output closed. Standard input is empty, so each program writes its
-first prompt and reaches the end of input (cmdline gets two operands instead)."""
+first prompt and reaches the end of input (cmdline gets two operands instead,
+totalizer the 0 that ends its sum)."""
 
 import argparse
 import os
@@ -11,16 +12,18 @@ import sys
 
 NO_ESCRIBEN = {"zerostop"}  # reads until a 0 and prints nothing at all
 ARGUMENTOS = {"cmdline": ["3", "4"]}
+ENTRADAS = {"totalizer": b"0\n"}  # prints only its sum, after the 0
 
 
 def probar(ruta, nombre, como):
     args = [ruta] + ARGUMENTOS.get(nombre, [])
+    entrada = ENTRADAS.get(nombre, b"")
     if como == "full":
         with open("/dev/full", "wb") as lleno:
-            r = subprocess.run(args, stdin=subprocess.DEVNULL, stdout=lleno,
+            r = subprocess.run(args, input=entrada, stdout=lleno,
                                stderr=subprocess.PIPE, timeout=10)
     else:
-        r = subprocess.run(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        r = subprocess.run(args, input=entrada, stdout=subprocess.DEVNULL,
                            stderr=subprocess.PIPE, timeout=10,
                            preexec_fn=lambda: os.close(1))
     esperado = f"{nombre}: error de escritura\n".encode()

@@ -212,7 +212,7 @@ float leerReal();
 struct Decimal {
     static constexpr std::size_t maximoCifras = 800;
     bool negativo = false;
-    char cifras[maximoCifras + 1] = {};  // significant digits, no leading zero
+    char cifras[maximoCifras + 2] = {};  // significant digits, no leading zero; the 1 and a NUL
     std::size_t cuantasCifras = 0;       // 0 for the value zero
     std::int64_t exponente = 0;
 };

@@ -284,6 +284,24 @@ TEST(LeerReal, RoundsAsStrtofDoes) {
     }
 }
 
+TEST(LeerNumeroDecimal, KeepsTheFirstDigitsAndMarksTheDroppedOnes) {
+    // 1.000...0001 with more zeros than digits kept: the dropped 1 shows as a final 1.
+    const std::string numero = "1." + std::string(Decimal::maximoCifras + 100, '0') + "1\n";
+    std::string cifras;
+    std::int64_t exponente = 0;
+    conEntrada(numero + numero, [&] {
+        leerNumeroDecimal([&](const Decimal& d) -> std::optional<int> {
+            cifras.assign(d.cifras);
+            exponente = d.exponente;
+            return 1;
+        });
+        EXPECT_EQ(leerReal(), 1.0f);
+    });
+    EXPECT_EQ(cifras.size(), Decimal::maximoCifras + 1);
+    EXPECT_EQ(cifras, "1" + std::string(Decimal::maximoCifras - 1, '0') + "1");
+    EXPECT_EQ(exponente, 1);
+}
+
 TEST(LeerNumeroDecimal, GivesTheDigitsAsTypedAndRetriesWhatTheConversionRefuses) {
     std::string cifras;
     long long exponente = 0;
