@@ -67,6 +67,7 @@ TEST(EsPrimoYEsPerfecto, AgreeWithEveryCandidateUpTo200000) {
     }
     for (std::int32_t n = -10; n <= tope; ++n) {
         compararCon(n, n <= 0 ? Divisores{} : divisores[static_cast<std::size_t>(n)]);
+        if (HasFatalFailure()) return;  // the first difference is enough
     }
 }
 
