@@ -13,15 +13,15 @@ int main() {
     const float suma = segundoValor + primerValor;
     const float resta = primerValor - segundoValor;
     const float producto = segundoValor * primerValor;
-    const bool divisorCero = segundoValor == 0.0f;
-    const float cociente = divisorCero ? 0.0f : primerValor / segundoValor;
 
     escribir("\nLa suma de los valores introducidos da un resultado de: %.0f", suma);
     escribir("\nLa resta de los valores introducidos da un resultado de: %.0f", resta);
     escribir("\nLa multiplicación de los valores introducidos da un resultado de: %.0f", producto);
-    if (divisorCero) {
+    // A divisor of 0 (or -0) is reported instead of printing an infinity or nan.
+    if (segundoValor == 0.0f) {
         escribir("\nLa división de los valores introducidos no se puede hacer: el divisor es 0\n\n");
     } else {
+        const float cociente = primerValor / segundoValor;
         escribir("\nLa división de los valores introducidos da un resultado de: %.4f\n\n", cociente);
     }
     return 0;
