@@ -1,0 +1,12 @@
+/* The start-up and memory peer: intake's dialogue with stdio, linked dynamically. */
+#include <stdio.h>
+
+int main(void) {
+    int numero1 = 23, numero2 = 56, numero3 = 0;
+    printf("\nIntroduce un numero entero: ");
+    fflush(stdout);
+    if (scanf("%d", &numero3) != 1) numero3 = 0;
+    printf("\nLas variables tienen un valor de:");
+    printf("\n- Numero1: %d\n- Numero2: %d\n- Numero3: %d\n", numero1, numero2, numero3);
+    return 0;
+}
