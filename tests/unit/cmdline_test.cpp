@@ -1,35 +1,20 @@
 // cmdline: the listing, down to a start with no arguments at all (which a Linux shell
 // cannot produce), and the operand conversion by the atoi rules with its range refusal.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "basicinput/cmdline.hpp"
-#include "console/interno.hpp"
+#include "consola_prueba.hpp"
 
 namespace {
-
-[[noreturn]] void lanzarFin(int estado) { throw estado; }
 
 // What `cuerpo` writes through the console.
 template <class Cuerpo>
 std::string loQueEscribe(Cuerpo cuerpo) {
-    const int out = memfd_create("salida", 0);
-    consola::detalle::reiniciar(0, out, lanzarFin);
-    cuerpo();
-    consola::detalle::vaciarSalida();
-    std::string texto;
-    lseek(out, 0, SEEK_SET);
-    char trozo[4096];
-    ssize_t n;
-    while ((n = read(out, trozo, sizeof trozo)) > 0) texto.append(trozo, static_cast<std::size_t>(n));
-    consola::detalle::reiniciar(0, 1);
-    close(out);
-    return texto;
+    return prueba::conEntrada("", cuerpo).salida;
 }
 
 TEST(ListarArgumentos, WritesTheCountThenEachArgumentWithItsNumber) {

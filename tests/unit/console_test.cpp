@@ -2,7 +2,6 @@
 // as printf formats, the flush rule and write errors.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cfloat>
@@ -19,6 +18,7 @@
 
 #include "console/consola.hpp"
 #include "console/interno.hpp"
+#include "consola_prueba.hpp"
 
 using namespace consola;
 
@@ -26,48 +26,9 @@ namespace {
 
 constexpr const char* reintento = "\nNo es un número válido, vuelve a intentarlo: ";
 
-struct FinDeEjecucion {
-    int estado;
-};
-
-[[noreturn]] void lanzarFin(int estado) { throw FinDeEjecucion{estado}; }
-
-std::string leerTodo(int fd) {
-    std::string texto;
-    lseek(fd, 0, SEEK_SET);
-    char trozo[4096];
-    ssize_t n;
-    while ((n = read(fd, trozo, sizeof trozo)) > 0) texto.append(trozo, static_cast<std::size_t>(n));
-    return texto;
-}
-
-// Runs `cuerpo` with `entrada` as standard input; gives what it wrote and, when the
-// run ended inside it, the exit status.
-struct Ejecucion {
-    std::string salida;
-    std::optional<int> fin;
-};
-
-template <class Cuerpo>
-Ejecucion conEntrada(const std::string& entrada, Cuerpo cuerpo) {
-    const int in = memfd_create("entrada", 0);
-    const int out = memfd_create("salida", 0);
-    EXPECT_EQ(write(in, entrada.data(), entrada.size()), static_cast<ssize_t>(entrada.size()));
-    lseek(in, 0, SEEK_SET);
-    detalle::reiniciar(in, out, lanzarFin);
-    Ejecucion resultado;
-    try {
-        cuerpo();
-    } catch (const FinDeEjecucion& fin) {
-        resultado.fin = fin.estado;
-    }
-    detalle::vaciarSalida();
-    resultado.salida = leerTodo(out);
-    detalle::reiniciar(0, 1);
-    close(in);
-    close(out);
-    return resultado;
-}
+using prueba::conEntrada;
+using prueba::FinDeEjecucion;
+using prueba::leerTodo;
 
 // ---- Integers ----------------------------------------------------------------------
 
@@ -530,7 +491,7 @@ TEST(Vaciado, OutputIsWrittenWhenTheProgramWaitsAndNotBeforeABufferedRead) {
     ASSERT_EQ(pipe(tubo), 0);
     const int out = memfd_create("salida", 0);
     ASSERT_EQ(write(tubo[1], "5 6\n", 4), 4);
-    detalle::reiniciar(tubo[0], out, lanzarFin);
+    detalle::reiniciar(tubo[0], out, prueba::lanzarFin);
     escribir("a");
     EXPECT_EQ(leerTodo(out), "");
     leerEntero();  // nothing buffered yet: "a" goes out before waiting

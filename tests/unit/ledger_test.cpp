@@ -1,8 +1,6 @@
 // ledger's money: the exact conversion of typed amounts to cents, the 64-bit limits of
 // the balance, and cents written as "%.2f" writes them.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <limits>
@@ -10,39 +8,17 @@
 #include <string>
 
 #include "basicinput/ledger.hpp"
-#include "console/interno.hpp"
+#include "consola_prueba.hpp"
 
 namespace {
 
 constexpr std::int64_t maximo = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t minimo = std::numeric_limits<std::int64_t>::min();
 
-[[noreturn]] void lanzarFin(int estado) { throw estado; }
-
-std::string leerTodo(int fd) {
-    std::string texto;
-    lseek(fd, 0, SEEK_SET);
-    char trozo[4096];
-    ssize_t n;
-    while ((n = read(fd, trozo, sizeof trozo)) > 0) texto.append(trozo, static_cast<std::size_t>(n));
-    return texto;
-}
-
-// Runs `cuerpo` with `entrada` as standard input; gives what it wrote.
+// What `cuerpo` writes with `entrada` typed.
 template <class Cuerpo>
 std::string conEntrada(const std::string& entrada, Cuerpo cuerpo) {
-    const int in = memfd_create("entrada", 0);
-    const int out = memfd_create("salida", 0);
-    EXPECT_EQ(write(in, entrada.data(), entrada.size()), static_cast<ssize_t>(entrada.size()));
-    lseek(in, 0, SEEK_SET);
-    consola::detalle::reiniciar(in, out, lanzarFin);
-    cuerpo();
-    consola::detalle::vaciarSalida();
-    std::string salida = leerTodo(out);
-    consola::detalle::reiniciar(0, 1);
-    close(in);
-    close(out);
-    return salida;
+    return prueba::conEntrada(entrada, cuerpo).salida;
 }
 
 // The typed text as the console reads it, handed to `convertir`; gives what that said.

@@ -2,14 +2,12 @@
 #include "traininglog/runlog.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <limits>
 #include <string>
 
-#include "console/interno.hpp"
+#include "consola_prueba.hpp"
 
 namespace {
 
@@ -21,59 +19,14 @@ constexpr std::int32_t minimo = std::numeric_limits<std::int32_t>::min();
 // Position 0 holds a value no day has, so that reading it shows in every result.
 constexpr std::int32_t fueraDeLaSemana = 1000;
 
-struct FinDeLaEjecucion {
-    int estado;
-};
-
-void lanzarFin(int estado) { throw FinDeLaEjecucion{estado}; }
-
-// Runs opcion2 with this typed input and keeps what it wrote.
-class Opcion2 : public ::testing::Test {
-protected:
-    void TearDown() override { cerrar(); }
-
-    void cerrar() {
-        consola::detalle::reiniciar(0, 1);  // nothing buffered is left for the closed files
-        if (entrada_ >= 0) ::close(entrada_);
-        if (salida_ >= 0) ::close(salida_);
-        entrada_ = salida_ = -1;
-    }
-
-    // Gives what was written; `terminada` says whether the run ended at the end of input.
-    std::string ejecutar(const std::string& tecleado, const Semana& semana, bool& terminada) {
-        cerrar();
-        int tuberia[2];
-        EXPECT_EQ(::pipe(tuberia), 0);
-        EXPECT_EQ(::write(tuberia[1], tecleado.data(), tecleado.size()),
-                  static_cast<ssize_t>(tecleado.size()));
-        ::close(tuberia[1]);
-        entrada_ = tuberia[0];
-        salida_ = ::memfd_create("salida", 0);
-        EXPECT_GE(salida_, 0);
-        consola::detalle::reiniciar(entrada_, salida_, lanzarFin);
-
-        terminada = false;
-        try {
-            runlog::opcion2(semana);
-        } catch (const FinDeLaEjecucion& fin) {
-            EXPECT_EQ(fin.estado, 0);
-            terminada = true;
-        }
-        consola::detalle::vaciarSalida();
-
-        std::string escrito;
-        char trozo[4096];
-        ::lseek(salida_, 0, SEEK_SET);
-        for (ssize_t n; (n = ::read(salida_, trozo, sizeof trozo)) > 0;) {
-            escrito.append(trozo, static_cast<std::size_t>(n));
-        }
-        return escrito;
-    }
-
-private:
-    int entrada_ = -1;
-    int salida_ = -1;
-};
+// Runs opcion2 with this typed input; gives what it wrote, and says whether the run
+// ended at the end of input.
+std::string ejecutar(const std::string& tecleado, const Semana& semana, bool& terminada) {
+    const auto ejecucion = prueba::conEntrada(tecleado, [&] { runlog::opcion2(semana); });
+    terminada = ejecucion.fin.has_value();
+    EXPECT_EQ(ejecucion.fin.value_or(0), 0);
+    return ejecucion.salida;
+}
 
 const std::string pregunta = "\nDime el día del que quieres saber los km: ";
 const std::string error =
@@ -82,7 +35,7 @@ const std::string regla = "\n##################################\n";
 
 const Semana semana = {fueraDeLaSemana, 12, 0, -3, 42, maximo, 7, minimo};
 
-TEST_F(Opcion2, ShowsEachDayWithItsOwnMessage) {
+TEST(Opcion2, ShowsEachDayWithItsOwnMessage) {
     struct Caso {
         const char* dia;
         const char* mensaje;
@@ -104,7 +57,7 @@ TEST_F(Opcion2, ShowsEachDayWithItsOwnMessage) {
     }
 }
 
-TEST_F(Opcion2, AsksAgainUntilTheDayIsFromOneToSeven) {
+TEST(Opcion2, AsksAgainUntilTheDayIsFromOneToSeven) {
     bool terminada = false;
     EXPECT_EQ(ejecutar("0\n8\n-1\n3\n", semana, terminada),
               pregunta + error + pregunta + error + pregunta + error + pregunta + regla +
@@ -112,7 +65,7 @@ TEST_F(Opcion2, AsksAgainUntilTheDayIsFromOneToSeven) {
     EXPECT_FALSE(terminada);
 }
 
-TEST_F(Opcion2, EndOfInputWhileAskingEndsTheRun) {
+TEST(Opcion2, EndOfInputWhileAskingEndsTheRun) {
     bool terminada = false;
     EXPECT_EQ(ejecutar("9\n", semana, terminada), pregunta + error + pregunta);
     EXPECT_TRUE(terminada);
