@@ -11,6 +11,7 @@ console) is bench/micro/consola.cpp, with Google Benchmark.
 
 import argparse
 import datetime
+import json
 import math
 import os
 import platform
@@ -239,6 +240,12 @@ def casos_peores():
         no_primo = "El primer número no es primo".encode() in salida
         return (primo, no_primo) == ((True, False) if par == "primo" else (False, True))
 
+    def perfecto_ok(salida, par):
+        # What option 5 prints is the program's own choice; when it answers, it must be right.
+        si = "El segundo número es perfecto".encode() in salida
+        no = "El segundo número no es perfecto".encode() in salida
+        return not (si or no) or (si, no) == ((True, False) if par == "perfecto" else (False, True))
+
     def amigos_ok(salida, par):
         a, b = par.split()[:2]
         return f"Sus divisores son {a} y {b}\n".encode() in salida
@@ -255,9 +262,8 @@ def casos_peores():
         casos.append(("trio", f"trio option 4, {n}", f"{n}\n1\n1\n4\n", ["cuenta", str(n)],
                       primo_ok))
     for n in GRANDES:
-        # What option 5 prints is the program's own choice: only its time is checked.
         casos.append(("trio", f"trio option 5, {n}", f"1\n{n}\n1\n5\n", ["perfecto", str(n)],
-                      None))
+                      perfecto_ok))
     for n in GRANDES:
         casos.append(("friendly", f"friendly, {n} and {n}", f"{n} {n}\n",
                       ["amigos", str(n), str(n)], amigos_ok))
@@ -372,13 +378,30 @@ def micro(trabajo, repeticiones):
     ejecutar([cxx, "-std=c++20", "-O2", "-DNDEBUG", "-Wall", "-Wextra", "-Werror",
               "-I", os.path.join(RAIZ, "src"), "-o", binario, *fuentes,
               "-lbenchmark", "-lpthread"])
-    print()
-    print("In-process: the console's integer writes and reads, with their C and C++ peers "
-          "(Google Benchmark)")
-    sys.stdout.flush()
-    subprocess.run([binario, f"--benchmark_repetitions={repeticiones}",
-                    "--benchmark_report_aggregates_only=true", "--benchmark_min_time=0.2"],
-                   check=True)
+    informe = os.path.join(trabajo, "micro.json")
+    aviso("micro: running ...")
+    # The console report is not shown: the JSON's medians make the compact table below.
+    ejecutar([binario, f"--benchmark_repetitions={repeticiones}", "--benchmark_min_time=0.2",
+              f"--benchmark_out={informe}", "--benchmark_out_format=json"],
+             stdout=subprocess.DEVNULL)
+    with open(informe) as f:
+        medianas = {b["run_name"]: b["real_time"] for b in json.load(f)["benchmarks"]
+                    if b.get("aggregate_name") == "median" and b["time_unit"] == "ns"}
+
+    def ns(nombre):
+        return f"{medianas[nombre]:.1f} ns"
+
+    lineas = ["", f"In-process, Google Benchmark: time per number, median of {repeticiones}.", "",
+              "| part | console | C stdio (console ÷ C) | floor |", "|---|---|---|---|"]
+    for parte, consola, c, suelo in (
+            ("write an integer", ("escribirEnteros", 'escribir("%d\\n")'),
+             ("printfEnteros", 'fprintf("%d\\n")'), ("toCharsEnteros", "std::to_chars")),
+            ("read an integer", ("leerEnteros", "leerEntero()"),
+             ("scanfEnteros", 'fscanf("%d")'), ("fromCharsEnteros", "std::from_chars"))):
+        lineas.append(f"| {parte} | `{consola[1]}` {ns(consola[0])} | `{c[1]}` {ns(c[0])} "
+                      f"({razon(medianas[consola[0]], medianas[c[0]])}) | "
+                      f"`{suelo[1]}` {ns(suelo[0])} |")
+    return lineas
 
 
 # ---- Main ----------------------------------------------------------------------------
@@ -450,20 +473,26 @@ def main():
     if "memory" in filas:
         fila_memoria(tabla, herr, programas, trabajo)
 
-    if tabla.filas:
-        texto = [f"Measured {fecha} on {maquina()}; medians, "
-                 f"{opciones.runs} runs (output, input), {opciones.worst_runs} runs "
-                 f"(worst-case; every-candidate loops {opciones.peer_runs}), "
-                 f"{opciones.startup_runs:,} runs (start-up).", "", tabla.texto()]
+    micro_lineas = micro(trabajo, 3) if "micro" in filas else None
+    if tabla.filas or micro_lineas:
+        veces = {"output": f"{opciones.runs} runs (output", "input": f"{opciones.runs} runs (input",
+                 "worst": f"{opciones.worst_runs} runs (worst-case, every-candidate loops "
+                          f"{opciones.peer_runs}",
+                 "startup": f"{opciones.startup_runs:,} runs (start-up",
+                 "memory": "the peak of 3 runs (memory", "micro": "3 repetitions (in-process"}
+        texto = [f"Measured {fecha} on {maquina()}; medians of "
+                 + ", ".join(veces[f] + ")" for f in FILAS if f in filas) + "."]
+        if tabla.filas:
+            texto += ["", tabla.texto()]
         if tabla.notas:
             texto += [""] + tabla.notas
         if fallidos:
             texto += ["", "build failed for: " + ", ".join(sorted(fallidos))]
+        if micro_lineas:
+            texto += micro_lineas
         print("\n".join(texto))
         with open(os.path.join(trabajo, "table.md"), "w") as f:
             f.write("\n".join(texto) + "\n")
-    if "micro" in filas:
-        micro(trabajo, 3)
     return 1 if tabla.fallos else 0
 
 
