@@ -25,6 +25,7 @@ BENCH = os.path.join(RAIZ, "bench")
 sys.path.insert(0, os.path.join(RAIZ, "tests"))
 import transcripts  # noqa: E402  (the cases' reader, for the memory row's dialogues)
 
+FALLIDO = "/build-failed/"  # a program path that cannot exist: its build failed
 FILAS = ("output", "input", "worst", "startup", "memory", "micro")
 SEMILLA = 20240601
 CUANTOS = 10_000_000
@@ -45,7 +46,7 @@ def ejecutar(orden, **kw):
 
 # ---- Building ------------------------------------------------------------------------
 
-def construir_programas():
+def construir_programas(todos):
     """Builds the release preset; gives the programs whose build failed."""
     aviso("building the release preset ...")
     if not os.path.exists(os.path.join(RAIZ, "build", "release", "build.ninja")):
@@ -60,6 +61,8 @@ def construir_programas():
     nombres = set(re.findall(r"^FAILED: .*?(?:CMakeFiles/(\w+)\.dir/|bin/(\w+)$)", r.stdout, re.M))
     nombres = {a or b for a, b in nombres}
     aviso("warning: the release build failed for: " + (", ".join(sorted(nombres)) or "?"))
+    if any(n not in todos and not n.startswith("test_") for n in nombres) or not nombres:
+        return set(todos)  # the console itself failed: no program is built afresh
     return nombres
 
 
@@ -159,6 +162,11 @@ def falta(programas, nombre):
     return not os.path.exists(programas[nombre])
 
 
+def por_que_falta(programas, nombre):
+    """Why a program is not measured: not in the tree yet, or its build failed."""
+    return "build failed" if FALLIDO in programas[nombre] else "missing"
+
+
 # ---- The rows ------------------------------------------------------------------------
 
 def cuenta_completa(programa, entrada, lineas):
@@ -183,7 +191,8 @@ def fila_salida(tabla, herr, programas, trabajo, rondas):
     corrida = f"countup from {DESDE} to /dev/null"
     objetivo = "≤ 1.0 × seq"
     if falta(programas, "countup"):
-        tabla.fila("output", corrida, "missing", "", objetivo, "missing")
+        motivo = por_que_falta(programas, "countup")
+        tabla.fila("output", corrida, motivo, "", objetivo, motivo)
         return
     aviso("output: countup, seq and the printf loop ...")
     entrada = escribir_entrada(trabajo, "countup.in", f"{DESDE}\n".encode())
@@ -205,7 +214,8 @@ def fila_entrada(tabla, herr, programas, trabajo, rondas):
     corrida = f"totalizer over {CUANTOS:,} seeded integers, then 0"
     objetivo = "≤ 0.25 × scanf loop"
     if falta(programas, "totalizer"):
-        tabla.fila("input", corrida, "missing", "", objetivo, "missing")
+        motivo = por_que_falta(programas, "totalizer")
+        tabla.fila("input", corrida, motivo, "", objetivo, motivo)
         return
     entrada = os.path.join(trabajo, f"enteros-{SEMILLA}-{CUANTOS}.txt")
     if not os.path.exists(entrada):
@@ -276,7 +286,8 @@ def fila_peores(tabla, herr, programas, trabajo, rondas, rondas_pares):
     objetivo = f"< {LIMITE_PEOR_MS:.0f} ms"
     for i, (nombre, corrida, texto, par, comprobar) in enumerate(casos_peores()):
         if falta(programas, nombre):
-            tabla.fila("worst-case", corrida, "missing", "", objetivo, "missing")
+            motivo = por_que_falta(programas, nombre)
+            tabla.fila("worst-case", corrida, motivo, "", objetivo, motivo)
             continue
         aviso(f"worst-case: {corrida} ...")
         entrada = escribir_entrada(trabajo, f"peor-{i}.in", texto.encode())
@@ -303,7 +314,8 @@ def fila_arranque(tabla, herr, programas, trabajo, veces):
     corrida = f"intake on one line, {veces:,} runs"
     objetivo = "≤ 1.0 × C"
     if falta(programas, "intake"):
-        tabla.fila("start-up", corrida, "missing", "", objetivo, "missing")
+        motivo = por_que_falta(programas, "intake")
+        tabla.fila("start-up", corrida, motivo, "", objetivo, motivo)
         return
     aviso(f"start-up: intake and the C intake, {veces} runs each ...")
     entrada = escribir_entrada(trabajo, "intake.in", b"7\n")
@@ -361,7 +373,7 @@ def fila_memoria(tabla, herr, programas, trabajo):
     tabla.notas.append("memory, peak resident KB of each program: " +
                        ", ".join(f"{n} {m.kb:,}" for n, m in por_programa))
     if ausentes:
-        tabla.notas.append("memory, missing: " + ", ".join(ausentes))
+        tabla.notas.append("memory, not measured: " + ", ".join(ausentes))
 
 
 def micro(trabajo, repeticiones):
@@ -449,12 +461,12 @@ def main():
     if opciones.bin:
         carpeta = os.path.abspath(opciones.bin)
     else:
-        fallidos = construir_programas()
         carpeta = os.path.join(RAIZ, "build", "release", "bin")
+        fallidos = construir_programas(lista_programas(carpeta))
     programas = lista_programas(carpeta)
     for n in fallidos:
         if n in programas:
-            programas[n] = os.path.join(carpeta, "build-failed", n)  # counts as missing
+            programas[n] = carpeta + FALLIDO + n
     herr = construir_herramientas(trabajo)
     for orden in ("seq", "awk"):
         if shutil.which(orden) is None:
@@ -475,13 +487,15 @@ def main():
 
     micro_lineas = micro(trabajo, 3) if "micro" in filas else None
     if tabla.filas or micro_lineas:
-        veces = {"output": f"{opciones.runs} runs (output", "input": f"{opciones.runs} runs (input",
-                 "worst": f"{opciones.worst_runs} runs (worst-case, every-candidate loops "
-                          f"{opciones.peer_runs}",
-                 "startup": f"{opciones.startup_runs:,} runs (start-up",
-                 "memory": "the peak of 3 runs (memory", "micro": "3 repetitions (in-process"}
-        texto = [f"Measured {fecha} on {maquina()}; medians of "
-                 + ", ".join(veces[f] + ")" for f in FILAS if f in filas) + "."]
+        veces = {"output": f"output: median of {opciones.runs} runs",
+                 "input": f"input: median of {opciones.runs} runs",
+                 "worst": f"worst-case: median of {opciones.worst_runs} runs, each "
+                          f"every-candidate loop {opciones.peer_runs}",
+                 "startup": f"start-up: median of {opciones.startup_runs:,} runs",
+                 "memory": "memory: peak of 3 runs",
+                 "micro": "in-process: median of 3 repetitions"}
+        texto = [f"Measured {fecha} on {maquina()}. "
+                 + "; ".join(veces[f] for f in FILAS if f in filas) + "."]
         if tabla.filas:
             texto += ["", tabla.texto()]
         if tabla.notas:
