@@ -1,34 +1,34 @@
 // oddeven: lists the odd numbers from 1 or the even numbers from 0, up to 100.
 // Reads the option of a two-entry menu, shown again until it is 1 or 2.
+#include <cstdint>
+
 #include "console/consola.hpp"
 
 using namespace consola;
 
-namespace {
-
-// Shows the menu until an option that exists is chosen; gives that listing's first number.
-int elegirListado() {
+int main() {
+    const std::int32_t limite = 100;
+    std::int32_t actual = 0;
     for (;;) {
         escribirLinea("Elige una opción:");
         escribirLinea("1   -->    Impar");
         escribirLinea("2   -->    Par\n");
-        const int opcion = leerEntero();
+        const std::int32_t opcion = leerEntero();
         if (opcion == 1) {
+            actual = 1;
             escribirLinea("NÚMEROS IMPARES HASTA 100\n");
-            return 1;
+            break;
         }
         if (opcion == 2) {
+            actual = 0;
             escribirLinea("NÚMEROS PARES HASTA 100\n");
-            return 0;
+            break;
         }
         escribirLinea("\nNo es una opción\n");
     }
-}
-
-}  // namespace
-
-int main() {
-    const int limite = 100;
-    for (int actual = elegirListado(); actual <= limite; actual += 2) escribir("%d\n", actual);
+    while (actual <= limite) {
+        escribir("%d\n", actual);
+        actual += 2;
+    }
     return 0;
 }
