@@ -1,5 +1,5 @@
 // agecheck: classifies a typed age into one of five brackets
-// Reads one integer; text that is not a number ends the run with a message, unasked again.
+// Reads one integer; text that is not a number ends the run with a message, with no retry.
 #include "console/consola.hpp"
 
 using namespace consola;
