@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -98,23 +99,58 @@ inline std::int32_t conSigno(std::uint64_t magnitud, bool negativo) {
     return negativo ? static_cast<std::int32_t>(0 - magnitud) : static_cast<std::int32_t>(magnitud);
 }
 
-// The usual case, a short number whose end is already in the buffer, read with no
-// refills to watch for; anything else is left to the general read below.
+// Eight bytes as one little-endian word: the first byte is the lowest.
+inline std::uint64_t ochoBytes(const char* p) {
+    std::uint64_t palabra;
+    std::memcpy(&palabra, p, sizeof palabra);
+    return palabra;
+}
+
+// How many of the eight bytes, from the first, are decimal digits.
+inline int cifrasAlPrincipio(std::uint64_t palabra) {
+    const std::uint64_t valores = palabra ^ 0x3030303030303030u;  // '0'..'9' become 0..9
+    // A byte is no digit when its value is 10 or more: adding 0x76 sets its top bit (a
+    // byte of 0x80 or more has it already). A carry only reaches later bytes.
+    const std::uint64_t noCifras = (valores | (valores + 0x7676767676767676u)) & 0x8080808080808080u;
+    return noCifras == 0 ? 8 : std::countr_zero(noCifras) / 8;
+}
+
+// The value of the first `cuantas` (1 to 8) digits of the word.
+inline std::uint64_t valorDeCifras(std::uint64_t palabra, int cuantas) {
+    // Shifted up, the digits stand as the last of eight with zeros before them.
+    std::uint64_t v = (palabra ^ 0x3030303030303030u) << (8 * (8 - cuantas));
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
+    return (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
+}
+
+// The usual case, a number of up to sixteen digits whose end is already in the buffer,
+// read eight digits at a time with no refills to watch for; anything else is left to the
+// general read below.
 inline bool leerEnteroDelBuffer(std::int32_t& valor, Lectura& lectura) {
     const char* p = entrada.datos + entrada.pos;
     const char* const fin = entrada.datos + entrada.fin;
     while (p < fin && esBlanco(static_cast<unsigned char>(*p))) ++p;
     entrada.pos = static_cast<std::size_t>(p - entrada.datos);
-    if (fin - p < 13) return false;  // sign, eleven digits and the byte after them
+    if (fin - p < 17) return false;  // a sign and two words of eight
     const bool negativo = *p == '-';
     if (*p == '-' || *p == '+') ++p;
-    const char* const primera = p;
-    std::uint64_t magnitud = 0;
-    while (esCifra(static_cast<unsigned char>(*p)) && p - primera < 11) {
-        magnitud = magnitud * 10 + static_cast<unsigned>(*p - '0');
-        ++p;
+    const std::uint64_t primera = ochoBytes(p);
+    const int cuantas = cifrasAlPrincipio(primera);
+    if (cuantas == 0) return false;
+    std::uint64_t magnitud = valorDeCifras(primera, cuantas);
+    p += cuantas;
+    if (cuantas == 8) {
+        const std::uint64_t segunda = ochoBytes(p);
+        const int mas = cifrasAlPrincipio(segunda);
+        if (mas == 8) return false;  // a very long number: the general read takes it
+        if (mas > 0) {
+            std::uint64_t escala = 1;
+            for (int i = 0; i < mas; ++i) escala *= 10;
+            magnitud = magnitud * escala + valorDeCifras(segunda, mas);
+            p += mas;
+        }
     }
-    if (p == primera || esCifra(static_cast<unsigned char>(*p))) return false;
     entrada.pos = static_cast<std::size_t>(p - entrada.datos);
     if (enRango(magnitud, negativo)) {
         valor = conSigno(magnitud, negativo);

@@ -50,6 +50,11 @@ TEST(LeerEntero, TakesSignedThirtyTwoBitValuesAndRetriesEverythingElse) {
         {"-2147483649\n2\n", 2, 1},
         {"99999999999999999999999999\n3\n", 3, 1},
         {"00000000000000000000000042\n", 42, 0},
+        {"123456789\n", 123456789, 0},
+        {"-12345678\n", -12345678, 0},
+        {"1234567890123456\n5\n", 5, 1},
+        {"0000000000000001\n", 1, 0},
+        {"+00000000000000001\n", 1, 0},
         {"-000000002147483648\n", INT_MIN, 0},
         {"abc\n4\n", 4, 1},
         {"- 5\n6\n", 6, 1},  // a sign with no digit; the 5 goes with its line
@@ -69,6 +74,37 @@ TEST(LeerEntero, TakesSignedThirtyTwoBitValuesAndRetriesEverythingElse) {
             EXPECT_EQ(r.salida, mensajes) << caso.entrada;
         }
     }
+}
+
+TEST(LeerEntero, ReadsEveryFormOfNumberAcrossBufferRefills) {
+    // Signs, leading zeros, every length and every kind of blank, in more input than one
+    // buffer holds, so numbers are also cut where the buffer is refilled.
+    std::mt19937_64 azar(42);
+    const char blancos[] = {' ', '\t', '\n', '\r', '\v', '\f'};
+    std::string entrada;
+    std::vector<int> esperados;
+    for (int i = 0; i < 40000; ++i) {
+        const int cifras = 1 + static_cast<int>(azar() % 10);
+        long long valor = static_cast<long long>(azar() % 10000000000ULL);
+        for (int k = cifras; k < 10; ++k) valor /= 10;
+        if (azar() % 2) valor = -valor;
+        if (valor < INT_MIN || valor > INT_MAX) continue;
+        std::string texto = std::to_string(valor < 0 ? -valor : valor);
+        texto.insert(0, static_cast<std::size_t>(azar() % 4 == 0 ? azar() % 8 : 0), '0');
+        if (valor < 0) texto.insert(0, "-");
+        else if (azar() % 5 == 0) texto.insert(0, "+");
+        entrada += texto;
+        for (std::size_t k = 0, n = 1 + azar() % 3; k < n; ++k) entrada += blancos[azar() % 6];
+        esperados.push_back(static_cast<int>(valor));
+    }
+    ASSERT_GT(entrada.size(), 3u * (1u << 16));
+    std::vector<int> leidos;
+    const auto r = conEntrada(entrada, [&] {
+        for (;;) leidos.push_back(leerEntero());
+    });
+    EXPECT_EQ(r.fin, 0);
+    EXPECT_EQ(r.salida, "");
+    EXPECT_EQ(leidos, esperados);
 }
 
 TEST(LeerEntero, LeavesTheCharacterAfterTheNumberUnread) {
