@@ -13,8 +13,8 @@ constexpr int tamano = 10;
 int main() {
     int valores[tamano];
     for (int i = 0; i < tamano; ++i) {
-        int repetido = 1;
-        while (repetido == 1) {
+        int repetido;
+        do {
             escribir("\nIntroduce un valor al array del elemento %d: ", i);
             valores[i] = leerEntero();
             repetido = 0;
@@ -25,7 +25,7 @@ int main() {
                     escribir("\nEs un valor repetido, vuelve a intentarlo.");
                 }
             }
-        }
+        } while (repetido == 1);
     }
     escribirLinea("\nLos valores del array son:");
     for (int valor : valores) escribir("%d ", valor);
