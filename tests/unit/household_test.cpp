@@ -1,7 +1,6 @@
 #include "menus/household.hpp"
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
