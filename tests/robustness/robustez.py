@@ -773,6 +773,8 @@ def informar(resultados, programas, duracion, ejecuciones, segundos, ctx):
             print(f"FAIL {nombre}: {prueba}: {len(fallidos) - 5} more failures, inputs in "
                   f"{os.path.join(ctx.trabajo, 'fallos')}")
     fallos = sum(1 for r in resultados if r.problemas)
+    if any(r.problemas and r.prueba == "random dialogue" for r in resultados):
+        print("a dialogue's input again, from its seed: tests/robustness/run BUILD --repetir NAME:SEED")
     corridas = sum(1 for r in resultados if r.prueba != "fuzz target")
     alimentado = sum(r.alimentado for r in resultados)
     print(f"figures: {len(programas)} programs, {corridas} inputs run, {alimentado} bytes fed, "
