@@ -18,8 +18,9 @@ For each program found in the build's bin/ folder:
 - closed standard input: the same as empty input.
 Then the console's fuzz target, built with clang's libFuzzer, runs on its corpus.
 
-A failure prints its seed (or cut) and keeps its input in WORK/fallos/. The figures and
-a closing "N passed, N failed" line come last; the status is 1 when anything failed.
+A failure prints its seed (or cut) and keeps its input in BUILD/robustness/fallos/. The
+figures and a closing "N passed, N failed" line come last; the status is 1 when anything
+failed.
 """
 
 import argparse
@@ -317,7 +318,7 @@ def acotar(rng, programa, datos):
     def cambiar(m):
         nonlocal ancla
         texto = m.group()
-        if len(texto) > 12:
+        if len(texto.lstrip(b"+-").lstrip(b"0")) > 10:
             return texto  # far outside 32 bits: not a number to the program
         v = int(texto)
         if not INT_MIN <= v <= INT_MAX:
@@ -334,7 +335,9 @@ def acotar(rng, programa, datos):
             v = rng.randint(-5, programa.maximo)
         else:
             return texto
-        return b"%d" % v
+        # A sign or digit just before ("--5", "5-7") would join the new digits: keep apart.
+        aparte = m.start() > 0 and datos[m.start() - 1] in b"+-0123456789"
+        return (b" %d" if aparte else b"%d") % v
 
     return NUMERO.sub(cambiar, datos)
 
