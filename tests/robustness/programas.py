@@ -27,10 +27,26 @@ class Programa:
     por_argumentos: bool = False   # takes its input from its arguments, reads nothing
 
     def estado(self, argumentos):
-        """The exit status its description gives."""
-        if self.por_argumentos and len(argumentos) < 2:
+        """The exit status its description gives: cmdline refuses fewer than two operands,
+        and an operand whose leading number lies outside 32 bits."""
+        if not self.por_argumentos:
+            return 0
+        if len(argumentos) < 2:
             return 1
-        return 0
+        return 0 if all(_cabe_en_32_bits(a) for a in argumentos[:2]) else 1
+
+
+def _cabe_en_32_bits(argumento):
+    """Whether the leading number of the text, read by the atoi rules (blanks, a sign,
+    digits; none counts as 0), is a signed 32-bit value."""
+    texto = argumento.encode() if isinstance(argumento, str) else argumento
+    texto = texto.lstrip(b" \t\n\v\f\r")
+    negativo = texto[:1] == b"-"
+    if texto[:1] in (b"-", b"+"):
+        texto = texto[1:]
+    cifras = len(texto) - len(texto.lstrip(b"0123456789"))
+    valor = int(texto[:cifras]) if cifras else 0
+    return valor <= (2**31 if negativo else 2**31 - 1)
 
 
 def _p(nombre, lee, **resto):
