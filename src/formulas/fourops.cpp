@@ -1,4 +1,4 @@
-// fourops: sum, difference, product and quotient of two numbers, in single precision.
+// fourops: sum, difference, product and quotient of two numbers, in single precision
 // Reads two reals (the prompts ask for whole numbers; fractions are used as typed).
 #include "console/consola.hpp"
 

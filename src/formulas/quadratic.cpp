@@ -1,4 +1,4 @@
-// quadratic: the real roots of A·x² + B·x + C = 0, with a square root of its own.
+// quadratic: the real roots of A·x² + B·x + C = 0, with a square root of its own
 // Reads the three coefficients A, B and C as reals.
 #include <cmath>
 

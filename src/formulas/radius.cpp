@@ -1,4 +1,4 @@
-// radius: the area of a circle from its radius, with 3.14 for pi.
+// radius: the area of a circle from its radius, with 3.14 for pi
 // Reads the radius as a real.
 #include "console/consola.hpp"
 

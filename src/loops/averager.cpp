@@ -1,4 +1,4 @@
-// averager: reads numbers while they are even and prints the average of all of them.
+// averager: reads numbers while they are even and prints the average of all of them
 // The first odd number ends the reading and counts in the average too.
 #include <cstdint>
 

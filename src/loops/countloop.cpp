@@ -1,4 +1,4 @@
-// countloop: counts from a typed start up to 100, refusing a start above 100 first.
+// countloop: counts from a typed start up to 100, refusing a start above 100 first
 // Reads the start until it is 100 at most, then prints the heading and the count.
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-// countup: counts from a typed start up to 100, one number a line.
+// countup: counts from a typed start up to 100, one number a line
 // Reads the start; one above 100 is refused after its heading, and asked again.
 #include <cstdint>
 

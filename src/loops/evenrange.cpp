@@ -1,4 +1,4 @@
-// evenrange: prints every even number between two typed numbers, in ascending order.
+// evenrange: prints every even number between two typed numbers, in ascending order
 // Reads the two ends in either order; both are included.
 #include <cstdint>
 

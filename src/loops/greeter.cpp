@@ -1,4 +1,4 @@
-// greeter: greets as many times as the typed number says.
+// greeter: greets as many times as the typed number says
 // Reads how many greetings; 0 or a negative number gives none.
 #include <cstdint>
 

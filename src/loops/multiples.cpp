@@ -1,4 +1,4 @@
-// multiples: prints the multiplication table of a typed number, from 1 to 10.
+// multiples: prints the multiplication table of a typed number, from 1 to 10
 // Reads the number whose table is printed.
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-// oddeven: lists the odd numbers from 1 or the even numbers from 0, up to 100.
+// oddeven: lists the odd numbers from 1 or the even numbers from 0, up to 100
 // Reads the option of a two-entry menu, shown again until it is 1 or 2.
 #include <cstdint>
 

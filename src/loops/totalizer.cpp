@@ -1,4 +1,4 @@
-// totalizer: adds up the numbers typed until a 0 and prints their sum.
+// totalizer: adds up the numbers typed until a 0 and prints their sum
 // Reads integers with no prompt, on one line or on several.
 #include <cstdint>
 

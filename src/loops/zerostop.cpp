@@ -1,4 +1,4 @@
-// zerostop: reads numbers until a 0 and prints nothing.
+// zerostop: reads numbers until a 0 and prints nothing
 // Reads integers with no prompt, on one line or on several.
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-// household: a looping menu of household sums: paint, water by month, exchange, divisors.
+// household: a looping menu of household sums: paint, water by month, exchange, divisors
 // Reads an option per menu, then the reals or integers that option asks for; 5 ends.
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-// reckoner: two integers, one menu choice: sum, division, difference, product or power.
+// reckoner: two integers, one menu choice: sum, division, difference, product or power
 // Reads two integers and then the option; the program ends after that one option.
 #include <cmath>
 #include <cstdint>

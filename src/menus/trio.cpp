@@ -1,4 +1,4 @@
-// trio: three integers, one menu choice: sum, product, order, prime or perfect.
+// trio: three integers, one menu choice: sum, product, order, prime or perfect
 // Reads three integers and then the option; the program ends after that one option.
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-// noughts: two players, one board of three by three, crosses against noughts.
+// noughts: two players, one board of three by three, crosses against noughts
 // Reads a row and a column per move; ends with a win or a draw.
 #include "console/consola.hpp"
 
