@@ -38,7 +38,7 @@ struct Salida {
 };
 extern Salida salida;
 
-void vaciarParaEscribir(std::size_t cuantos);  // makes room, or writes a large block directly
+void vaciarSalida();  // writes out everything buffered; a refused write ends the run
 void escribirGrande(const char* p, std::size_t n);
 void escribirReal(double valor, int precision);
 void escribirEnBase(std::uint32_t valor, unsigned base);
@@ -111,7 +111,7 @@ inline char* ponerEntero(char* p, std::int64_t valor) {
 
 inline void escribirEntero(std::int64_t valor) {
     constexpr std::size_t maximo = 20;  // "-9223372036854775808"
-    if (tamanoSalida - salida.usado < maximo) vaciarParaEscribir(maximo);
+    if (tamanoSalida - salida.usado < maximo) vaciarSalida();
     char* const p = salida.datos + salida.usado;
     salida.usado += static_cast<std::size_t>(ponerEntero(p, valor) - p);
 }
@@ -153,7 +153,7 @@ inline void escribirPiezas(const Formato<Args...>& formato, std::index_sequence<
     if constexpr ((esDecimalOCaracter<Args>() && ...)) {
         const std::size_t cota = formato.texto().size() + 20 * sizeof...(Args);
         if (cota <= tamanoSalida) {
-            if (tamanoSalida - salida.usado < cota) vaciarParaEscribir(cota);
+            if (tamanoSalida - salida.usado < cota) vaciarSalida();
             char* p = salida.datos + salida.usado;
             const auto ponerValor = [&p](const Pieza& pieza, const auto& valor) {
                 using U = std::remove_cvref_t<decltype(valor)>;

@@ -5,8 +5,7 @@
 
 namespace consola::detalle {
 
-// Writes out everything buffered; a refused write ends the run with status 1.
-void vaciarSalida();
+// vaciarSalida, declared in consola.hpp, writes out everything buffered.
 
 // Ends the run with this status, output written first.
 [[noreturn]] void terminar(int estado);

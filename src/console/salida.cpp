@@ -56,7 +56,6 @@ void vaciarSalida() {
     escribirTodo(salida.datos, n);
 }
 
-void vaciarParaEscribir(std::size_t) { vaciarSalida(); }
 
 void escribirGrande(const char* p, std::size_t n) {
     vaciarSalida();
