@@ -3,9 +3,9 @@
 
 #include <cstddef>
 
-namespace consola::detalle {
+#include "console/consola.hpp"  // vaciarSalida
 
-// vaciarSalida, declared in consola.hpp, writes out everything buffered.
+namespace consola::detalle {
 
 // Ends the run with this status, output written first.
 [[noreturn]] void terminar(int estado);
