@@ -6,7 +6,7 @@ PASS or FAIL against the row's target. bench/run is the way in; see bench/README
 Whole processes are timed from outside by bench/medir.c, which runs the commands of a row
 in turns (so a slow spell of the machine hits them all alike) and reports their medians
 and peak resident memory. The in-process part (integer writing and reading through the
-console) is bench/micro/consola.cpp, with Google Benchmark.
+console) is bench/micro/console_bench.cpp, with Google Benchmark.
 """
 
 import argparse
@@ -382,9 +382,9 @@ def micro(trabajo, repeticiones):
         aviso("micro: Google Benchmark is not installed (libbenchmark-dev); skipped")
         return
     binario = os.path.join(trabajo, "micro")
-    fuentes = [os.path.join(BENCH, "micro", "consola.cpp"),
-               os.path.join(RAIZ, "src", "console", "entrada.cpp"),
-               os.path.join(RAIZ, "src", "console", "salida.cpp")]
+    fuentes = [os.path.join(BENCH, "micro", "console_bench.cpp"),
+               os.path.join(RAIZ, "src", "console", "input.cpp"),
+               os.path.join(RAIZ, "src", "console", "output.cpp")]
     cxx = os.environ.get("CXX", "c++")
     aviso("micro: building ...")
     ejecutar([cxx, "-std=c++20", "-O2", "-DNDEBUG", "-Wall", "-Wextra", "-Werror",
@@ -461,7 +461,7 @@ def main():
     if opciones.bin:
         carpeta = os.path.abspath(opciones.bin)
     else:
-        carpeta = os.path.join(RAIZ, "build", "release", "bin")
+        carpeta = os.path.join(RAIZ, "build", "release", "libexec", "ejercicios")
         fallidos = construir_programas(lista_programas(carpeta))
     programas = lista_programas(carpeta)
     for n in fallidos:

@@ -11,6 +11,8 @@ A cases file holds one program's cases, one after another:
     out  "first line\\n"
          "second line\\n"
     status 0                      (optional, 0 when absent)
+    kind extra                    (ejercicio: the exercise's own dialogue; extra: what
+                                   this project adds, such as the retry on bad input)
 
 A field holds one or more quoted strings, one after another on its line or on the
 lines after it; they are joined. Inside quotes: \\n \\t \\r \\0 \\\\ \\" and \\xHH stand
@@ -28,7 +30,8 @@ import os
 import subprocess
 import sys
 
-CAMPOS = ("args", "in", "out", "status")
+CAMPOS = ("args", "in", "out", "status", "kind")
+KINDS = ("ejercicio", "extra")
 ESCAPES = {"n": b"\n", "t": b"\t", "r": b"\r", "0": b"\0", "\\": b"\\", '"': b'"'}
 
 
@@ -91,13 +94,18 @@ def leer_casos(ruta):
         palabra, _, resto = linea.partition(" ")
         if palabra == "case":
             caso = {"name": resto.strip(), "args": [], "in": [], "out": [], "status": 0,
-                    "line": numero}
+                    "kind": None, "line": numero}
             casos.append(caso)
             campo = None
         elif caso is None:
             raise ErrorDeFormato(f"{origen}: a field before the first case")
         elif palabra == "status":
             caso["status"] = int(resto)
+            campo = None
+        elif palabra == "kind":
+            if resto.strip() not in KINDS:
+                raise ErrorDeFormato(f"{origen}: kind must be one of {', '.join(KINDS)}")
+            caso["kind"] = resto.strip()
             campo = None
         elif palabra in CAMPOS:
             campo = palabra
@@ -159,6 +167,8 @@ def escribir_caso(caso, salida, estado):
     lineas += ["     " + t for t in trozos[1:]]
     if estado != 0:
         lineas.append(f"status {estado}")
+    if caso["kind"]:
+        lineas.append(f"kind {caso['kind']}")
     return "\n".join(lineas) + "\n"
 
 

@@ -1,6 +1,6 @@
 // distinct: ten numbers, each different from those before it, then listed
 // Reads integers until ten different ones have been accepted.
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 using namespace consola;
 

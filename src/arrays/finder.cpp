@@ -1,6 +1,6 @@
 // finder: ten numbers, then the last one equal to a typed number is found and deleted
 // Reads ten integers and the number to look for.
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 using namespace consola;
 

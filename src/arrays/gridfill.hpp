@@ -1,7 +1,7 @@
 // gridfill's two steps: loading the matrix from the keyboard and printing it as a table.
 #pragma once
 
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 namespace gridfill {
 

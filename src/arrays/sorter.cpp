@@ -1,6 +1,6 @@
 // sorter: five numbers echoed, then bubble-sorted into ascending order
 // Reads five integers.
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 using namespace consola;
 

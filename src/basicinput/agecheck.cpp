@@ -1,6 +1,6 @@
 // agecheck: classifies a typed age into one of five brackets
 // Reads one integer; text that is not a number ends the run with a message, with no retry.
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 using namespace consola;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 namespace cmdline {
 
@@ -21,21 +21,17 @@ inline void listarArgumentos(int cuenta, const char* const textos[]) {
 // The leading number of a text as atoi finds it: blanks, an optional sign, digits; a
 // text with no number there is 0. No value when that number lies outside 32 bits.
 inline std::optional<std::int32_t> convertirOperando(const char* texto) {
-    const auto esBlanco = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-    };
-    while (esBlanco(*texto)) ++texto;
+    while (consola::esBlanco(*texto)) ++texto;
     const bool negativo = *texto == '-';
     if (*texto == '-' || *texto == '+') ++texto;
     // Every digit is looked at, so a long number is refused however it ends; the
     // magnitude stops growing once it is past the range, and cannot overflow.
-    constexpr std::int64_t tope = std::int64_t{1} << 31;
-    std::int64_t magnitud = 0;
+    constexpr std::uint64_t tope = std::uint64_t{1} << 31;
+    std::uint64_t magnitud = 0;
     for (; *texto >= '0' && *texto <= '9'; ++texto) {
-        if (magnitud <= tope) magnitud = magnitud * 10 + (*texto - '0');
+        if (magnitud <= tope) magnitud = magnitud * 10 + static_cast<unsigned>(*texto - '0');
     }
-    if (magnitud > (negativo ? tope : tope - 1)) return std::nullopt;
-    return static_cast<std::int32_t>(negativo ? -magnitud : magnitud);
+    return consola::enteroConSigno(magnitud, negativo);
 }
 
 }  // namespace cmdline

@@ -1,6 +1,6 @@
 // intake: shows two fixed integers and one typed integer
 // Reads one integer.
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 using namespace consola;
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "basicinput/ledger.hpp"
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 using namespace consola;
 using namespace ledger;

@@ -6,7 +6,7 @@
 #include <limits>
 #include <optional>
 
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 namespace ledger {
 

@@ -1,6 +1,6 @@
 // boxoffice: ticket counter of a cinema hall of 10 rows of 8 seats
 // Reads a menu option and, to sell or return a ticket, a row and a seat.
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 using namespace consola;
 

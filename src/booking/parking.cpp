@@ -2,7 +2,7 @@
 // Reads a menu option and a plate, to park a car or to look for one.
 #include <cstring>
 
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 using namespace consola;
 

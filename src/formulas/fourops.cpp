@@ -1,6 +1,6 @@
 // fourops: sum, difference, product and quotient of two numbers, in single precision
 // Reads two reals (the prompts ask for whole numbers; fractions are used as typed).
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 using namespace consola;
 

@@ -2,7 +2,7 @@
 // Reads the three coefficients A, B and C as reals.
 #include <cmath>
 
-#include "console/consola.hpp"
+#include "console/console.hpp"
 #include "formulas/quadratic.hpp"
 
 using namespace consola;

@@ -1,6 +1,6 @@
 // radius: the area of a circle from its radius, with 3.14 for pi
 // Reads the radius as a real.
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 using namespace consola;
 

@@ -2,7 +2,7 @@
 // The first odd number ends the reading and counts in the average too.
 #include <cstdint>
 
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 using namespace consola;
 

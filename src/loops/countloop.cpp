@@ -2,7 +2,7 @@
 // Reads the start until it is 100 at most, then prints the heading and the count.
 #include <cstdint>
 
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 using namespace consola;
 

@@ -2,7 +2,7 @@
 // Reads the start; one above 100 is refused after its heading, and asked again.
 #include <cstdint>
 
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 using namespace consola;
 

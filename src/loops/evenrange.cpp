@@ -2,7 +2,7 @@
 // Reads the two ends in either order; both are included.
 #include <cstdint>
 
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 using namespace consola;
 

@@ -2,7 +2,7 @@
 // Reads how many greetings; 0 or a negative number gives none.
 #include <cstdint>
 
-#include "console/consola.hpp"
+#include "console/console.hpp"
 #include "loops/greeter.hpp"
 
 using namespace consola;

@@ -2,7 +2,7 @@
 // Reads the number whose table is printed.
 #include <cstdint>
 
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 using namespace consola;
 

@@ -2,7 +2,7 @@
 // Reads the option of a two-entry menu, shown again until it is 1 or 2.
 #include <cstdint>
 
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 using namespace consola;
 

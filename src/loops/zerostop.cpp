@@ -2,7 +2,7 @@
 // Reads integers with no prompt, on one line or on several.
 #include <cstdint>
 
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 using namespace consola;
 

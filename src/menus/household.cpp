@@ -2,7 +2,7 @@
 // Reads an option per menu, then the reals or integers that option asks for; 5 ends.
 #include <cstdint>
 
-#include "console/consola.hpp"
+#include "console/console.hpp"
 #include "menus/household.hpp"
 
 using namespace consola;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 // The paint for a wall: (altura × anchura) first, then × precio, in single precision.
 inline float calcularCostePintura(float altura, float anchura, float precio) {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 using namespace consola;
 

@@ -2,7 +2,7 @@
 // Reads three integers and then the option; the program ends after that one option.
 #include <cstdint>
 
-#include "console/consola.hpp"
+#include "console/console.hpp"
 #include "menus/trio.hpp"
 
 using namespace consola;

@@ -1,6 +1,6 @@
 // noughts: two players, one board of three by three, crosses against noughts
 // Reads a row and a column per move; ends with a win or a draw.
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 using namespace consola;
 

@@ -2,7 +2,7 @@
 // Reads two integers per pair; both must be positive before their divisor sums are compared.
 #include <cstdint>
 
-#include "console/consola.hpp"
+#include "console/console.hpp"
 #include "numbers/friendly.hpp"
 
 using namespace consola;

@@ -2,7 +2,7 @@
 // Reads three integers; a greatest value that appears more than once names none of them.
 #include <cstdint>
 
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 using namespace consola;
 

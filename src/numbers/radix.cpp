@@ -2,7 +2,7 @@
 // Reads one integer; octal, hexadecimal and binary all show its 32-bit two's-complement pattern.
 #include <cstdint>
 
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 using namespace consola;
 

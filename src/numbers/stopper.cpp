@@ -2,7 +2,7 @@
 // Reads one integer at a time; every number that is not prime (1, 0 and negatives too) is answered.
 #include <cstdint>
 
-#include "console/consola.hpp"
+#include "console/console.hpp"
 #include "numbers/stopper.hpp"
 
 using namespace consola;

@@ -1,6 +1,6 @@
 // contacts: an agenda of three contacts, loaded and shown from a menu
 // Reads a menu option and, to load, a name, a phone and an age per contact.
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 using namespace consola;
 

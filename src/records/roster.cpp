@@ -1,6 +1,6 @@
 // roster: takes down three persons and prints each one back
 // Reads per person a name, an age, a mail, a height and a registration date.
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 using namespace consola;
 

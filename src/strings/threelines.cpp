@@ -1,6 +1,6 @@
 // threelines: a word, a line and the rest of a line, echoed under a rule
 // Reads a word, then the line the word was on (what is left of it), then a new line.
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 using namespace consola;
 

@@ -2,7 +2,7 @@
 // Reads two words; prints four sections, each under its own banner.
 #include <cstring>
 
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 using namespace consola;
 

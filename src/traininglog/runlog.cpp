@@ -2,7 +2,7 @@
 // Reads the kilometres of each day, then menu options, a day and a distance.
 #include <cstdint>
 
-#include "console/consola.hpp"
+#include "console/console.hpp"
 #include "traininglog/runlog.hpp"
 
 using namespace consola;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 namespace runlog {
 

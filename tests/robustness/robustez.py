@@ -642,13 +642,13 @@ def fuzzing(ctx, segundos):
     carpeta = os.path.join(ctx.trabajo, "fuzz")
     corpus = os.path.join(carpeta, "corpus")
     os.makedirs(corpus, exist_ok=True)
-    binario = os.path.join(carpeta, "consola_fuzz")
+    binario = os.path.join(carpeta, "console_fuzz")
     fuentes = sorted(os.path.join(RAIZ, "src", "console", f)
                      for f in os.listdir(os.path.join(RAIZ, "src", "console")) if f.endswith(".cpp"))
     compilador = os.environ.get("CXX_FUZZ", "clang++")
     compilar = [compilador, "-std=c++20", "-g", "-O1", "-fsanitize=fuzzer,address,undefined",
                 "-fno-sanitize-recover=all", "-I" + os.path.join(RAIZ, "src")] + fuentes + [
-                os.path.join(RAIZ, "tests", "fuzz", "consola_fuzz.cpp"), "-o", binario]
+                os.path.join(RAIZ, "tests", "fuzz", "console_fuzz.cpp"), "-o", binario]
     try:
         r = subprocess.run(compilar, capture_output=True, timeout=600)
     except (OSError, subprocess.TimeoutExpired) as e:
@@ -703,7 +703,7 @@ def main():
     dialogos = o.dialogos if o.dialogos is not None else (3000 if o.largo else 300)
     segundos = o.fuzz if o.fuzz is not None else (1800 if o.largo else 60)
     semilla = o.semilla if o.semilla is not None else (random.randrange(10 ** 9) if o.largo else 1)
-    carpeta_bin = os.path.join(o.build, "bin")
+    carpeta_bin = os.path.join(o.build, "libexec", "ejercicios")
     if not os.path.isdir(carpeta_bin):
         print(f"error: {carpeta_bin} does not exist; build the sanitizer preset first")
         return 2

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "basicinput/cmdline.hpp"
-#include "consola_prueba.hpp"
+#include "console_harness.hpp"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "console/consola.hpp"
-#include "console/interno.hpp"
-#include "consola_prueba.hpp"
+#include "console/console.hpp"
+#include "console/internal.hpp"
+#include "console_harness.hpp"
 
 using namespace consola;
 

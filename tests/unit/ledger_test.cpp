@@ -8,7 +8,7 @@
 #include <string>
 
 #include "basicinput/ledger.hpp"
-#include "consola_prueba.hpp"
+#include "console_harness.hpp"
 
 namespace {
 

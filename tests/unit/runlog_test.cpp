@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "consola_prueba.hpp"
+#include "console_harness.hpp"
 
 namespace {
 

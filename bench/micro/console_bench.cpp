@@ -18,7 +18,7 @@
 #include <fstream>
 #include <thread>
 
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/consola.hpp"
-#include "console/interno.hpp"
+#include "console/console.hpp"
+#include "console/internal.hpp"
 
 namespace consola::detalle {
 
@@ -64,10 +64,6 @@ inline int mirar(std::size_t adelante = 0) {
 
 inline void avanzar() { ++entrada.pos; }
 
-inline bool esBlanco(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 inline bool esCifra(int c) { return c >= '0' && c <= '9'; }
 
 // Skips whitespace; gives the first other byte, unread, or finDeEntrada.
@@ -89,15 +85,8 @@ inline int saltarBlancosOTerminar() {
 
 enum class Lectura : std::uint8_t { valor, noNumero, agotada };
 
+// Past this magnitude a number is out of range, whatever digits follow.
 constexpr std::uint64_t topeEntero = std::uint64_t{1} << 31;
-
-inline bool enRango(std::uint64_t magnitud, bool negativo) {
-    return magnitud <= (negativo ? topeEntero : topeEntero - 1);
-}
-
-inline std::int32_t conSigno(std::uint64_t magnitud, bool negativo) {
-    return negativo ? static_cast<std::int32_t>(0 - magnitud) : static_cast<std::int32_t>(magnitud);
-}
 
 // Eight bytes as one little-endian word: the first byte is the lowest.
 inline std::uint64_t ochoBytes(const char* p) {
@@ -152,8 +141,8 @@ inline bool leerEnteroDelBuffer(std::int32_t& valor, Lectura& lectura) {
         }
     }
     entrada.pos = static_cast<std::size_t>(p - entrada.datos);
-    if (enRango(magnitud, negativo)) {
-        valor = conSigno(magnitud, negativo);
+    if (const auto conSigno = enteroConSigno(magnitud, negativo)) {
+        valor = *conSigno;
         lectura = Lectura::valor;
     } else {
         lectura = Lectura::noNumero;
@@ -179,8 +168,9 @@ Lectura leerEnteroUnaVez(std::int32_t& valor) {
         avanzar();
         c = mirar();
     } while (esCifra(c));
-    if (!enRango(magnitud, negativo)) return Lectura::noNumero;
-    valor = conSigno(magnitud, negativo);
+    const auto conSigno = enteroConSigno(magnitud, negativo);
+    if (!conSigno) return Lectura::noNumero;
+    valor = *conSigno;
     return Lectura::valor;
 }
 

@@ -1,6 +1,6 @@
 // Formats that must not build: each CASO is one mistake the compiler has to refuse.
 // CASO 0 is the control, which must build.
-#include "console/consola.hpp"
+#include "console/console.hpp"
 
 using consola::escribir;
 

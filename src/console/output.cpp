@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/consola.hpp"
-#include "console/interno.hpp"
+#include "console/console.hpp"
+#include "console/internal.hpp"
 
 extern "C" char* program_invocation_short_name;  // glibc: the name the program was started as
 

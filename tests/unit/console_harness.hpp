@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "console/interno.hpp"
+#include "console/internal.hpp"
 
 namespace prueba {
 

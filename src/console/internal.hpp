@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "console/consola.hpp"  // vaciarSalida
+#include "console/console.hpp"  // vaciarSalida
 
 namespace consola::detalle {
 

@@ -1,7 +1,7 @@
 // Fuzz target for the console's reads: the input chooses a sequence of reads and the
 // bytes they read. Built straight from the library's sources:
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-//     -Isrc src/console/*.cpp tests/fuzz/consola_fuzz.cpp -o consola_fuzz
+//     -Isrc src/console/*.cpp tests/fuzz/console_fuzz.cpp -o console_fuzz
 //
 // Input layout: byte 0 places the typed bytes across the first refill of the input
 // buffer (high bit set: a filler line comes first, so that the typed bytes start the
@@ -25,8 +25,8 @@
 #include <optional>
 #include <string_view>
 
-#include "console/consola.hpp"
-#include "console/interno.hpp"
+#include "console/console.hpp"
+#include "console/internal.hpp"
 
 namespace {
 
@@ -45,10 +45,6 @@ void finalizar(int estado) { throw FinDelRecorrido{estado}; }
 
 void exigir(bool condicion, const char* que) {
     if (!condicion) fallo(que);
-}
-
-bool esBlanco(unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 // Whole UTF-8 characters only (shortest forms, no surrogates, up to U+10FFFF).
@@ -115,7 +111,7 @@ void leerEnCampo(Tipo tipo, bool tecleadoEsUtf8) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(campo.texto);
     for (std::size_t i = 0; i < largo; ++i) {
         if (tipo == Tipo::palabra) {
-            exigir(!esBlanco(bytes[i]), "a word holds whitespace");
+            exigir(!consola::esBlanco(bytes[i]), "a word holds whitespace");
         } else {
             exigir(bytes[i] != '\n', "a line holds its newline");
         }
@@ -174,7 +170,7 @@ void unaLectura(unsigned char orden, bool& utf8) {
         case 4: leerTexto(Tipo::linea, tamano, utf8); break;
         case 5: {
             const char c = consola::leerCaracter();
-            exigir(!esBlanco(static_cast<unsigned char>(c)), "a character read gave whitespace");
+            exigir(!consola::esBlanco(static_cast<unsigned char>(c)), "a character read gave whitespace");
             utf8 = false;
             break;
         }

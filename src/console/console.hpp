@@ -21,9 +21,22 @@
 #include <type_traits>
 #include <utility>
 
-#include "console/formato.hpp"
+#include "console/format.hpp"
 
 namespace consola {
+
+// Whitespace as the C locale has it: blank, tab, newline, vertical tab, form feed and
+// carriage return.
+constexpr bool esBlanco(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A sign and a magnitude as a signed 32-bit integer; no value when it lies outside.
+constexpr std::optional<std::int32_t> enteroConSigno(std::uint64_t magnitud, bool negativo) {
+    constexpr std::uint64_t tope = std::uint64_t{1} << 31;
+    if (magnitud > (negativo ? tope : tope - 1)) return std::nullopt;
+    return negativo ? static_cast<std::int32_t>(0 - magnitud) : static_cast<std::int32_t>(magnitud);
+}
 
 // ---- Writing ---------------------------------------------------------------------
 
