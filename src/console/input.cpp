@@ -1,10 +1,7 @@
 // Input: the buffer, the reads, the retry after text that is not a number, and the
 // end of the run at the end of input.
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -38,18 +35,14 @@ bool recibirMas() {
         entrada.pos = 0;
     }
     vaciarSalida();
-    for (;;) {
-        const ssize_t leido =
-            ::read(entrada.descriptor, entrada.datos + entrada.fin, tamanoEntrada - entrada.fin);
-        if (leido > 0) {
-            entrada.fin += static_cast<std::size_t>(leido);
-            return true;
-        }
-        if (leido < 0 && errno == EINTR) continue;
-        // End of input; a closed or unreadable standard input counts as one.
+    const std::size_t leido =
+        sistema::leer(entrada.descriptor, entrada.datos + entrada.fin, tamanoEntrada - entrada.fin);
+    if (leido == 0) {
         entrada.agotada = true;
         return false;
     }
+    entrada.fin += leido;
+    return true;
 }
 
 constexpr int finDeEntrada = -1;

@@ -5,6 +5,29 @@
 
 #include "console/console.hpp"  // vaciarSalida
 
+// The console's only contact with the system. posix.cpp implements it with descriptors;
+// another back end (a browser, say) implements the same functions and nothing else changes.
+namespace consola::sistema {
+
+// Reads up to `capacidad` bytes into `destino`, waiting until some arrive; 0 means the
+// input has ended (an input that cannot be read counts as ended).
+std::size_t leer(int descriptor, char* destino, std::size_t capacidad);
+
+// Writes all `n` bytes, waiting as long as the descriptor needs; false when the system
+// refuses them.
+bool escribir(int descriptor, const char* datos, std::size_t n);
+
+// Whether the descriptor is a terminal, where a person reads what is written.
+bool esTerminal(int descriptor);
+
+// Ends the process with this status; what the console buffered is already written.
+[[noreturn]] void salir(int estado);
+
+// Reports "NAME: error de escritura" on standard error and ends with status 1.
+[[noreturn]] void salirPorErrorDeEscritura();
+
+}  // namespace consola::sistema
+
 namespace consola::detalle {
 
 // Ends the run with this status, output written first.

@@ -1,16 +1,10 @@
 // Output: the buffer, writing it out, write errors, and numbers printf would format.
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "console/console.hpp"
 #include "console/internal.hpp"
-
-extern "C" char* program_invocation_short_name;  // glibc: the name the program was started as
 
 namespace consola::detalle {
 
@@ -21,26 +15,8 @@ namespace {
 constinit int descriptorSalida = 1;
 constinit Finalizador finalizadorActual = nullptr;
 
-[[noreturn]] void falloDeEscritura() {
-    const char* nombre = program_invocation_short_name;
-    if (nombre == nullptr || *nombre == '\0') nombre = "programa";
-    constexpr char mensaje[] = ": error de escritura\n";
-    // Best effort: standard error may be gone too, and then there is no one to tell.
-    [[maybe_unused]] auto a = ::write(2, nombre, std::strlen(nombre));
-    [[maybe_unused]] auto b = ::write(2, mensaje, sizeof mensaje - 1);
-    ::_exit(1);
-}
-
 void escribirTodo(const char* p, std::size_t n) {
-    while (n > 0) {
-        const ssize_t escrito = ::write(descriptorSalida, p, n);
-        if (escrito < 0) {
-            if (errno == EINTR) continue;
-            falloDeEscritura();
-        }
-        p += escrito;
-        n -= static_cast<std::size_t>(escrito);
-    }
+    if (!sistema::escribir(descriptorSalida, p, n)) sistema::salirPorErrorDeEscritura();
 }
 
 // Writes what is left in the buffer when the run ends, however it ends.
@@ -70,7 +46,7 @@ void escribirGrande(const char* p, std::size_t n) {
 void terminar(int estado) {
     vaciarSalida();
     if (finalizadorActual != nullptr) finalizadorActual(estado);
-    std::exit(estado);
+    sistema::salir(estado);
 }
 
 void reiniciarSalida(int descriptor, Finalizador finalizador) {
