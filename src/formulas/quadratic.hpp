@@ -6,24 +6,17 @@
 #include <limits>
 
 // Heron's iteration from n / 2 until the square of the estimate lies within 0.0001 of n.
-// From 2^10 upward single precision is too coarse for that tolerance on some arguments
-// and the estimate settles on one value or swings between two, so the iteration also
-// stops once an update brings back the value before it or the one before that, and
-// after 200 updates at most (far more than any argument that meets the tolerance needs).
+// From 2^10 upward single precision is too coarse for that tolerance on some arguments:
+// there the estimate settles on a value that the update gives back unchanged, and the
+// iteration stops on it. Every non-negative float ends one way or the other.
 inline float squareRoot(float n) {
     if (n < 0.0f) return std::numeric_limits<float>::quiet_NaN();
-    constexpr int maximoActualizaciones = 200;
     const float tolerancia = 0.0001f;
     float estimacion = n / 2.0f;
-    float antesDeLaAnterior = estimacion;  // before the first update, the start stands in
-    for (int actualizaciones = 0; actualizaciones < maximoActualizaciones; ++actualizaciones) {
-        if (!(estimacion * estimacion - n > tolerancia || n - estimacion * estimacion > tolerancia)) {
-            break;
-        }
+    while (estimacion * estimacion - n > tolerancia || n - estimacion * estimacion > tolerancia) {
         const float anterior = estimacion;
         estimacion = (n / estimacion + estimacion) / 2.0f;
-        if (estimacion == anterior || estimacion == antesDeLaAnterior) break;
-        antesDeLaAnterior = anterior;
+        if (estimacion == anterior) break;
     }
     return estimacion;
 }

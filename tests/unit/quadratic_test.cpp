@@ -47,8 +47,9 @@ float comoReal(std::uint32_t bits) {
 }
 
 // Across the whole range of finite floats: where the tolerance is ever met the result is
-// the iteration's own; elsewhere (only from 2^10 up) it still ends, on a neighbour of the
-// true root. 1500 is the discriminant of A = 1, B = 40, C = 25.
+// the iteration's own; elsewhere (only from 2^10 up) it ends on a value the update gives
+// back unchanged, a neighbour of the true root. 1500 is the discriminant of A = 1, B = 40,
+// C = 25.
 TEST(SquareRoot, EndsOnEveryArgumentAndKeepsTheIterationsResult) {
     int sinTolerancia = 0;
     const auto comprobar = [&](float n) {
@@ -59,6 +60,7 @@ TEST(SquareRoot, EndsOnEveryArgumentAndKeepsTheIterationsResult) {
         }
         ++sinTolerancia;
         ASSERT_GE(n, 1024.0f);
+        ASSERT_EQ((n / raiz + raiz) / 2.0f, raiz) << "n = " << n;
         const float exacta = std::sqrt(n);
         ASSERT_LE(std::fabs(raiz - exacta), std::nextafter(exacta, INFINITY) - exacta) << "n = " << n;
     };
