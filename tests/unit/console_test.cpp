@@ -2,9 +2,11 @@
 // as printf formats, the flush rule and write errors.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cfloat>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/console.hpp"
@@ -33,7 +36,7 @@ using prueba::leerTodo;
 // ---- Integers ----------------------------------------------------------------------
 
 struct CasoEntero {
-    const char* entrada;
+    std::string entrada;
     int esperado;
     int reintentos;  // retry messages before the value
 };
@@ -48,6 +51,7 @@ TEST(LeerEntero, TakesSignedThirtyTwoBitValuesAndRetriesEverythingElse) {
         {"-2147483648\n", INT_MIN, 0},
         {"2147483648\n1\n", 1, 1},
         {"-2147483649\n2\n", 2, 1},
+        {"-21474836480\n2\n", 2, 1},  // its first ten digits are exactly 2^31
         {"99999999999999999999999999\n3\n", 3, 1},
         {"00000000000000000000000042\n", 42, 0},
         {"123456789\n", 123456789, 0},
@@ -61,17 +65,39 @@ TEST(LeerEntero, TakesSignedThirtyTwoBitValuesAndRetriesEverythingElse) {
         {"+\n-\n8\n", 8, 2},
         {"x 1 2 3\n\n  9", 9, 1},
         {"\xc3\xb1\n10\n", 10, 1},
+        {std::string(100000, 'a') + "\n5\n", 5, 1},  // one line over many reads, one retry
     };
-    // Short inputs take the careful path; with more input behind them, the fast one.
-    for (const std::string relleno : {"", "                                        "}) {
+    // Each case three ways. Alone: the first read of a run finds the buffer empty and
+    // takes the number digit by digit. After a first number, with more input behind it:
+    // the buffer holds it whole, read eight digits at a time. One line per read, as typed
+    // at a terminal: digit by digit again, after the first line too.
+    struct Modo {
+        const char* nombre;
+        bool primeroOtro;  // a first number "0" comes before the case
+        const char* detras;
+        bool porLineas;
+    };
+    const Modo modos[] = {
+        {"alone", false, "", false},
+        {"buffered", true, "                                        ", false},
+        {"by lines", true, "", true},
+    };
+    for (const auto& modo : modos) {
         for (const auto& caso : casos) {
+            const std::string nombre = caso.entrada.substr(0, 30) + " (" + modo.nombre + ")";
+            const std::string entrada = (modo.primeroOtro ? "0\n" : "") + caso.entrada + modo.detras;
             int valor = 0;
-            const auto r = conEntrada(caso.entrada + relleno, [&] { valor = leerEntero(); });
-            EXPECT_FALSE(r.fin) << caso.entrada;
-            EXPECT_EQ(valor, caso.esperado) << caso.entrada;
+            const auto cuerpo = [&] {
+                if (modo.primeroOtro) leerEntero();
+                valor = leerEntero();
+            };
+            const auto r = modo.porLineas ? prueba::conEntradaPorLineas(entrada, cuerpo)
+                                          : conEntrada(entrada, cuerpo);
+            EXPECT_FALSE(r.fin) << nombre;
+            EXPECT_EQ(valor, caso.esperado) << nombre;
             std::string mensajes;
             for (int i = 0; i < caso.reintentos; ++i) mensajes += reintento;
-            EXPECT_EQ(r.salida, mensajes) << caso.entrada;
+            EXPECT_EQ(r.salida, mensajes) << nombre;
         }
     }
 }
@@ -542,6 +568,66 @@ TEST(Vaciado, OutputIsWrittenWhenTheProgramWaitsAndNotBeforeABufferedRead) {
     detalle::reiniciar(0, 1);
     close(tubo[0]);
     close(out);
+}
+
+// ---- Descriptors in non-blocking mode ----------------------------------------------
+
+// A pipe whose end `extremo` (0 read, 1 write) is in non-blocking mode.
+void tuboNoBloqueante(int (&tubo)[2], int extremo) {
+    ASSERT_EQ(pipe(tubo), 0);
+    ASSERT_EQ(fcntl(tubo[extremo], F_SETFL, fcntl(tubo[extremo], F_GETFL) | O_NONBLOCK), 0);
+}
+
+TEST(NoBloqueante, AReadWaitsForTheAnswerTypedAfterThePrompt) {
+    int tubo[2];
+    tuboNoBloqueante(tubo, 0);
+    std::thread teclado([fd = tubo[1]] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(write(fd, "7\n", 2), 2);
+        close(fd);
+    });
+    int valor = 0;
+    const auto r = prueba::leyendoDe(tubo[0], [&] {
+        escribir("Número: ");
+        valor = leerEntero();
+    });
+    teclado.join();
+    EXPECT_FALSE(r.fin);
+    EXPECT_EQ(valor, 7);
+    EXPECT_EQ(r.salida, "Número: ");
+    close(tubo[0]);
+}
+
+TEST(NoBloqueante, OutputWaitsForASlowReader) {
+    int tubo[2];
+    tuboNoBloqueante(tubo, 1);
+    // More than the pipe holds, so the writer finds it full; a write error would end the
+    // child with status 1.
+    std::string esperado;
+    for (int i = 0; i < 40000; ++i) esperado += std::to_string(i) + "\n";
+    const pid_t hijo = fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        close(tubo[0]);
+        detalle::reiniciar(0, tubo[1]);
+        for (int i = 0; i < 40000; ++i) escribir("%d\n", i);
+        detalle::vaciarSalida();
+        _exit(0);
+    }
+    close(tubo[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::string leido;
+    char trozo[4096];
+    for (ssize_t n; (n = read(tubo[0], trozo, sizeof trozo)) > 0;) {
+        leido.append(trozo, static_cast<std::size_t>(n));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    close(tubo[0]);
+    int estado = 0;
+    ASSERT_EQ(waitpid(hijo, &estado, 0), hijo);
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+    EXPECT_EQ(leido.size(), esperado.size());
+    EXPECT_TRUE(leido == esperado);
 }
 
 // ---- Write errors ------------------------------------------------------------------
