@@ -22,8 +22,8 @@ import sys
 
 RAIZ = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BENCH = os.path.join(RAIZ, "bench")
-sys.path.insert(0, os.path.join(RAIZ, "tests"))
-import transcripts  # noqa: E402  (the cases' reader, for the memory row's dialogues)
+sys.path.insert(0, os.path.join(RAIZ, "learners"))
+import cases  # noqa: E402  (the one parser of the cases format)
 
 FALLIDO = "/build-failed/"  # a program path that cannot exist: its build failed
 FILAS = ("output", "input", "worst", "startup", "memory", "micro")
@@ -336,9 +336,9 @@ def dialogo_corto(nombre):
     ruta = os.path.join(RAIZ, "tests", "transcripts", nombre + ".cases")
     if not os.path.exists(ruta):
         return None
-    casos = transcripts.leer_casos(ruta)
+    casos = cases.load(ruta)
     for caso in casos:
-        if caso["status"] == 0:
+        if caso.status == 0:
             return caso
     return casos[0] if casos else None
 
@@ -352,8 +352,8 @@ def fila_memoria(tabla, herr, programas, trabajo):
         if falta(programas, nombre) or caso is None:
             ausentes.append(nombre)
             continue
-        entrada = escribir_entrada(trabajo, f"memoria-{nombre}.in", b"".join(caso["in"]))
-        args = [a.decode("utf-8", errors="surrogateescape") for a in caso["args"]]
+        entrada = escribir_entrada(trabajo, f"memoria-{nombre}.in", caso.input)
+        args = [a.decode("utf-8", errors="surrogateescape") for a in caso.args]
         comandos.append((entrada, "/dev/null", [programas[nombre], *args]))
         presentes.append(nombre)
     corrida = f"every program on its first transcript case ({len(presentes)} of {len(programas)})"

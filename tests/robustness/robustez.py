@@ -40,10 +40,10 @@ from dataclasses import dataclass, field
 
 AQUI = os.path.dirname(os.path.abspath(__file__))
 RAIZ = os.path.dirname(os.path.dirname(AQUI))
-sys.path.insert(0, os.path.join(RAIZ, "tests"))
+sys.path.insert(0, os.path.join(RAIZ, "learners"))
 sys.path.insert(0, AQUI)
 
-import transcripts  # noqa: E402  (the cases' parser, shared with the transcript runner)
+import cases  # noqa: E402  (the one parser of the cases format)
 from programas import CARACTER, ENTERO, LINEA, PALABRA, PROGRAMAS, REAL  # noqa: E402
 
 TIEMPO = 5.0
@@ -353,7 +353,7 @@ def caso_para_cortes(programa, casos):
     output small; the program that reads no input gets two operands."""
     if programa.por_argumentos:
         return ["3", "4"], b""
-    candidatos = [b"".join(c["in"]) for c in casos if not c["args"]]
+    candidatos = [c.input for c in casos if not c.args]
     candidatos = [d for d in candidatos if cortes_acotados(programa, d)]
     return [], max(candidatos, key=len, default=b"")
 
@@ -361,8 +361,8 @@ def caso_para_cortes(programa, casos):
 def entradas_de_casos(nombre):
     ruta = os.path.join(RAIZ, "tests", "transcripts", nombre + ".cases")
     try:
-        return transcripts.leer_casos(ruta)
-    except (OSError, transcripts.ErrorDeFormato):
+        return cases.load(ruta)
+    except (OSError, cases.FormatError):
         return []
 
 
@@ -379,7 +379,7 @@ def generar(programa, semilla, casos):
                 a = palabra_ascii(rng, 100_000)
             argumentos.append(a.replace(b"\0", b"0"))
         return argumentos, b""
-    bases = [b"".join(c["in"]) for c in casos if c["in"]]
+    bases = [c.input for c in casos if c.input]
     if tema == "mutacion" and bases:
         datos = mutar(rng, programa, rng.choice(bases), tema)
     else:

@@ -1,0 +1,316 @@
+"""Reads and writes cases files: one program's dialogues, each with its exact output.
+
+A cases file holds one program's cases, one after another:
+
+    # a comment
+    case win-on-fifth-move
+    args "3" "4"                  (optional: the program's arguments)
+    in   "0 0\\n1 0\\n"            (optional: standard input)
+    out  "first line\\n"
+         "second line\\n"
+    status 0                      (optional, 0 when absent)
+    kind extra                    (ejercicio: the exercise's own dialogue; extra: what
+                                   this project adds, such as the retry on bad input)
+
+A field holds one or more quoted strings, one after another on its line or on the
+indented lines after it; they are joined (each string of `args` is one argument).
+Inside quotes: \\n \\t \\r \\0 \\\\ \\" and \\xHH stand for bytes, everything else is
+itself (in UTF-8). Comments and blank lines may stand anywhere. The program is the
+file's name.
+
+The API:
+    load(path) / parse(text, origin)    -> [Case]; FormatError names file and line
+    render(case)                        -> the case's text, as a new case is written
+    update(text, [(case, output, status)])  -> the text with only those cases' out and
+                                           status lines changed, everything else kept
+    update_file(path, changes)          the same, on a file
+
+Standard library only: the learners' tools are installed with this module.
+"""
+
+from dataclasses import dataclass, field
+import os
+
+KINDS = ("ejercicio", "extra")
+FIELDS = ("args", "in", "out", "status", "kind")
+ESCAPES = {"n": b"\n", "t": b"\t", "r": b"\r", "0": b"\0", "\\": b"\\", '"': b'"'}
+_WRITTEN = {value.decode(): "\\" + key for key, value in ESCAPES.items()}
+_HEX = "0123456789abcdefABCDEF"
+# Continuation lines line up with the text after "out  ".
+_INDENT = "     "
+
+
+class FormatError(Exception):
+    """A cases file that does not follow the format; str() is "origin:line: message"."""
+
+    def __init__(self, origin, line, message):
+        self.origin = origin
+        self.line = line
+        self.message = message
+        super().__init__(f"{origin}:{line}: {message}" if line else f"{origin}: {message}")
+
+
+@dataclass
+class Case:
+    name: str
+    args: list = field(default_factory=list)   # bytes, one per argument
+    input: bytes = b""
+    output: bytes = b""
+    status: int = 0
+    kind: str = None                            # "ejercicio", "extra" or None when absent
+    line: int = 0                               # line of its `case` line, from 1
+    # Where each field sits in the text: field -> [(line number, [bytes, ...]), ...]
+    # for the quoted fields, field -> line number for status and kind.
+    spans: dict = field(default_factory=dict, repr=False, compare=False)
+
+
+def _strings(text, origin, line):
+    """The quoted strings of one line's text, as bytes."""
+    strings = []
+    i = 0
+    while i < len(text):
+        c = text[i]
+        if c.isspace():
+            i += 1
+            continue
+        if c != '"':
+            raise FormatError(origin, line, f"expected a quoted string at {text[i:]!r}")
+        i += 1
+        current = bytearray()
+        while True:
+            if i >= len(text):
+                raise FormatError(origin, line, "unterminated string")
+            c = text[i]
+            if c == '"':
+                i += 1
+                break
+            if c == "\\":
+                e = text[i + 1 : i + 2]
+                if e == "x":
+                    digits = text[i + 2 : i + 4]
+                    if len(digits) != 2 or any(d not in _HEX for d in digits):
+                        raise FormatError(origin, line, f"\\x needs two hex digits, not {digits!r}")
+                    current.append(int(digits, 16))
+                    i += 4
+                    continue
+                if e not in ESCAPES:
+                    raise FormatError(origin, line, f"unknown escape \\{e}")
+                current += ESCAPES[e]
+                i += 2
+                continue
+            current += c.encode("utf-8", errors="surrogateescape")
+            i += 1
+        strings.append(bytes(current))
+    return strings
+
+
+def parse(text, origin="<cases>"):
+    """The cases of a cases file's text."""
+    cases = []
+    case = None
+    current = None  # the quoted field that indented lines continue
+    for number, line in enumerate(text.split("\n"), 1):
+        if not line.strip() or line.lstrip().startswith("#"):
+            continue
+        if line[0].isspace():
+            if current is None:
+                raise FormatError(origin, number, "an indented line outside a field")
+            case.spans[current].append((number, _strings(line, origin, number)))
+            continue
+        word, _, rest = line.partition(" ")
+        rest = rest.strip()
+        current = None
+        if word == "case":
+            if not rest or any(c.isspace() for c in rest):
+                raise FormatError(origin, number, "a case needs a one-word name")
+            case = Case(name=rest, line=number)
+            cases.append(case)
+        elif case is None:
+            raise FormatError(origin, number, "a field before the first case")
+        elif word not in FIELDS:
+            raise FormatError(origin, number, f"unknown field {word!r}")
+        elif word in case.spans:
+            raise FormatError(origin, number, f"{word} given twice in case {case.name}")
+        elif word == "status":
+            try:
+                case.status = int(rest)
+            except ValueError:
+                raise FormatError(origin, number, f"status must be a number, not {rest!r}") from None
+            case.spans[word] = number
+        elif word == "kind":
+            if rest not in KINDS:
+                raise FormatError(origin, number, f"kind must be one of {', '.join(KINDS)}")
+            case.kind = rest
+            case.spans[word] = number
+        else:
+            current = word
+            case.spans[word] = [(number, _strings(rest, origin, number))]
+    seen = {}
+    for case in cases:
+        if case.name in seen:
+            raise FormatError(origin, case.line, f"case {case.name} repeats line {seen[case.name]}")
+        seen[case.name] = case.line
+        if "out" not in case.spans:
+            raise FormatError(origin, case.line, f"case {case.name} has no out")
+        pieces = {f: [s for _, strings in case.spans.get(f, []) for s in strings]
+                  for f in ("args", "in", "out")}
+        case.args = pieces["args"]
+        case.input = b"".join(pieces["in"])
+        case.output = b"".join(pieces["out"])
+    return cases
+
+
+def _read(path):
+    try:
+        with open(path, encoding="utf-8", newline="") as f:
+            return f.read()
+    except UnicodeDecodeError as e:
+        raise FormatError(path, 0, f"not UTF-8 text ({e.reason} at byte {e.start})") from None
+
+
+def load(path):
+    """The cases of a file. Raises OSError or FormatError."""
+    return parse(_read(path), path)
+
+
+def escape(data):
+    """Bytes as the text inside a quoted string."""
+    out = []
+    for c in data.decode("utf-8", errors="surrogateescape"):
+        if c in _WRITTEN:
+            out.append(_WRITTEN[c])
+        elif "\udc80" <= c <= "\udcff":
+            out.append(f"\\x{ord(c) - 0xDC00:02x}")
+        elif ord(c) < 32 or ord(c) == 127:
+            out.append(f"\\x{ord(c):02x}")
+        else:
+            out.append(c)
+    return "".join(out)
+
+
+def quote(data):
+    """A field's quoted strings, one per line of the data (each ending at its newline)."""
+    if not data:
+        return ['""']
+    parts = data.split(b"\n")
+    pieces = [p + b"\n" for p in parts[:-1]]
+    if parts[-1]:
+        pieces.append(parts[-1])
+    return [f'"{escape(p)}"' for p in pieces]
+
+
+def _field(keyword, data):
+    strings = quote(data)
+    return [f"{keyword:<5}" + strings[0]] + [_INDENT + s for s in strings[1:]]
+
+
+def render(case):
+    """A case's text as a new case is written, ending in a newline."""
+    lines = [f"case {case.name}"]
+    if case.args:
+        lines.append("args " + " ".join(f'"{escape(a)}"' for a in case.args))
+    if case.input:
+        lines += _field("in", case.input)
+    lines += _field("out", case.output)
+    if case.status != 0:
+        lines.append(f"status {case.status}")
+    if case.kind:
+        lines.append(f"kind {case.kind}")
+    return "\n".join(lines) + "\n"
+
+
+def _out_field(source, spans, output):
+    """New lines for the whole out field (from its first line to its last) holding
+    output. The lines that still hold the start and the end of the output stay as they
+    are; only those between are written anew, one string per output line. A comment
+    goes with the line after it."""
+    old = [(number, b"".join(strings)) for number, strings in spans]
+    first_text = source[old[0][0] - 1]
+    keyword = first_text[: len(first_text) - len(first_text[3:].lstrip())]
+    indent = " " * len(keyword)
+    if len(old) > 1:
+        second = source[old[1][0] - 1]
+        indent = second[: len(second) - len(second.lstrip())]
+    # Lines holding nothing (out "") are never kept: they would only stand in the way.
+    head, start = 0, 0
+    while head < len(old) and old[head][1] and output.startswith(old[head][1], start):
+        start += len(old[head][1])
+        head += 1
+    tail, end = len(old), len(output)
+    while tail > head and old[tail - 1][1] and output.endswith(old[tail - 1][1], start, end):
+        end -= len(old[tail - 1][1])
+        tail -= 1
+    middle = output[start:end]
+    new = quote(middle) if middle or (head == 0 and tail == len(old)) else []
+
+    # (text, is a string line); a comment waits for the string line after it. The kept
+    # first line loses its keyword, which goes to whatever line comes first now.
+    lines = []
+    index = {number: i for i, (number, _) in enumerate(old)}
+    pending = []
+    for number in range(old[0][0], old[-1][0] + 1):
+        if number not in index:
+            pending.append(source[number - 1])
+            continue
+        i = index[number]
+        if i == tail:
+            lines += [(s, True) for s in new]
+            new = []
+        lines += [(text, False) for text in pending]
+        pending = []
+        if i < head or i >= tail:
+            text = source[number - 1]
+            lines.append((text[len(keyword):] if i == 0 else text, True))
+    lines += [(s, True) for s in new]
+    result = []
+    first = True
+    for text, is_string in lines:
+        if is_string and first:
+            text = keyword + text.lstrip()
+            first = False
+        elif is_string and text.startswith('"'):
+            text = indent + text
+        result.append(text)
+    return result
+
+
+def update(text, changes, origin="<cases>"):
+    """The text with, for each (case, output, status) in changes, that case's out field and
+    status line rewritten (None leaves one as it is). Comments, the other cases and the
+    lines of the field that still hold are kept byte for byte. The cases must come from
+    parse() of this same text."""
+    source = text.split("\n")
+    # Each edit replaces lines [first, last] (1-based) by new lines; applied from the end.
+    edits = []
+    for case, output, status in changes:
+        spans = case.spans.get("out")
+        if spans is None:
+            raise FormatError(origin, case.line, f"case {case.name} has no out")
+        out_last = spans[-1][0]
+        if output is not None and output != case.output:
+            edits.append((spans[0][0], out_last, _out_field(source, spans, output), 0))
+        if status is not None and status != case.status:
+            at = case.spans.get("status")
+            new = [f"status {status}"] if status != 0 else []
+            if at is not None:
+                edits.append((at, at, new, 1))
+            else:
+                # A missing status line goes right after the out field, as render() puts it.
+                edits.append((out_last + 1, out_last, new, 1))
+    # From the end, so that the line numbers of the edits still to come hold; at one
+    # place the status line goes in first, so that it ends up after the out lines.
+    edits.sort(key=lambda e: (e[0], e[1], e[3]), reverse=True)
+    for first, last, new, _ in edits:
+        source[first - 1 : last] = new
+    return "\n".join(source)
+
+
+def update_file(path, changes):
+    """update() on a file, written back only when something changed."""
+    text = _read(path)
+    new = update(text, changes, path)
+    if new != text:
+        temporary = path + ".new"
+        with open(temporary, "w", encoding="utf-8", newline="") as f:
+            f.write(new)
+        os.replace(temporary, path)

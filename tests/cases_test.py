@@ -1,0 +1,247 @@
+#!/usr/bin/env python3
+"""The cases format (parsing, its errors, writing a case, updating one case in place) and\naccepting changed transcripts with the runner."""
+
+import difflib
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "learners"))
+import cases  # noqa: E402
+
+FILE = '''\
+# Sums until a zero.
+case first
+in   "5\\n3\\n0\\n"
+out  "Dame un número: "
+     "Dame un número: "
+     # the last prompt before the total
+     "Dame un número: La suma es: 8"
+
+case second
+args "-v" "\\xff"
+in   "x\\n"
+out  "a\\n" "b\\n"
+     "c\\n"
+status 2
+kind extra
+'''
+
+
+class Parse(unittest.TestCase):
+    def test_fields(self):
+        first, second = cases.parse(FILE)
+        self.assertEqual((first.name, first.line, first.args, first.status, first.kind),
+                         ("first", 2, [], 0, None))
+        self.assertEqual(first.input, b"5\n3\n0\n")
+        self.assertEqual(first.output, ("Dame un número: " * 3).encode() + b"La suma es: 8")
+        self.assertEqual((second.args, second.output, second.status, second.kind),
+                         ([b"-v", b"\xff"], b"a\nb\nc\n", 2, "extra"))
+
+    def test_errors_name_the_line(self):
+        table = [
+            ('case a\nout "\\x4"\n', 2, "two hex digits"),
+            ('case a\nout "\\xzz"\n', 2, "two hex digits"),
+            ('case a\nout "\\q"\n', 2, "unknown escape"),
+            ('case a\nout "abc\n', 2, "unterminated"),
+            ('case a\nout abc\n', 2, "quoted string"),
+            ('case a\nout ""\nstatus one\n', 3, "status must be a number"),
+            ('case a\nout ""\nkind other\n', 3, "kind must be"),
+            ('case a\nout ""\nexit 1\n', 3, "unknown field"),
+            ('case a\nout ""\nout ""\n', 3, "given twice"),
+            ('# x\n  "a"\n', 2, "outside a field"),
+            ('case a\nstatus 1\n  "a"\n', 3, "outside a field"),
+            ('out ""\n', 1, "before the first case"),
+            ('case a\nin "x"\n', 1, "has no out"),
+            ('case\nout ""\n', 1, "one-word name"),
+            ('case a\nout ""\n\ncase a\nout ""\n', 4, "repeats line 1"),
+        ]
+        for text, line, message in table:
+            with self.subTest(text=text):
+                with self.assertRaises(cases.FormatError) as raised:
+                    cases.parse(text, "f.cases")
+                self.assertEqual(raised.exception.line, line)
+                self.assertIn(message, str(raised.exception))
+                self.assertTrue(str(raised.exception).startswith(f"f.cases:{line}: "))
+
+    def test_a_file_that_is_not_utf8(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "bad.cases")
+            with open(path, "wb") as f:
+                f.write(b'case a\nout "\xff"\n')
+            with self.assertRaisesRegex(cases.FormatError, "bad.cases: not UTF-8"):
+                cases.load(path)
+
+
+class Render(unittest.TestCase):
+    def test_every_byte_comes_back(self):
+        every = bytes(range(256))
+        case = cases.Case(name="all", args=[b"a b", b'"', b""], input=every + b"\n\n",
+                          output=b"x\n" + every, status=3, kind="ejercicio")
+        text = cases.render(case)
+        self.assertTrue(all(c == "\n" or c.isprintable() for c in text))
+        (back,) = cases.parse(text)
+        self.assertEqual((back.name, back.args, back.input, back.output, back.status, back.kind),
+                         (case.name, case.args, case.input, case.output, case.status, case.kind))
+
+    def test_layout(self):
+        case = cases.Case(name="n", input=b"1\n", output=b"a\n\nb")
+        self.assertEqual(cases.render(case),
+                         'case n\nin   "1\\n"\nout  "a\\n"\n     "\\n"\n     "b"\n')
+        self.assertEqual(cases.render(cases.Case(name="e")), 'case e\nout  ""\n')
+
+
+class Update(unittest.TestCase):
+    def changed(self, text, name, output=None, status=None):
+        """The text after the update, checked to hold the new values and every other
+        case as it was."""
+        found = {c.name: c for c in cases.parse(text)}
+        new = cases.update(text, [(found[name], output, status)])
+        after = {c.name: c for c in cases.parse(new)}
+        if output is not None:
+            self.assertEqual(after[name].output, output)
+        if status is not None:
+            self.assertEqual(after[name].status, status)
+        for other in found:
+            if other != name:
+                self.assertEqual(after[other].spans.keys(), found[other].spans.keys())
+                self.assertEqual(cases.render(after[other]), cases.render(found[other]))
+        return new
+
+    def diff(self, old, new):
+        return sorted(line for line in difflib.ndiff(old.split("\n"), new.split("\n"))
+                      if line[:1] in "+-")
+
+    def test_outputs(self):
+        prompt = "Dame un número: ".encode()
+        table = [
+            # (case, new output, the lines removed and added)
+            ("first", prompt * 3 + b"La suma es: 9",
+             ['-      "Dame un número: La suma es: 8"', '+      "Dame un número: La suma es: 9"']),
+            ("first", b"Dame: " + prompt * 3 + b"La suma es: 8",
+             ['+ out  "Dame: "', '- out  "Dame un número: "', '+      "Dame un número: "']),
+            ("first", prompt * 2 + b"La suma es: 8",
+             ['-      "Dame un número: La suma es: 8"', '+      "La suma es: 8"']),
+            # The comment among the lines that go stays, before the new ones.
+            ("first", b"",
+             ['- out  "Dame un número: "', '-      "Dame un número: "',
+              '-      "Dame un número: La suma es: 8"', '+ out  ""']),
+            ("second", b"a\nb\nc\nd\n", ['+      "d\\n"']),
+            ("second", b"a\nb\nC\n", ['-      "c\\n"', '+      "C\\n"']),
+            # The strings that share a line stay together.
+            ("second", b"z\na\nb\nc\n",
+             ['- out  "a\\n" "b\\n"', '+ out  "z\\n"', '+      "a\\n" "b\\n"']),
+            # The kept last line takes the keyword.
+            ("second", b"c\n", ['- out  "a\\n" "b\\n"', '-      "c\\n"', '+ out  "c\\n"']),
+        ]
+        for name, output, lines in table:
+            with self.subTest(name=name, output=output):
+                new = self.changed(FILE, name, output)
+                self.assertEqual(self.diff(FILE, new), sorted(lines))
+
+    def test_out_empty_becomes_text(self):
+        text = 'case a\nout  ""\nkind extra\n'
+        self.assertEqual(self.changed(text, "a", b"x\ny"),
+                         'case a\nout  "x\\n"\n     "y"\nkind extra\n')
+
+    def test_status(self):
+        table = [
+            # (case, new output or None, new status, the lines removed and added)
+            ("first", None, 1, ["+ status 1"]),
+            ("second", None, 0, ["- status 2"]),
+            ("second", None, 5, ["- status 2", "+ status 5"]),
+            ("second", b"a\nb\nc\nd\n", 0, ['+      "d\\n"', "- status 2"]),
+        ]
+        for name, output, status, lines in table:
+            with self.subTest(name=name, status=status):
+                new = self.changed(FILE, name, output, status)
+                self.assertEqual(self.diff(FILE, new), sorted(lines))
+        # A new status line follows the out field, even when that field changes too.
+        new = self.changed(FILE, "first", "Dame un número: La suma es: 8".encode(), 1)
+        self.assertIn('"La suma es: 8"\nstatus 1\n\ncase second', new)
+
+    def test_several_cases_at_once_and_nothing_else(self):
+        found = cases.parse(FILE)
+        new = cases.update(FILE, [(found[0], None, None), (found[1], b"a\nb\nc\n", 2)])
+        self.assertEqual(new, FILE)
+        new = cases.update(FILE, [(found[0], b"1", 4), (found[1], b"2", 0)])
+        self.assertEqual([(c.output, c.status) for c in cases.parse(new)], [(b"1", 4), (b"2", 0)])
+        self.assertTrue(new.startswith("# Sums until a zero.\ncase first\n"))
+
+    def test_update_file(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "x.cases")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(FILE)
+            (first, _) = cases.load(path)
+            cases.update_file(path, [(first, b"no", None)])
+            self.assertEqual([c.output for c in cases.load(path)], [b"no", b"a\nb\nc\n"])
+            self.assertEqual(os.listdir(folder), ["x.cases"])
+
+
+class Accept(unittest.TestCase):
+    """The transcript runner's --actual and --accept, on two files of which one fails."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.folder)
+        os.mkdir(os.path.join(self.folder, "bin"))
+        for name, output in (("good", "same"), ("bad", "new")):
+            program = os.path.join(self.folder, "bin", name)
+            with open(program, "w") as f:
+                f.write(f"#!/bin/sh\nprintf '{output}\\n'\n")
+            os.chmod(program, 0o755)
+        self.files = {}
+        for name, text in (("good", 'case a\nout "same\\n"\n'),
+                           ("bad", '# kept\ncase a\nout "old\\n"\n\ncase b\nout "new\\n"\n')):
+            self.files[name] = os.path.join(self.folder, name + ".cases")
+            with open(self.files[name], "w") as f:
+                f.write(text)
+
+    def run_cases(self, *options):
+        runner = os.path.join(os.path.dirname(os.path.abspath(__file__)), "transcripts.py")
+        return subprocess.run([sys.executable, runner, "--bin", os.path.join(self.folder, "bin"),
+                               *options, self.files["good"], self.files["bad"]],
+                              capture_output=True, text=True)
+
+    def contents(self, path):
+        with open(path) as f:
+            return f.read()
+
+    def test_actual_holds_only_the_failing_file_updated(self):
+        actual = os.path.join(self.folder, "actual")
+        os.mkdir(actual)
+        with open(os.path.join(actual, "good.cases"), "w") as f:
+            f.write("stale")
+        r = self.run_cases("--actual", actual)
+        self.assertEqual(r.returncode, 1, r.stdout)
+        self.assertEqual(os.listdir(actual), ["bad.cases"])
+        self.assertEqual(self.contents(os.path.join(actual, "bad.cases")),
+                         '# kept\ncase a\nout "new\\n"\n\ncase b\nout "new\\n"\n')
+        self.assertEqual(self.contents(self.files["bad"]), '# kept\ncase a\nout "old\\n"\n\ncase b\nout "new\\n"\n')
+
+    def test_accept_rewrites_only_the_failing_case(self):
+        good = self.contents(self.files["good"])
+        stamp = os.stat(self.files["good"]).st_mtime_ns
+        self.assertEqual(self.run_cases("--accept").returncode, 1)
+        self.assertEqual(self.contents(self.files["bad"]),
+                         '# kept\ncase a\nout "new\\n"\n\ncase b\nout "new\\n"\n')
+        self.assertEqual(self.contents(self.files["good"]), good)
+        self.assertEqual(os.stat(self.files["good"]).st_mtime_ns, stamp)
+        self.assertEqual(self.run_cases().returncode, 0)
+
+    def test_a_malformed_file_is_named_and_the_others_still_run(self):
+        with open(self.files["bad"], "w") as f:
+            f.write('case a\nout "\\x1"\n')
+        r = self.run_cases("--accept")
+        self.assertEqual(r.returncode, 2)
+        self.assertIn(f"error: {self.files['bad']}:2: \\x needs two hex digits", r.stdout)
+        self.assertIn("ok   good: a", r.stdout)
+        self.assertNotIn("Traceback", r.stdout + r.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
