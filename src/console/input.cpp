@@ -47,6 +47,13 @@ bool recibirMas() {
 
 constexpr int finDeEntrada = -1;
 
+// The end of input ends the run. At a terminal the person's shell prints its prompt
+// next: one newline puts it on a line of its own instead of after ours.
+[[noreturn]] void terminarSinEntrada() {
+    if (salidaEsTerminal()) escribirBytes("\n", 1);
+    terminar(0);
+}
+
 // The byte `adelante` places ahead, or finDeEntrada.
 inline int mirar(std::size_t adelante = 0) {
     while (entrada.fin - entrada.pos <= adelante) {
@@ -72,7 +79,7 @@ inline int saltarBlancos() {
 // Skips whitespace; at the end of input the run ends.
 inline int saltarBlancosOTerminar() {
     const int c = saltarBlancos();
-    if (c == finDeEntrada) terminar(0);
+    if (c == finDeEntrada) terminarSinEntrada();
     return c;
 }
 
@@ -283,7 +290,7 @@ bool leerDecimal(Decimal& decimal) {
 
 void leerTexto(char* campo, std::size_t capacidad, bool saltar, Hasta hasta) {
     int c = saltar ? saltarBlancosOTerminar() : mirar();
-    if (c == finDeEntrada) terminar(0);
+    if (c == finDeEntrada) terminarSinEntrada();
     const std::size_t cabe = capacidad - 1;
     std::size_t guardados = 0;
     unsigned char siguen[3];
@@ -314,7 +321,7 @@ std::int32_t leerEntero() {
             case detalle::Lectura::valor:
                 return valor;
             case detalle::Lectura::agotada:
-                detalle::terminar(0);
+                detalle::terminarSinEntrada();
             case detalle::Lectura::noNumero:
                 detalle::rechazarLinea();
         }
@@ -357,7 +364,7 @@ char leerCaracter() {
 
 char leerByte() {
     const int c = detalle::mirar();
-    if (c == detalle::finDeEntrada) detalle::terminar(0);
+    if (c == detalle::finDeEntrada) detalle::terminarSinEntrada();
     detalle::avanzar();
     return static_cast<char>(c);
 }

@@ -33,6 +33,9 @@ namespace consola::detalle {
 // Ends the run with this status, output written first.
 [[noreturn]] void terminar(int estado);
 
+// Whether standard output goes to a terminal.
+bool salidaEsTerminal();
+
 // How the run ends; tests and fuzzing put a function here that throws instead of exiting.
 using Finalizador = void (*)(int estado);
 

@@ -49,6 +49,8 @@ void terminar(int estado) {
     sistema::salir(estado);
 }
 
+bool salidaEsTerminal() { return sistema::esTerminal(descriptorSalida); }
+
 void reiniciarSalida(int descriptor, Finalizador finalizador) {
     salida.usado = 0;
     descriptorSalida = descriptor;
