@@ -6,12 +6,13 @@
 #include "menus/household.hpp"
 
 using namespace consola;
+using namespace household;
 
 int main() {
     // The water account starts with 60 litres up to June 2021 and carries over between uses.
     float consumoTotal = 60.0f;
     std::int32_t mes = 6;
-    std::int32_t anio = 2021;
+    std::int64_t anio = 2021;
 
     std::int32_t opcion = 0;
     do {

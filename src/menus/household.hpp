@@ -5,6 +5,9 @@
 #include <cstdint>
 
 #include "console/console.hpp"
+#include "numbers/divisores.hpp"
+
+namespace household {
 
 // The paint for a wall: (altura × anchura) first, then × precio, in single precision.
 inline float calcularCostePintura(float altura, float anchura, float precio) {
@@ -23,10 +26,12 @@ inline const char* calcularMesString(std::int32_t mes) {
 
 // Asks how many months to enter and their consumptions, one month after the last one
 // accounted for, and adds them to consumoTotal. mes and anio move on with each month.
-inline void calcularConsumoAgua(float& consumoTotal, std::int32_t& mes, std::int32_t& anio) {
+// The counter is 64-bit so that a count of 2147483647 months still ends; so is the year,
+// which the months carry on across uses: each year takes twelve reads, far more than any
+// input could supply before it passed 64 bits.
+inline void calcularConsumoAgua(float& consumoTotal, std::int32_t& mes, std::int64_t& anio) {
     consola::escribir("¿Cuántos meses quieres introducir? ");
     const std::int32_t meses = consola::leerEntero();
-    // A 64-bit counter, so that a count of 2147483647 months still ends.
     for (std::int64_t contador = 1; contador <= meses; ++contador) {
         if (mes == 12) {
             mes = 1;
@@ -48,19 +53,7 @@ inline void intercambiarValores(std::int32_t& primero, std::int32_t& segundo) {
 }
 
 // The sum of every divisor of numero, numero itself included, exact in 64 bits; 0 for
-// 0 and negative numbers. Each divisor up to the square root comes with its partner
-// numero / divisor, so only candidates up to the root are tried; the root of a square
-// is counted once.
-inline std::int64_t sumaDivisores(std::int32_t numero) {
-    if (numero <= 0) return 0;
-    const std::int64_t n = numero;
-    std::int64_t suma = 0;
-    for (std::int64_t divisor = 1; divisor * divisor <= n; ++divisor) {
-        if (n % divisor == 0) {
-            const std::int64_t pareja = n / divisor;
-            suma += divisor;
-            if (pareja != divisor) suma += pareja;
-        }
-    }
-    return suma;
-}
+// 0 and negative numbers.
+inline std::int64_t sumaDivisores(std::int32_t numero) { return divisores::suma(numero); }
+
+}  // namespace household

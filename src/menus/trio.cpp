@@ -6,6 +6,7 @@
 #include "menus/trio.hpp"
 
 using namespace consola;
+using namespace trio;
 
 int main() {
     escribir("\nOpera con 3 numeros en un menú");

@@ -6,6 +6,7 @@
 #include "numbers/friendly.hpp"
 
 using namespace consola;
+using namespace friendly;
 
 int main() {
     escribir("\nComprueba si dos números son amigos");

@@ -3,9 +3,10 @@
 #include <cstdint>
 
 #include "console/console.hpp"
-#include "numbers/stopper.hpp"
+#include "numbers/divisores.hpp"
 
 using namespace consola;
+using divisores::esPrimo;
 
 int main() {
     bool noEsPrimo = true;

@@ -1,11 +1,15 @@
 #include "menus/household.hpp"
 
 #include <cstdint>
-#include <vector>
+#include <limits>
 
 #include <gtest/gtest.h>
 
+#include "console_harness.hpp"
+
 namespace {
+
+using namespace household;
 
 // Single precision, (altura × anchura) first: 0.3 × 3.3 × 0.1 rounds to a different
 // float when worked right to left or in double and rounded once (both give 0x1.958108p-4).
@@ -33,44 +37,33 @@ TEST(IntercambiarValores, ExchangesZerosToo) {
     }
 }
 
-// Every candidate from 1 to n, as the sum is defined; nothing for 0 and negatives.
-// The counter is unsigned so that it can pass 2147483647 when n is that value.
-std::int64_t sumaProbandoCadaCandidato(std::int32_t numero) {
-    if (numero <= 0) return 0;
-    const auto n = static_cast<std::uint32_t>(numero);
-    std::int64_t suma = 0;
-    for (std::uint32_t i = 1; i <= n; ++i) {
-        if (n % i == 0) suma += i;
-    }
-    return suma;
+// The year goes on past the 32-bit range: a December of the largest 32-bit year is
+// followed by January of the year after it.
+TEST(CalcularConsumoAgua, CarriesTheYearPastThe32BitRange) {
+    float consumoTotal = 60.0f;
+    std::int32_t mes = 12;
+    std::int64_t anio = std::numeric_limits<std::int32_t>::max();
+    const auto ejecucion = prueba::conEntrada("1\n5\n", [&] { calcularConsumoAgua(consumoTotal, mes, anio); });
+    EXPECT_FALSE(ejecucion.fin.has_value());
+    EXPECT_EQ(ejecucion.salida,
+              "¿Cuántos meses quieres introducir? Introduce el consumo de agua del mes 1: ");
+    EXPECT_EQ(mes, 1);
+    EXPECT_EQ(anio, INT64_C(2147483648));
+    EXPECT_EQ(consumoTotal, 65.0f);
 }
 
-// Every n from -10 to 200000. Trying every candidate of every n one number at a time
-// would take half a minute here, so the same candidates are swept the other way round:
-// each i from 1 to the bound is added to every n it divides.
-TEST(SumaDivisores, EqualsTheSumOverEveryCandidateUpTo200000) {
-    constexpr std::int32_t tope = 200000;
-    std::vector<std::int64_t> suma(tope + 1, 0);
-    for (std::int32_t i = 1; i <= tope; ++i) {
-        for (std::int32_t n = i; n <= tope; n += i) suma[static_cast<std::size_t>(n)] += i;
-    }
-    for (std::int32_t n = -10; n <= tope; ++n) {
-        const std::int64_t esperada = n <= 0 ? 0 : suma[static_cast<std::size_t>(n)];
-        ASSERT_EQ(sumaDivisores(n), esperada) << "n = " << n;
-    }
+// household's sum counts the number itself among its divisors.
+TEST(SumaDivisores, CountsTheNumberItself) {
+    struct Caso {
+        std::int32_t numero;
+        std::int64_t suma;
+    };
+    const Caso casos[] = {
+        {1, 1}, {6, 12}, {7, 8}, {12, 28}, {28, 56}, {0, 0}, {-6, 0},
+        {2147483647, INT64_C(2147483648)},   // a prime: itself and 1, past 32 bits
+        {2095133040, INT64_C(10889303040)},  // 1600 divisors
+    };
+    for (const Caso& caso : casos) EXPECT_EQ(sumaDivisores(caso.numero), caso.suma) << caso.numero;
 }
-
-// Near the top of the 32-bit range, against the plain loop itself: the largest value
-// (a prime), another prime, the largest square (46340²), highly composite numbers whose
-// sums pass the 32-bit range, and a perfect number.
-class SumaDivisoresGrande : public testing::TestWithParam<std::int32_t> {};
-
-TEST_P(SumaDivisoresGrande, EqualsTheSumOverEveryCandidate) {
-    EXPECT_EQ(sumaDivisores(GetParam()), sumaProbandoCadaCandidato(GetParam()));
-}
-
-INSTANTIATE_TEST_SUITE_P(Muestra, SumaDivisoresGrande,
-                         testing::Values(2147483647, 2147483629, 2147483646, 2147395600,
-                                         2095133040, 33550336));
 
 }  // namespace
