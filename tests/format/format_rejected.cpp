@@ -1,27 +1,33 @@
-// Formats that must not build: each CASO is one mistake the compiler has to refuse.
-// CASO 0 is the control, which must build.
+// Formats that must not build: each CASE is one mistake the compiler has to refuse, with
+// the diagnostic it must give. tests/format/CMakeLists.txt reads the "#elif CASE" lines:
+// the number, the test's name and, in quotes, the formatoIncorrecto text the compiler's
+// message must show. CASE 0 is the control, which must build.
 #include "console/console.hpp"
 
 using consola::escribir;
 
-void probar() {
-#if CASO == 0
+void check() {
+#if CASE == 0  // every-conversion
     escribir("%d %o %x %c %s %f %.2f\n", 1, 2, 3, 'c', "texto", 1.0f, 2.0);
-#elif CASO == 1
-    escribir("%d", 1.5f);  // a real for an integer
-#elif CASO == 2
-    escribir("%f", 3);  // an integer for a real
-#elif CASO == 3
-    escribir("%s", 3);  // an integer for a text
-#elif CASO == 4
-    escribir("%d %d", 3);  // a value missing
-#elif CASO == 5
-    escribir("%d", 3, 4);  // a value too many
-#elif CASO == 6
-    escribir("%q", 3);  // no such conversion
-#elif CASO == 7
-    escribir("%.2d", 3);  // a precision on an integer
-#elif CASO == 8
-    escribir("100%");  // a lone percent sign
+#elif CASE == 1  // real-for-integer: "%d, %o and %x take an integer"
+    escribir("%d", 1.5f);
+#elif CASE == 2  // integer-for-real: "%f takes a real"
+    escribir("%f", 3);
+#elif CASE == 3  // integer-for-text: "%s takes a text"
+    escribir("%s", 3);
+#elif CASE == 4  // text-for-char: "%c takes a char"
+    escribir("%c", "c");
+#elif CASE == 5  // value-missing: "more conversions than values"
+    escribir("%d %d", 3);
+#elif CASE == 6  // value-too-many: "fewer conversions than values"
+    escribir("%d", 3, 4);
+#elif CASE == 7  // unknown-conversion: "unknown conversion"
+    escribir("%q", 3);
+#elif CASE == 8  // precision-on-integer: "a precision only goes with %f"
+    escribir("%.2d", 3);
+#elif CASE == 9  // precision-too-large: "precision too large"
+    escribir("%.21f", 1.0);
+#elif CASE == 10  // lone-percent: "a '%' ends the format"
+    escribir("100%");
 #endif
 }
