@@ -1,5 +1,7 @@
 // distinct: ten numbers, each different from those before it, then listed
 // Reads integers until ten different ones have been accepted.
+#include <cstdint>
+
 #include "console/console.hpp"
 
 using namespace consola;
@@ -11,7 +13,7 @@ constexpr int tamano = 10;
 }  // namespace
 
 int main() {
-    int valores[tamano];
+    std::int32_t valores[tamano];
     for (int i = 0; i < tamano; ++i) {
         int repetido;
         do {
@@ -28,7 +30,7 @@ int main() {
         } while (repetido == 1);
     }
     escribirLinea("\nLos valores del array son:");
-    for (int valor : valores) escribir("%d ", valor);
+    for (const std::int32_t valor : valores) escribir("%d ", valor);
     escribir("\n");
     return 0;
 }

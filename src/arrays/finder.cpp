@@ -1,5 +1,7 @@
 // finder: ten numbers, then the last one equal to a typed number is found and deleted
 // Reads ten integers and the number to look for.
+#include <cstdint>
+
 #include "console/console.hpp"
 
 using namespace consola;
@@ -8,16 +10,16 @@ namespace {
 
 constexpr int tamano = 10;
 
-void listar(const int (&valores)[tamano]) {
-    for (int valor : valores) escribir("%d ", valor);
+void listar(const std::int32_t (&valores)[tamano]) {
+    for (const std::int32_t valor : valores) escribir("%d ", valor);
 }
 
 }  // namespace
 
 int main() {
-    int valores[tamano];
+    std::int32_t valores[tamano];
     escribir("\nVamos a cargar un array de %d posiciones: \n", tamano);
-    for (int& valor : valores) {
+    for (std::int32_t& valor : valores) {
         escribir("\nIntroduce valor para el array: ");
         valor = leerEntero();
     }
@@ -26,7 +28,7 @@ int main() {
     escribir("\n");
 
     escribir("\nDame un número para buscar:  ");
-    const int buscado = leerEntero();
+    const std::int32_t buscado = leerEntero();
     // The whole array is scanned, so the place is that of the last equal element.
     int posEncontrada = 0;
     for (int i = 0; i < tamano; ++i) {

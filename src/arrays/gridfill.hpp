@@ -1,6 +1,8 @@
 // gridfill's two steps: loading the matrix from the keyboard and printing it as a table.
 #pragma once
 
+#include <cstdint>
+
 #include "console/console.hpp"
 
 namespace gridfill {
@@ -8,7 +10,7 @@ namespace gridfill {
 constexpr int filas = 4;
 constexpr int columnas = 3;
 
-using Matriz = int[filas][columnas];
+using Matriz = std::int32_t[filas][columnas];
 
 // Reads the twelve elements in row order, one prompt each.
 inline void cargar(Matriz& matriz) {
@@ -23,7 +25,7 @@ inline void cargar(Matriz& matriz) {
 // One line per row, each value followed by a tab, the last one too.
 inline void mostrar(const Matriz& matriz) {
     for (const auto& fila : matriz) {
-        for (int valor : fila) consola::escribir("%d\t", valor);
+        for (const std::int32_t valor : fila) consola::escribir("%d\t", valor);
         consola::escribir("\n");
     }
 }

@@ -1,5 +1,7 @@
 // sorter: five numbers echoed, then bubble-sorted into ascending order
 // Reads five integers.
+#include <cstdint>
+
 #include "console/console.hpp"
 
 using namespace consola;
@@ -8,15 +10,15 @@ namespace {
 
 constexpr int tamano = 5;
 
-void listar(const int (&valores)[tamano]) {
-    for (int valor : valores) escribir("\nLos valores del array son %d", valor);
+void listar(const std::int32_t (&valores)[tamano]) {
+    for (const std::int32_t valor : valores) escribir("\nLos valores del array son %d", valor);
 }
 
 }  // namespace
 
 int main() {
-    int valores[tamano];
-    for (int& valor : valores) {
+    std::int32_t valores[tamano];
+    for (std::int32_t& valor : valores) {
         escribir("\nIntroduce los valores del array: ");
         valor = leerEntero();
     }
@@ -27,7 +29,7 @@ int main() {
     for (int pasada = 1; pasada < tamano; ++pasada) {
         for (int j = 0; j < tamano - pasada; ++j) {
             if (valores[j] > valores[j + 1]) {
-                const int aparte = valores[j];
+                const std::int32_t aparte = valores[j];
                 valores[j] = valores[j + 1];
                 valores[j + 1] = aparte;
             }

@@ -1,5 +1,7 @@
 // agecheck: classifies a typed age into one of five brackets
 // Reads one integer; text that is not a number ends the run with a message, with no retry.
+#include <cstdint>
+
 #include "console/console.hpp"
 
 using namespace consola;
@@ -11,7 +13,7 @@ int main() {
         escribirLinea("\nHas introducido un valor no numérico\n");
         return 0;
     }
-    const int edad = *leida;
+    const std::int32_t edad = *leida;
     if (edad > 17 && edad <= 98) {
         escribir("\nCon %d años eres mayor de edad.\n\n", edad);
     } else if (edad <= 17 && edad > 0) {

@@ -1,5 +1,7 @@
 // boxoffice: ticket counter of a cinema hall of 10 rows of 8 seats
 // Reads a menu option and, to sell or return a ticket, a row and a seat.
+#include <cstdint>
+
 #include "console/console.hpp"
 
 using namespace consola;
@@ -8,11 +10,16 @@ namespace {
 
 constexpr int filas = 10;
 constexpr int asientosPorFila = 8;
-constexpr int libre = 0;
-constexpr int vendido = 1;
+constexpr std::int32_t libre = 0;
+constexpr std::int32_t vendido = 1;
 constexpr float precioEntrada = 5.5f;
 
-using Sala = int[filas][asientosPorFila];
+using Sala = std::int32_t[filas][asientosPorFila];
+
+struct Ubicacion {
+    std::int32_t fila;
+    std::int32_t asiento;
+};
 
 void mostrarSala(const Sala& sala, const char* titulo) {
     escribir("\n------------------------------");
@@ -32,23 +39,24 @@ void mostrarSala(const Sala& sala, const char* titulo) {
 }
 
 // Reads a row, then a seat; only the number out of range is asked again.
-void leerUbicacion(int& fila, int& asiento) {
-    fila = leerEntero();
+Ubicacion leerUbicacion() {
+    std::int32_t fila = leerEntero();
     while (fila < 0 || fila >= filas) {
         escribir("\nSolo tenemos filas del 0 al 9.\nVuelva a intentarlo: ");
         fila = leerEntero();
     }
     escribir("Número de asiento: ");
-    asiento = leerEntero();
+    std::int32_t asiento = leerEntero();
     while (asiento < 0 || asiento >= asientosPorFila) {
         escribir("\nSolo tenemos asientos del 0 al 7.\nVuelva a intentarlo: ");
         asiento = leerEntero();
     }
+    return {fila, asiento};
 }
 
-void comprarEntrada(Sala& sala, int& fila, int& asiento) {
+void comprarEntrada(Sala& sala) {
     escribir("\nPara reservar un asiento necesitamos:\nNúmero de fila: ");
-    leerUbicacion(fila, asiento);
+    const auto [fila, asiento] = leerUbicacion();
     if (sala[fila][asiento] == vendido) {
         escribir("\n****************************************");
         escribir("\nLo sentimos, este lugar ya está ocupado.");
@@ -62,9 +70,9 @@ void comprarEntrada(Sala& sala, int& fila, int& asiento) {
     }
 }
 
-void devolverEntrada(Sala& sala, int& fila, int& asiento) {
+void devolverEntrada(Sala& sala) {
     escribir("\nPara devolver una entrada necesitamos su ubicación en la sala:\nNúmero de fila: ");
-    leerUbicacion(fila, asiento);
+    const auto [fila, asiento] = leerUbicacion();
     if (sala[fila][asiento] == libre) {
         escribir("\n***********************************");
         escribir("\nLo sentimos, este lugar está libre,\nno puede ser su liberado.");
@@ -79,10 +87,10 @@ void devolverEntrada(Sala& sala, int& fila, int& asiento) {
 }
 
 // Recounted from the hall each time, so a ticket sold and returned does not count.
-void calcularRecaudacion(const Sala& sala, float& recaudacion) {
-    recaudacion = 0.0f;
+void calcularRecaudacion(const Sala& sala) {
+    float recaudacion = 0.0f;
     for (const auto& fila : sala) {
-        for (int asiento : fila) {
+        for (const std::int32_t asiento : fila) {
             if (asiento == vendido) recaudacion += precioEntrada;
         }
     }
@@ -104,10 +112,7 @@ void mostrarMenu() {
 
 int main() {
     Sala sala = {};
-    int opcion = 0;
-    int fila = 0;
-    int asiento = 0;
-    float recaudacion = 0.0f;
+    std::int32_t opcion = 0;
 
     mostrarSala(sala, "\n|  Estado inicial de la sala  |");
     do {
@@ -118,16 +123,16 @@ int main() {
             case 0:
                 break;
             case 1:
-                comprarEntrada(sala, fila, asiento);
+                comprarEntrada(sala);
                 break;
             case 2:
                 mostrarSala(sala, "\n|  Estado actual de la sala  |");
                 break;
             case 3:
-                devolverEntrada(sala, fila, asiento);
+                devolverEntrada(sala);
                 break;
             case 4:
-                calcularRecaudacion(sala, recaudacion);
+                calcularRecaudacion(sala);
                 break;
             default:
                 escribirLinea("\nNo es un valor correcto para este menu.\nVuelva a intentarlo\n");

@@ -1,5 +1,6 @@
 // parking: the 45 spaces of a garage, filled in order by plate
 // Reads a menu option and a plate, to park a car or to look for one.
+#include <cstdint>
 #include <cstring>
 
 #include "console/console.hpp"
@@ -11,7 +12,7 @@ namespace {
 constexpr int totalPlazas = 45;
 
 struct Plaza {
-    int ocupada;
+    std::int32_t ocupada;
     char matricula[10];
     char modelo[100];  // never filled: the listing shows it empty
 };
@@ -27,8 +28,8 @@ void mostrarMenu() {
 }
 
 // Parks in the lowest-numbered free space; cars never leave, so a full garage stays full.
-void introducirCoche(Garaje& plazas, int& ocupadas) {
-    ocupadas = 0;
+void introducirCoche(Garaje& plazas) {
+    std::int32_t ocupadas = 0;
     for (const Plaza& plaza : plazas) {
         if (plaza.ocupada == 1) ++ocupadas;
     }
@@ -43,12 +44,12 @@ void introducirCoche(Garaje& plazas, int& ocupadas) {
     plazas[libre].ocupada = 1;
 }
 
-void mostrarPlazas(const Garaje& plazas, int& libres, int& ocupadas) {
+void mostrarPlazas(const Garaje& plazas) {
     escribir("\n####################");
     escribir("\nOCUPACIÓN DEL GARAJE");
     escribirLinea("\n####################");
-    libres = 0;
-    ocupadas = 0;
+    std::int32_t libres = 0;
+    std::int32_t ocupadas = 0;
     for (int i = 0; i < totalPlazas; ++i) {
         if (plazas[i].ocupada == 0) {
             escribir("\nPlaza %d -> libre", i);
@@ -81,9 +82,7 @@ void buscarMatricula(const Garaje& plazas) {
 
 int main() {
     Garaje plazas = {};
-    int ocupadas = 0;
-    int libres = 0;
-    int opcion = 0;
+    std::int32_t opcion = 0;
 
     do {
         mostrarMenu();
@@ -93,10 +92,10 @@ int main() {
             case 0:
                 break;
             case 1:
-                introducirCoche(plazas, ocupadas);
+                introducirCoche(plazas);
                 break;
             case 2:
-                mostrarPlazas(plazas, libres, ocupadas);
+                mostrarPlazas(plazas);
                 break;
             case 3:
                 buscarMatricula(plazas);

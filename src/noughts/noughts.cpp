@@ -1,5 +1,7 @@
 // noughts: two players, one board of three by three, crosses against noughts
 // Reads a row and a column per move; ends with a win or a draw.
+#include <cstdint>
+
 #include "console/console.hpp"
 
 using namespace consola;
@@ -60,14 +62,14 @@ void hacerJugada(Tablero& tablero, int marca) {
     bool jugadaHecha = false;
     while (!jugadaHecha) {
         escribir("\n Elige una fila: ");
-        int fila = leerEntero();
+        std::int32_t fila = leerEntero();
         while (fila < 0 || fila > 2) {
             escribir("\nSolo hay filas del 0 al 2.");
             escribir("\nVuelve a intentarlo: ");
             fila = leerEntero();
         }
         escribir(" Elige una columna: ");
-        int columna = leerEntero();
+        std::int32_t columna = leerEntero();
         while (columna < 0 || columna > 2) {
             escribir("\nVuelve a intentarlo: ");
             columna = leerEntero();

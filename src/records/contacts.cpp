@@ -1,5 +1,7 @@
 // contacts: an agenda of three contacts, loaded and shown from a menu
 // Reads a menu option and, to load, a name, a phone and an age per contact.
+#include <cstdint>
+
 #include "console/console.hpp"
 
 using namespace consola;
@@ -11,7 +13,7 @@ constexpr int totalContactos = 3;
 struct Contacto {
     char nombre[60];
     char telefono[16];  // kept as typed: leading zeros and signs stay
-    int edad;
+    std::int32_t edad;
 };
 
 using Agenda = Contacto[totalContactos];
@@ -47,7 +49,7 @@ void mostrar(const Agenda& agenda) {
 
 int main() {
     Agenda agenda = {};  // before the first load: empty names and phones, age 0
-    int opcion = 0;
+    std::int32_t opcion = 0;
 
     do {
         mostrarMenu();

@@ -1,5 +1,7 @@
 // roster: takes down three persons and prints each one back
 // Reads per person a name, an age, a mail, a height and a registration date.
+#include <cstdint>
+
 #include "console/console.hpp"
 
 using namespace consola;
@@ -8,12 +10,12 @@ namespace {
 
 struct Persona {
     char nombre[50];
-    int edad;
+    std::int32_t edad;
     char mail[50];
     float altura;
-    int dia;
-    int mes;
-    int anio;
+    std::int32_t dia;
+    std::int32_t mes;
+    std::int32_t anio;
 };
 
 // Nothing read is checked: every value is printed back as typed.

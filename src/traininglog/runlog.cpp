@@ -6,9 +6,7 @@
 #include "traininglog/runlog.hpp"
 
 using namespace consola;
-using runlog::diasSemana;
-using runlog::opcion2;
-using runlog::opcion4;
+using namespace runlog;
 
 namespace {
 
@@ -22,7 +20,7 @@ void mostrarMenu() {
     escribirLinea("\n6 Salir");
 }
 
-void mostrarSemana(const runlog::Semana& kmSemana) {
+void mostrarSemana(const Semana& kmSemana) {
     escribirLinea("\n##################################################");
     escribirLinea("\nLos km recorridos esta semana son: ");
     escribirLinea("L\tM\tX\tJ\tV\tS\tD");
@@ -31,9 +29,9 @@ void mostrarSemana(const runlog::Semana& kmSemana) {
 }
 
 // Every day at or above the distance, the distance itself included.
-void mostrarDiasSuperados(const runlog::Semana& kmSemana, std::int32_t& kmUmbral) {
+void mostrarDiasSuperados(const Semana& kmSemana) {
     escribir("\nDime cuantos km quieres saber si has superado: ");
-    kmUmbral = leerEntero();
+    const std::int32_t kmUmbral = leerEntero();
     escribirLinea("\n######################");
     escribir("\nSuperaste los %d km:", kmUmbral);
     for (int dia = 1; dia <= diasSemana; ++dia) {
@@ -42,17 +40,17 @@ void mostrarDiasSuperados(const runlog::Semana& kmSemana, std::int32_t& kmUmbral
     escribirLinea("\n\n######################");
 }
 
-void mostrarTotal(const runlog::Semana& kmSemana, std::int64_t& totalKm) {
-    totalKm = opcion4(kmSemana);
+void mostrarTotal(const Semana& kmSemana) {
+    const std::int64_t totalKm = opcion4(kmSemana);
     escribirLinea("\n######################");
     escribir("\nEsta semana has hecho %d km.\n\n!ENHORABUENA BORLAN! ", totalKm);
     escribirLinea("\n\n######################");
 }
 
 // Always over seven days, in single precision, days of 0 km included.
-void mostrarMedia(const runlog::Semana& kmSemana, std::int64_t& totalKm, float& mediaKm) {
-    totalKm = opcion4(kmSemana);
-    mediaKm = static_cast<float>(totalKm) / 7.0f;
+void mostrarMedia(const Semana& kmSemana) {
+    const std::int64_t totalKm = opcion4(kmSemana);
+    const float mediaKm = static_cast<float>(totalKm) / 7.0f;
     escribirLinea("\n######################");
     escribir("\nEsta semana tienes %.2f km de media.\n\n!ERES UN CRACK BORLAN! ", mediaKm);
     escribirLinea("\n\n######################");
@@ -61,11 +59,8 @@ void mostrarMedia(const runlog::Semana& kmSemana, std::int64_t& totalKm, float& 
 }  // namespace
 
 int main() {
-    runlog::Semana kmSemana = {};
+    Semana kmSemana = {};
     std::int32_t opcion = 0;
-    std::int32_t kmUmbral = 0;
-    std::int64_t totalKm = 0;
-    float mediaKm = 0.0f;
 
     escribirLinea("\n_____________\n\n¡HOLA BORLAN!\n_____________");
     escribirLinea("\nIntroduce los km de esta semana: ");
@@ -87,13 +82,13 @@ int main() {
                 opcion2(kmSemana);
                 break;
             case 3:
-                mostrarDiasSuperados(kmSemana, kmUmbral);
+                mostrarDiasSuperados(kmSemana);
                 break;
             case 4:
-                mostrarTotal(kmSemana, totalKm);
+                mostrarTotal(kmSemana);
                 break;
             case 5:
-                mostrarMedia(kmSemana, totalKm, mediaKm);
+                mostrarMedia(kmSemana);
                 break;
             case 6:
                 escribir("\nAdios Borlan!");

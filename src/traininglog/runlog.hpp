@@ -12,6 +12,17 @@ constexpr int diasSemana = 7;
 // Kilometres by day number, 1 (Monday) to 7 (Sunday); position 0 is never used.
 using Semana = std::int32_t[diasSemana + 1];
 
+// What option 2 says of each day, Monday first.
+inline constexpr consola::Formato<std::int32_t> mensajesDia[diasSemana] = {
+    "\nEl lunes hiciste %d km \t\t:)\n",
+    "\nEl martes hiciste %d km \t:)\n",
+    "\nEl miércoles hiciste %d km \t:)\n",
+    "\nEl jueves hiciste %d km \t:)\n",
+    "\nEl viernes hiciste %d km \t:)\n",
+    "\nEl sábado hiciste %d km \t:)\n",
+    "\nEl domingo hiciste %d km \t:)\n",
+};
+
 // Asks for a day until one from 1 to 7 is given, then shows that day's kilometres.
 inline void opcion2(const Semana& kmSemana) {
     std::int32_t dia = 0;
@@ -23,29 +34,7 @@ inline void opcion2(const Semana& kmSemana) {
             "\nPájaro, ese valor no es correcto,  tiene que ser entre 1 y 7 inclusive");
     }
     consola::escribirLinea("\n##################################");
-    const std::int32_t km = kmSemana[dia];
-    switch (dia) {
-        case 1:
-            consola::escribir("\nEl lunes hiciste %d km \t\t:)\n", km);
-            break;
-        case 2:
-            consola::escribir("\nEl martes hiciste %d km \t:)\n", km);
-            break;
-        case 3:
-            consola::escribir("\nEl miércoles hiciste %d km \t:)\n", km);
-            break;
-        case 4:
-            consola::escribir("\nEl jueves hiciste %d km \t:)\n", km);
-            break;
-        case 5:
-            consola::escribir("\nEl viernes hiciste %d km \t:)\n", km);
-            break;
-        case 6:
-            consola::escribir("\nEl sábado hiciste %d km \t:)\n", km);
-            break;
-        default:
-            consola::escribir("\nEl domingo hiciste %d km \t:)\n", km);
-    }
+    consola::escribir(mensajesDia[dia - 1], kmSemana[dia]);
     consola::escribirLinea("\n##################################");
 }
 
