@@ -1,0 +1,111 @@
+# The installed tree, and the build tree laid out the same way:
+#   bin/ejercicios                      the launcher
+#   libexec/ejercicios/NAME             the programs, out of PATH
+#   share/ejercicios/                   programs.json, cases/, learners/, web/
+#   share/man/man1/ejercicios.1         the manual page
+#   share/bash-completion/completions/ejercicios
+#   share/doc/ejercicios/               README, LICENSE, CHANGELOG
+include(GNUInstallDirs)
+
+# The launcher finds the programs and its data as ../libexec and ../share from itself.
+foreach(_dir BINDIR:bin LIBEXECDIR:libexec DATADIR:share)
+  string(REPLACE ":" ";" _pair ${_dir})
+  list(GET _pair 0 _var)
+  list(GET _pair 1 _expected)
+  if(NOT CMAKE_INSTALL_${_var} STREQUAL _expected)
+    message(FATAL_ERROR "CMAKE_INSTALL_${_var} must stay '${_expected}': the ejercicios "
+                        "launcher finds the programs relative to itself")
+  endif()
+endforeach()
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+    GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(EJERCICIOS_SHARE ${CMAKE_BINARY_DIR}/share/ejercicios)
+
+# The release date of this version, from the changelog: the manual page and the
+# Debian changelog carry it, and a version with no entry there does not configure.
+file(READ ${PROJECT_SOURCE_DIR}/CHANGELOG.md _changelog)
+string(REPLACE "." "\\." _version_re ${PROJECT_VERSION})
+if(NOT _changelog MATCHES "\n## ${_version_re} \\(([0-9]+-[0-9]+-[0-9]+)\\)")
+  message(FATAL_ERROR "CHANGELOG.md has no entry '## ${PROJECT_VERSION} (YYYY-MM-DD)'")
+endif()
+set(EJERCICIOS_DATE ${CMAKE_MATCH_1})
+
+# The program list as the build wrote it, for the manual page and the completion.
+file(READ ${CMAKE_BINARY_DIR}/programs.json _json)
+string(JSON _count LENGTH ${_json} programs)
+math(EXPR _last "${_count} - 1")
+set(EJERCICIOS_MAN_PROGRAMS "")
+set(_group "")
+foreach(_i RANGE ${_last})
+  string(JSON _name GET ${_json} programs ${_i} name)
+  string(JSON _title GET ${_json} programs ${_i} group)
+  string(JSON _what GET ${_json} programs ${_i} description)
+  if(NOT _title STREQUAL _group)
+    set(_group ${_title})
+    string(APPEND EJERCICIOS_MAN_PROGRAMS ".SS ${_title}\n")
+  endif()
+  string(REPLACE "\\" "\\e" _what "${_what}")  # roff: a backslash is written \e
+  string(APPEND EJERCICIOS_MAN_PROGRAMS ".TP 12\n.B ${_name}\n\\&${_what}\n")
+endforeach()
+string(REPLACE ";" " " EJERCICIOS_NAMES "${PROGRAMS}")
+
+configure_file(${PROJECT_SOURCE_DIR}/man/ejercicios.1.in
+               ${CMAKE_BINARY_DIR}/share/man/man1/ejercicios.1 @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/completion/ejercicios.bash.in
+               ${CMAKE_BINARY_DIR}/share/bash-completion/completions/ejercicios @ONLY)
+configure_file(${CMAKE_BINARY_DIR}/programs.json ${EJERCICIOS_SHARE}/programs.json COPYONLY)
+
+# The cases and the learners' tools are linked, not copied, into the build tree: an edit
+# shows there at once, with no build step and no stale copy. The install copies them.
+set(EJERCICIOS_CASES "")
+foreach(_name ${PROGRAMS})
+  list(APPEND EJERCICIOS_CASES ${PROJECT_SOURCE_DIR}/tests/transcripts/${_name}.cases)
+endforeach()
+file(GLOB EJERCICIOS_LEARNERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/learners/*.py)
+function(link_into folder)
+  file(MAKE_DIRECTORY ${folder})
+  file(GLOB _old ${folder}/*)
+  foreach(_file ${_old})
+    if(IS_SYMLINK ${_file})
+      file(REMOVE ${_file})
+    endif()
+  endforeach()
+  foreach(_file ${ARGN})
+    get_filename_component(_base ${_file} NAME)
+    file(CREATE_LINK ${_file} ${folder}/${_base} SYMBOLIC)
+  endforeach()
+endfunction()
+link_into(${EJERCICIOS_SHARE}/cases ${EJERCICIOS_CASES})
+link_into(${EJERCICIOS_SHARE}/learners ${EJERCICIOS_LEARNERS})
+
+# The programs and the launcher, without the tests: what ./run builds.
+add_custom_target(programs)
+add_dependencies(programs ejercicios ${PROGRAMS})
+
+install(TARGETS ejercicios RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ${PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/ejercicios)
+install(FILES ${CMAKE_BINARY_DIR}/programs.json DESTINATION ${CMAKE_INSTALL_DATADIR}/ejercicios)
+install(FILES ${EJERCICIOS_CASES} DESTINATION ${CMAKE_INSTALL_DATADIR}/ejercicios/cases)
+if(EXISTS ${PROJECT_SOURCE_DIR}/learners)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/learners/
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/ejercicios/learners
+          USE_SOURCE_PERMISSIONS FILES_MATCHING PATTERN "*.py" PATTERN "__pycache__" EXCLUDE)
+endif()
+# The web page, when a build has made it: this tree's, or the web preset's named here.
+set(EJERCICIOS_WEB_DIR ${EJERCICIOS_SHARE}/web CACHE PATH "The built web page to install")
+install(DIRECTORY ${EJERCICIOS_WEB_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/ejercicios/web
+        OPTIONAL)
+install(FILES ${CMAKE_BINARY_DIR}/share/man/man1/ejercicios.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_BINARY_DIR}/share/bash-completion/completions/ejercicios
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+              ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# cmake --build BUILD --target uninstall: removes what the last install put in place.
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+          -P ${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake
+  COMMENT "Removing the files listed in install_manifest.txt")

@@ -1,0 +1,123 @@
+// ejercicios: starts one of the programs by name, lists them, or hands a learners'
+// subcommand to its Python tool. Everything is found relative to this executable
+// (ROOT/bin/ejercicios beside ROOT/libexec/ejercicios/ and ROOT/share/ejercicios/), so
+// an installed tree works wherever it is moved or unpacked.
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lanzador.hpp"
+
+using namespace lanzador;
+
+namespace {
+
+std::string_view orden = "ejercicios";  // the name it was started as, for its messages
+
+bool escribirTodo(int descriptor, std::string_view texto) {
+    while (!texto.empty()) {
+        const ssize_t n = ::write(descriptor, texto.data(), texto.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        texto.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Like the programs, output that cannot be written is never lost silently.
+int mostrar(std::string_view texto) {
+    if (escribirTodo(1, texto)) return 0;
+    std::string aviso(orden);
+    aviso += ": error de escritura\n";
+    escribirTodo(2, aviso);
+    return 1;
+}
+
+int fallar(int estado, std::string_view texto) {
+    escribirTodo(2, texto);
+    return estado;
+}
+
+std::string mensaje(std::string_view texto) {
+    std::string s(orden);
+    s.append(": ").append(texto).append("\n");
+    return s;
+}
+
+// ROOT: the folder above the one holding this executable, links resolved.
+std::string raiz() {
+    char ruta[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", ruta, sizeof ruta - 1);
+    if (n <= 0) return {};
+    std::string s(ruta, static_cast<std::size_t>(n));
+    for (int i = 0; i < 2; ++i) {
+        const auto barra = s.rfind('/');
+        if (barra == std::string::npos) return {};
+        s.erase(barra);
+    }
+    return s.empty() ? "/" : s;
+}
+
+int iniciarPrograma(const std::string& base, const Programa& programa, int argc, char* argv[]) {
+    const std::string ruta = base + "/libexec/ejercicios/" + std::string(programa.nombre);
+    const std::string nombre(programa.nombre);
+    std::vector<char*> args;
+    args.push_back(const_cast<char*>(nombre.c_str()));  // its bare name, as if started alone
+    for (int i = 2; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    ::execv(ruta.c_str(), args.data());
+    const int error = errno;
+    return fallar(error == ENOENT ? 127 : 126,
+                  mensaje("no se puede iniciar " + ruta + ": " + std::strerror(error)));
+}
+
+int iniciarOrden(const std::string& base, int argc, char* argv[]) {
+    const std::string guion = base + "/share/ejercicios/learners/ejercicios.py";
+    if (::access(guion.c_str(), R_OK) != 0)
+        return fallar(2, mensaje("la orden «" + std::string(argv[1]) +
+                                 "» no está instalada: falta " + guion));
+    std::vector<char*> args;
+    args.push_back(const_cast<char*>("python3"));
+    args.push_back(const_cast<char*>(guion.c_str()));
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    ::setenv("EJERCICIOS_RAIZ", base.c_str(), 1);
+    ::execvp("python3", args.data());
+    const int error = errno;
+    if (error == ENOENT)
+        return fallar(2, mensaje("la orden «" + std::string(argv[1]) +
+                                 "» necesita python3, que no está instalado"));
+    return fallar(126, mensaje(std::string("no se puede iniciar python3: ") + std::strerror(error)));
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc > 0 && argv[0][0] != '\0') orden = argv[0];
+    if (argc < 2) return mostrar(textoLista(orden));
+
+    const std::string_view primero = argv[1];
+    if (primero == "-h" || primero == "--help") return mostrar(textoAyuda(orden));
+    if (primero == "--version") return mostrar(textoVersion());
+    if (primero.starts_with('-'))
+        return fallar(2, mensaje("opción desconocida «" + std::string(primero) + "»") +
+                             "Prueba «" + std::string(orden) + " --help».\n");
+
+    const Programa* programa = buscarPrograma(primero);
+    if (programa == nullptr && !esOrden(primero))
+        return fallar(2, textoDesconocido(orden, primero));
+
+    const std::string base = raiz();
+    if (base.empty())
+        return fallar(127, mensaje("no se sabe dónde está instalado (no se puede leer /proc/self/exe)"));
+    if (programa != nullptr) return iniciarPrograma(base, *programa, argc, argv);
+    return iniciarOrden(base, argc, argv);
+}

@@ -1,0 +1,148 @@
+#include "lanzador.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#ifndef EJERCICIOS_VERSION
+#error "the build defines EJERCICIOS_VERSION from project()"
+#endif
+
+namespace lanzador {
+
+namespace {
+
+std::string minusculas(std::string_view texto) {
+    std::string s(texto);
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Optimal string alignment: insertions, deletions, substitutions and transpositions
+// of two neighbours, each one edit ("nougths" is one edit from "noughts").
+std::size_t distancia(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size(), m = b.size();
+    std::vector<std::size_t> d((n + 1) * (m + 1));
+    auto at = [m, &d](std::size_t i, std::size_t j) -> std::size_t& { return d[i * (m + 1) + j]; };
+    for (std::size_t i = 0; i <= n; ++i) at(i, 0) = i;
+    for (std::size_t j = 0; j <= m; ++j) at(0, j) = j;
+    for (std::size_t i = 1; i <= n; ++i) {
+        for (std::size_t j = 1; j <= m; ++j) {
+            const std::size_t coste = a[i - 1] == b[j - 1] ? 0 : 1;
+            at(i, j) = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + coste});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                at(i, j) = std::min(at(i, j), at(i - 2, j - 2) + 1);
+        }
+    }
+    return at(n, m);
+}
+
+constexpr std::size_t maximoParecidos = 3;
+
+}  // namespace
+
+const Programa* buscarPrograma(std::string_view nombre) {
+    for (const Programa& p : programas)
+        if (p.nombre == nombre) return &p;
+    return nullptr;
+}
+
+bool esOrden(std::string_view palabra) {
+    return std::find(std::begin(ordenes), std::end(ordenes), palabra) != std::end(ordenes);
+}
+
+std::vector<std::string_view> nombresParecidos(std::string_view escrito,
+                                               std::span<const Programa> lista) {
+    const std::string e = minusculas(escrito);
+    std::vector<std::string_view> parecidos;
+    if (e.size() >= 2) {
+        for (const Programa& p : lista)
+            if (p.nombre.starts_with(e) && parecidos.size() < maximoParecidos)
+                parecidos.push_back(p.nombre);
+        if (!parecidos.empty()) return parecidos;
+    }
+    // A third of the letters may be wrong, and always one.
+    const std::size_t tope = std::max<std::size_t>(1, e.size() / 3);
+    std::size_t mejor = tope + 1;
+    for (const Programa& p : lista) {
+        const std::size_t d = distancia(e, p.nombre);
+        if (d < mejor) {
+            mejor = d;
+            parecidos.clear();
+        }
+        if (d == mejor && parecidos.size() < maximoParecidos) parecidos.push_back(p.nombre);
+    }
+    return parecidos;
+}
+
+std::string enumerar(const std::vector<std::string_view>& nombres) {
+    std::string s;
+    for (std::size_t i = 0; i < nombres.size(); ++i) {
+        if (i > 0) s += i + 1 == nombres.size() ? " o " : ", ";
+        s += nombres[i];
+    }
+    return s;
+}
+
+std::string textoLista(std::string_view orden) {
+    std::size_t ancho = 0;
+    for (const Programa& p : programas) ancho = std::max(ancho, p.nombre.size());
+    std::string s;
+    s.append("Uso: ").append(orden).append(" PROGRAMA [ARGUMENTOS...]\n");
+    std::string_view grupo;
+    for (const Programa& p : programas) {
+        if (p.grupo != grupo) {
+            grupo = p.grupo;
+            s.append("\n").append(grupo).append("\n");
+        }
+        s.append("  ").append(p.nombre).append(ancho + 2 - p.nombre.size(), ' ');
+        s.append(p.descripcion).append("\n");
+    }
+    s.append("\nMás: ").append(orden).append(" --help\n");
+    return s;
+}
+
+std::string textoAyuda(std::string_view orden) {
+    const std::string o(orden);
+    return "Uso: " + o + " PROGRAMA [ARGUMENTOS...]\n"
+           "     " + o + " ejemplo PROGRAMA\n"
+           "     " + o + " comprobar PROGRAMA EJECUTABLE... [OPCIONES]\n"
+           "     " + o + " grabar PROGRAMA [FICHERO]\n"
+           "\n"
+           "Inicia uno de los programas de consola de un curso de introducción a la\n"
+           "programación con los argumentos dados. El programa lee del teclado y escribe\n"
+           "en la pantalla como si se hubiera iniciado él solo, y su estado de salida es\n"
+           "el del programa. Sin argumentos, muestra la lista de programas.\n"
+           "\n"
+           "Órdenes para practicar con los programas (necesitan python3):\n"
+           "  ejemplo PROGRAMA       muestra diálogos de ejemplo del programa\n"
+           "  comprobar PROGRAMA EJECUTABLE...\n"
+           "                         compara tu propio programa con el de referencia\n"
+           "  grabar PROGRAMA [FICHERO]\n"
+           "                         juega con el programa y guarda el diálogo como un caso\n"
+           "Cada orden explica sus opciones con --help.\n"
+           "\n"
+           "Opciones:\n"
+           "  -h, --help             muestra esta ayuda y termina\n"
+           "  --version              muestra la versión y termina\n"
+           "\n"
+           "Estado de salida: el del programa; 2 si el nombre no es el de ningún programa\n"
+           "o la orden está mal escrita.\n"
+           "Más información: man ejercicios\n";
+}
+
+std::string textoVersion() {
+    return "ejercicios " EJERCICIOS_VERSION "\n"
+           "Copyright (c) 2026 Los autores de ejercicios\n"
+           "Licencia MIT: se puede usar, copiar, modificar y distribuir libremente.\n";
+}
+
+std::string textoDesconocido(std::string_view orden, std::string_view escrito) {
+    std::string s;
+    s.append(orden).append(": no hay ningún programa llamado «").append(escrito).append("».\n");
+    const auto parecidos = nombresParecidos(escrito);
+    if (!parecidos.empty()) s.append("¿Quisiste decir ").append(enumerar(parecidos)).append("?\n");
+    s.append("Escribe «").append(orden).append("» sin argumentos para ver la lista.\n");
+    return s;
+}
+
+}  // namespace lanzador

@@ -1,0 +1,44 @@
+// The launcher's parts that touch no system call: the program list, finding a name,
+// the closest names to a mistyped one, and the texts it prints.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lanzador {
+
+struct Programa {
+    std::string_view nombre;
+    std::string_view carpeta;
+    std::string_view grupo;
+    std::string_view descripcion;
+};
+
+// The one program list, as the build wrote it from src/CMakeLists.txt.
+inline constexpr Programa programas[] = {
+#include "programs.inc"
+};
+
+// The subcommands handed on to the learners' tools.
+inline constexpr std::string_view ordenes[] = {"ejemplo", "comprobar", "grabar"};
+
+const Programa* buscarPrograma(std::string_view nombre);
+bool esOrden(std::string_view palabra);
+
+// The names a mistyped one most likely meant, in list order, three at most: those it
+// begins, else those nearest by edits (a transposition counts as one).
+std::vector<std::string_view> nombresParecidos(std::string_view escrito,
+                                               std::span<const Programa> lista = programas);
+
+// "a", "a o b", "a, b o c".
+std::string enumerar(const std::vector<std::string_view>& nombres);
+
+// The texts the launcher prints; `orden` is the name it was started as.
+std::string textoLista(std::string_view orden);
+std::string textoAyuda(std::string_view orden);
+std::string textoVersion();
+std::string textoDesconocido(std::string_view orden, std::string_view escrito);
+
+}  // namespace lanzador
