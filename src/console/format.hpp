@@ -1,5 +1,5 @@
 // Format strings checked at compile time: each conversion (%d %o %x %c %s %f %.Nf)
-// must match the type of its argument, or the program does not build. The string is
+// must match the type of its argument, or the program does not build; "%%" is one '%'. The string is
 // split into literal pieces and conversions once, by the compiler, so writing never
 // parses it.
 #pragma once
@@ -12,6 +12,9 @@
 
 namespace consola {
 
+// A 128-bit integer, for a sum whose number of terms has no bound; %d writes it.
+__extension__ typedef __int128 Entero128;
+
 namespace detalle {
 
 // What a conversion accepts; the argument types map onto these kinds.
@@ -20,7 +23,7 @@ enum class Clase : std::uint8_t { entero, real, texto, caracter };
 template <class T>
 consteval bool esEntero() {
     return std::is_same_v<T, int> || std::is_same_v<T, long> ||
-           std::is_same_v<T, long long>;
+           std::is_same_v<T, long long> || std::is_same_v<T, Entero128>;
 }
 
 template <class T>
@@ -46,6 +49,7 @@ struct Pieza {
     std::uint16_t longitud = 0;  // and how long it is
     char tipo = 0;               // 'd', 'o', 'x', 'c', 's' or 'f'
     std::int8_t precision = 6;   // decimals of %f
+    bool conPorcentajes = false; // the literal holds "%%", each to be written as one '%'
 };
 
 // Not constexpr: reaching it while the compiler checks a format is the build error.
@@ -62,10 +66,16 @@ public:
         static_assert(N - 1 < 65536, "format too long");
         std::size_t desde = 0;
         std::size_t conversion = 0;
+        bool conPorcentajes = false;
         std::size_t i = 0;
         while (i < texto_.size()) {
             if (texto_[i] != '%') {
                 ++i;
+                continue;
+            }
+            if (i + 1 < texto_.size() && texto_[i + 1] == '%') {
+                conPorcentajes = true;
+                i += 2;
                 continue;
             }
             std::size_t j = i + 1;
@@ -110,14 +120,15 @@ public:
             }
             piezas_[conversion] = {static_cast<std::uint16_t>(desde),
                                    static_cast<std::uint16_t>(i - desde), tipo,
-                                   static_cast<std::int8_t>(precision)};
+                                   static_cast<std::int8_t>(precision), conPorcentajes};
             ++conversion;
             i = j + 1;
             desde = i;
+            conPorcentajes = false;
         }
         if (conversion != sizeof...(Args)) detalle::formatoIncorrecto("fewer conversions than values");
         final_ = {static_cast<std::uint16_t>(desde), static_cast<std::uint16_t>(texto_.size() - desde),
-                  0, 0};
+                  0, 0, conPorcentajes};
     }
 
     constexpr std::string_view texto() const { return texto_; }

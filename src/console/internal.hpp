@@ -1,6 +1,7 @@
 // What the console's own files share, and what its unit tests reach into.
 #pragma once
 
+#include <charconv>  // __cpp_lib_to_chars
 #include <cstddef>
 
 #include "console/console.hpp"  // vaciarSalida
@@ -35,6 +36,14 @@ namespace consola::detalle {
 
 // Whether standard output goes to a terminal.
 bool salidaEsTerminal();
+
+// A finite real with `precision` decimals, as printf's "%.*f" writes it, into texto
+// (room for capacidad bytes); gives its length. Two ways to the same bytes: the library's
+// to_chars where it has the fixed-precision overload, snprintf where it has not.
+#if defined(__cpp_lib_to_chars)
+std::size_t ponerRealConToChars(char* texto, std::size_t capacidad, double valor, int precision);
+#endif
+std::size_t ponerRealConSnprintf(char* texto, std::size_t capacidad, double valor, int precision);
 
 // How the run ends; tests and fuzzing put a function here that throws instead of exiting.
 using Finalizador = void (*)(int estado);

@@ -1,6 +1,8 @@
 // Output: the buffer, writing it out, write errors, and numbers printf would format.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "console/console.hpp"
@@ -57,6 +59,19 @@ void reiniciarSalida(int descriptor, Finalizador finalizador) {
     finalizadorActual = finalizador;
 }
 
+#if defined(__cpp_lib_to_chars)
+std::size_t ponerRealConToChars(char* texto, std::size_t capacidad, double valor, int precision) {
+    const auto resultado =
+        std::to_chars(texto, texto + capacidad, valor, std::chars_format::fixed, precision);
+    return static_cast<std::size_t>(resultado.ptr - texto);
+}
+#endif
+
+std::size_t ponerRealConSnprintf(char* texto, std::size_t capacidad, double valor, int precision) {
+    const int n = std::snprintf(texto, capacidad, "%.*f", precision, valor);
+    return n < 0 ? 0 : std::min(static_cast<std::size_t>(n), capacidad - 1);
+}
+
 void escribirReal(double valor, int precision) {
     // printf's spellings of the values that have no digits.
     if (std::isnan(valor)) {
@@ -69,9 +84,13 @@ void escribirReal(double valor, int precision) {
     }
     // The largest double has 309 integer digits; the precision is at most 20.
     char texto[400];
-    const auto resultado =
-        std::to_chars(texto, texto + sizeof texto, valor, std::chars_format::fixed, precision);
-    escribirBytes(texto, static_cast<std::size_t>(resultado.ptr - texto));
+#if defined(__cpp_lib_to_chars)
+    const std::size_t n = ponerRealConToChars(texto, sizeof texto, valor, precision);
+#else
+    // Where the library has no fixed-precision to_chars; its printf must round exactly.
+    const std::size_t n = ponerRealConSnprintf(texto, sizeof texto, valor, precision);
+#endif
+    escribirBytes(texto, n);
 }
 
 void escribirEnBase(std::uint32_t valor, unsigned base) {

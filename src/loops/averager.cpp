@@ -7,8 +7,8 @@
 using namespace consola;
 
 int main() {
-    // 64 bits keep the sum exact however many large numbers are typed.
-    std::int64_t suma = 0;
+    // 128 bits keep the sum exact for any input: 2^96 numbers would not fill them.
+    Entero128 suma = 0;
     std::int64_t cantidad = 0;
     std::int32_t numero = 0;
     do {

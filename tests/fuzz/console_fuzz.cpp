@@ -1,7 +1,5 @@
 // Fuzz target for the console's reads: the input chooses a sequence of reads and the
-// bytes they read. Built straight from the library's sources:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-//     -Isrc src/console/*.cpp tests/fuzz/console_fuzz.cpp -o console_fuzz
+// bytes they read. Built with clang's libFuzzer from the console library's own sources.
 //
 // Input layout: byte 0 places the typed bytes across the first refill of the input
 // buffer (high bit set: a filler line comes first, so that the typed bytes start the

@@ -533,6 +533,70 @@ TEST(Escribir, TextsCharactersAndLiterals) {
     EXPECT_EQ(formatear("100%d", 5), "1005");
 }
 
+TEST(Escribir, TwoPercentSignsWriteOne) {
+    // Integers and characters take the bounded path, texts and reals the general one.
+    EXPECT_EQ(formatear("100%%"), "100%");
+    EXPECT_EQ(formatear("%%"), "%");
+    EXPECT_EQ(formatear("%%d"), "%d");
+    EXPECT_EQ(formatear("%d%%", 5), "5%");
+    EXPECT_EQ(formatear("%%%d%%%%|%c", 5, 'x'), "%5%%|x");
+    EXPECT_EQ(formatear("a%%b%%c%s%%", "t"), "a%b%ct%");
+    EXPECT_EQ(formatear("%.1f%% de %d", 12.5, 3), "12.5% de 3");
+}
+
+// The digits of a 128-bit value, one at a time from the last.
+std::string cifrasDe(Entero128 valor) {
+    auto resto = static_cast<detalle::Natural128>(valor);
+    if (valor < 0) resto = 0 - resto;
+    std::string texto;
+    do {
+        texto.insert(texto.begin(), static_cast<char>('0' + static_cast<int>(resto % 10)));
+        resto /= 10;
+    } while (resto != 0);
+    return (valor < 0 ? "-" : "") + texto;
+}
+
+TEST(Escribir, A128BitIntegerInFull) {
+    const auto mayor = static_cast<Entero128>(~detalle::Natural128{0} >> 1);
+    const Entero128 menor = -mayor - 1;
+    ASSERT_EQ(cifrasDe(mayor), "170141183460469231731687303715884105727");
+    ASSERT_EQ(cifrasDe(menor), "-170141183460469231731687303715884105728");
+    std::vector<Entero128> valores = {0, mayor, menor, mayor - 1, menor + 1, INT64_MAX, INT64_MIN,
+                                      static_cast<Entero128>(UINT64_MAX),
+                                      static_cast<Entero128>(UINT64_MAX) + 1};
+    for (Entero128 potencia = 1; potencia <= mayor / 10; potencia *= 10) {
+        for (Entero128 v : {potencia - 1, potencia, potencia + 1}) {
+            valores.push_back(v);
+            valores.push_back(-v);
+        }
+    }
+    for (Entero128 v : valores) {
+        EXPECT_EQ(formatear("[%d]\n", v), "[" + cifrasDe(v) + "]\n") << cifrasDe(v);
+        EXPECT_EQ(formatear("%s%d", "", v), cifrasDe(v)) << cifrasDe(v);
+    }
+}
+
+TEST(Escribir, RealsTheSameWithSnprintfAsWithToChars) {
+#if defined(__cpp_lib_to_chars)
+    // Exact halfway points, values far from 1 either way, -0 and the largest precision.
+    const double valores[] = {0.125,   0.375,   2.5,      0.5,      1.5,     -0.5,   -2.5,
+                              1.005,   0.045,   9.5,      1e22,     1e300,   DBL_MAX, -DBL_MAX,
+                              DBL_MIN, 5e-324,  1e-20,    -1e-20,   0.1,     -0.0,   0.0,
+                              1.0 / 3, FLT_MAX, FLT_MIN,  static_cast<double>(0.1f),
+                              123456789012345678.0, 0.00000000000000000005, 0.000000000000000000015};
+    for (double v : valores) {
+        for (int precision : {0, 1, 2, 3, 6, 15, 19, 20}) {
+            char conToChars[400], conSnprintf[400];
+            const std::size_t a = detalle::ponerRealConToChars(conToChars, sizeof conToChars, v, precision);
+            const std::size_t b = detalle::ponerRealConSnprintf(conSnprintf, sizeof conSnprintf, v, precision);
+            EXPECT_EQ(std::string(conSnprintf, b), std::string(conToChars, a)) << v << " %." << precision << "f";
+        }
+    }
+#else
+    GTEST_SKIP() << "this library has no fixed-precision to_chars";
+#endif
+}
+
 TEST(Escribir, OutputLargerThanTheBufferArrivesWhole) {
     static char grande[300000];
     std::memset(grande, 'z', sizeof grande - 1);

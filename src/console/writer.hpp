@@ -1,0 +1,249 @@
+// The writer behind console.hpp's escribir: the output buffer and the conversions that
+// put values straight into it. Programs use console.hpp; nothing here is theirs to call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+#include "console/format.hpp"
+
+namespace consola::detalle {
+
+constexpr std::size_t tamanoSalida = 1 << 16;
+
+// The output buffer; only this header and output.cpp touch it.
+struct Salida {
+    char datos[tamanoSalida];
+    std::size_t usado;
+};
+extern Salida salida;
+
+void vaciarSalida();  // writes out everything buffered; a refused write ends the run
+void escribirGrande(const char* p, std::size_t n);
+void escribirReal(double valor, int precision);
+void escribirEnBase(std::uint32_t valor, unsigned base);
+
+inline void escribirBytes(const char* p, std::size_t n) {
+    if (n > tamanoSalida - salida.usado) {
+        escribirGrande(p, n);
+        return;
+    }
+    std::memcpy(salida.datos + salida.usado, p, n);
+    salida.usado += n;
+}
+
+// ---- Literals ------------------------------------------------------------------------
+
+// The literal of a piece, each "%%" in it written as one '%'. `poner` takes each run of
+// bytes to write.
+template <class Poner>
+inline void copiarLiteral(const char* texto, const Pieza& pieza, Poner poner) {
+    const char* p = texto + pieza.inicio;
+    std::size_t n = pieza.longitud;
+    if (pieza.conPorcentajes) {
+        // Inside a literal every '%' starts a "%%": keep the first, skip the second.
+        while (const auto* porcentaje = static_cast<const char*>(std::memchr(p, '%', n))) {
+            const auto hasta = static_cast<std::size_t>(porcentaje - p) + 1;
+            poner(p, hasta);
+            p += hasta + 1;
+            n -= hasta + 1;
+        }
+    }
+    poner(p, n);
+}
+
+// ---- Integers ------------------------------------------------------------------------
+
+__extension__ typedef unsigned __int128 Natural128;
+
+inline constexpr char paresDeCifras[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline char* ponerPar(char* p, std::uint32_t par) {
+    std::memcpy(p, paresDeCifras + par * 2, 2);
+    return p + 2;
+}
+
+// One to four digits, no leading zero.
+inline char* ponerHastaCuatro(char* p, std::uint32_t v) {
+    if (v < 100) {
+        if (v < 10) {
+            *p = static_cast<char>('0' + v);
+            return p + 1;
+        }
+        return ponerPar(p, v);
+    }
+    const std::uint32_t alto = v / 100;
+    p = alto < 10 ? (*p = static_cast<char>('0' + alto), p + 1) : ponerPar(p, alto);
+    return ponerPar(p, v % 100);
+}
+
+// Exactly four digits, leading zeros included.
+inline char* ponerCuatro(char* p, std::uint32_t v) { return ponerPar(ponerPar(p, v / 100), v % 100); }
+
+// Exactly eight digits, leading zeros included.
+inline char* ponerOcho(char* p, std::uint32_t v) { return ponerCuatro(ponerCuatro(p, v / 10000), v % 10000); }
+
+// A 32-bit value's digits, written forward with no need to count them first.
+inline char* ponerCifras32(char* p, std::uint32_t v) {
+    if (v < 10000) return ponerHastaCuatro(p, v);
+    if (v < 100000000) return ponerCuatro(ponerHastaCuatro(p, v / 10000), v % 10000);
+    return ponerOcho(ponerHastaCuatro(p, v / 100000000), v % 100000000);
+}
+
+inline char* ponerCifras64(char* p, std::uint64_t v) {
+    if (v <= 0xFFFFFFFFu) return ponerCifras32(p, static_cast<std::uint32_t>(v));
+    // The digits above the last eight are at most a 12-digit number.
+    const std::uint64_t alto = v / 100000000;
+    const auto bajo = static_cast<std::uint32_t>(v % 100000000);
+    if (alto <= 0xFFFFFFFFu) {
+        p = ponerCifras32(p, static_cast<std::uint32_t>(alto));
+    } else {
+        p = ponerCifras32(p, static_cast<std::uint32_t>(alto / 100000000));
+        p = ponerOcho(p, static_cast<std::uint32_t>(alto % 100000000));
+    }
+    return ponerOcho(p, bajo);
+}
+
+inline char* ponerCifras128(char* p, Natural128 v) {
+    if (v <= UINT64_MAX) return ponerCifras64(p, static_cast<std::uint64_t>(v));
+    // The last sixteen digits, after the at most 23 above them.
+    constexpr std::uint64_t diezA16 = 10000000000000000u;
+    p = ponerCifras128(p, v / diezA16);
+    const auto bajo = static_cast<std::uint64_t>(v % diezA16);
+    return ponerOcho(ponerOcho(p, static_cast<std::uint32_t>(bajo / 100000000)),
+                     static_cast<std::uint32_t>(bajo % 100000000));
+}
+
+// The widest type an integer argument is written as: 64 bits, or 128 for Entero128.
+template <class T>
+constexpr auto ensanchar(T valor) {
+    if constexpr (std::is_same_v<T, Entero128>) {
+        return valor;
+    } else {
+        return static_cast<std::int64_t>(valor);
+    }
+}
+
+// Writes the integer at p, which has room for anchoMaximo of its type; gives the end.
+template <class Ancho>
+inline char* ponerEntero(char* p, Ancho valor) {
+    using Natural = std::conditional_t<std::is_same_v<Ancho, Entero128>, Natural128, std::uint64_t>;
+    auto resto = static_cast<Natural>(valor);
+    if (valor < 0) {
+        *p++ = '-';
+        resto = 0 - resto;
+    }
+    if constexpr (std::is_same_v<Natural, Natural128>) {
+        return ponerCifras128(p, resto);
+    } else {
+        return ponerCifras64(p, resto);
+    }
+}
+
+// The most bytes a value of this type takes when written ("-9223372036854775808"), or
+// 0 when there is no small bound (texts, reals).
+template <class T>
+constexpr std::size_t anchoMaximo() {
+    using U = std::remove_cvref_t<T>;
+    if constexpr (claseDe<U>() == Clase::caracter) {
+        return 1;
+    } else if constexpr (claseDe<U>() == Clase::entero) {
+        return sizeof(U) <= 4 ? 11 : sizeof(U) <= 8 ? 20 : 40;
+    } else {
+        return 0;
+    }
+}
+
+template <class T>
+inline void escribirEntero(T valor) {
+    constexpr std::size_t maximo = anchoMaximo<T>();
+    if (tamanoSalida - salida.usado < maximo) vaciarSalida();
+    char* const p = salida.datos + salida.usado;
+    salida.usado += static_cast<std::size_t>(ponerEntero(p, ensanchar(valor)) - p);
+}
+
+// ---- One conversion, and a whole format ------------------------------------------------
+
+template <class T>
+inline void escribirValor(const Pieza& pieza, const T& valor) {
+    using U = std::remove_cvref_t<T>;
+    if constexpr (claseDe<U>() == Clase::entero) {
+        if (pieza.tipo == 'd') {
+            escribirEntero(valor);
+        } else {
+            // %o and %x show the 32-bit pattern of the value, as printf does.
+            escribirEnBase(static_cast<std::uint32_t>(valor), pieza.tipo == 'o' ? 8u : 16u);
+        }
+    } else if constexpr (claseDe<U>() == Clase::real) {
+        escribirReal(static_cast<double>(valor), pieza.precision);
+    } else if constexpr (claseDe<U>() == Clase::caracter) {
+        escribirBytes(&valor, 1);
+    } else if constexpr (std::is_array_v<U>) {
+        // A field: its text ends at its first NUL, and never past the field.
+        escribirBytes(valor, strnlen(valor, std::extent_v<U>));
+    } else {
+        escribirBytes(valor, std::strlen(valor));
+    }
+}
+
+template <class... Args, std::size_t... I>
+inline void escribirPiezas(const Formato<Args...>& formato, std::index_sequence<I...>,
+                           const auto&... valores) {
+    const char* texto = formato.texto().data();
+    // Literals with integers and characters have a known bound: make room once, then
+    // write without checking (the common "%d\n" costs one comparison).
+    if constexpr (((anchoMaximo<Args>() > 0) && ...)) {
+        const std::size_t cota = formato.texto().size() + (anchoMaximo<Args>() + ... + 0);
+        if (cota <= tamanoSalida) {
+            if (tamanoSalida - salida.usado < cota) vaciarSalida();
+            char* p = salida.datos + salida.usado;
+            const auto ponerBytes = [&p](const char* bytes, std::size_t n) {
+                std::memcpy(p, bytes, n);
+                p += n;
+            };
+            const auto ponerValor = [&p](const Pieza& pieza, const auto& valor) {
+                using U = std::remove_cvref_t<decltype(valor)>;
+                if constexpr (std::is_same_v<U, char>) {
+                    *p++ = valor;
+                } else if (pieza.tipo == 'd') {
+                    p = ponerEntero(p, ensanchar(valor));
+                } else {
+                    salida.usado = static_cast<std::size_t>(p - salida.datos);
+                    escribirValor(pieza, valor);
+                    p = salida.datos + salida.usado;
+                }
+            };
+            ((copiarLiteral(texto, formato.pieza(I), ponerBytes), ponerValor(formato.pieza(I), valores)),
+             ...);
+            copiarLiteral(texto, formato.final(), ponerBytes);
+            salida.usado = static_cast<std::size_t>(p - salida.datos);
+            return;
+        }
+    }
+    ((copiarLiteral(texto, formato.pieza(I), escribirBytes), escribirValor(formato.pieza(I), valores)),
+     ...);
+    copiarLiteral(texto, formato.final(), escribirBytes);
+}
+
+}  // namespace consola::detalle
+
+namespace consola {
+
+template <class... Args>
+inline void escribir(FormatoPara<Args...> formato, const Args&... valores) {
+    detalle::escribirPiezas(formato, std::index_sequence_for<Args...>{}, valores...);
+}
+
+template <class... Args>
+inline void escribirLinea(FormatoPara<Args...> formato, const Args&... valores) {
+    escribir(formato, valores...);
+    detalle::escribirBytes("\n", 1);
+}
+
+}  // namespace consola
