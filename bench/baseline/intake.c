@@ -2,11 +2,11 @@
 #include <stdio.h>
 
 int main(void) {
-    int numero1 = 23, numero2 = 56, numero3 = 0;
+    int first = 23, second = 56, third = 0;
     printf("\nIntroduce un numero entero: ");
     fflush(stdout);
-    if (scanf("%d", &numero3) != 1) numero3 = 0;
+    if (scanf("%d", &third) != 1) third = 0;
     printf("\nLas variables tienen un valor de:");
-    printf("\n- Numero1: %d\n- Numero2: %d\n- Numero3: %d\n", numero1, numero2, numero3);
+    printf("\n- Numero1: %d\n- Numero2: %d\n- Numero3: %d\n", first, second, third);
     return 0;
 }
