@@ -50,8 +50,20 @@ foreach(_i RANGE ${_last})
 endforeach()
 string(REPLACE ";" " " EJERCICIOS_NAMES "${PROGRAMS}")
 
-configure_file(${PROJECT_SOURCE_DIR}/man/ejercicios.1.in
-               ${CMAKE_BINARY_DIR}/share/man/man1/ejercicios.1 @ONLY)
+# The page is written in UTF-8 and installed in ASCII: groff without preconv reads
+# Latin-1, so every letter beyond ASCII becomes its escape. A letter missing from this
+# table makes groff -ww warn, which the tests catch.
+file(READ ${PROJECT_SOURCE_DIR}/man/ejercicios.1.in _page)
+string(CONFIGURE "${_page}" _page @ONLY)
+foreach(_pair á:00E1 é:00E9 í:00ED ó:00F3 ú:00FA ü:00FC ñ:00F1 Á:00C1 É:00C9 Í:00CD
+              Ó:00D3 Ú:00DA Ü:00DC Ñ:00D1 ¿:00BF ¡:00A1 «:00AB »:00BB ·:00B7 ²:00B2
+              ³:00B3 ×:00D7)
+  string(REPLACE ":" ";" _pair ${_pair})
+  list(GET _pair 0 _letter)
+  list(GET _pair 1 _code)
+  string(REPLACE "${_letter}" "\\[u${_code}]" _page "${_page}")
+endforeach()
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/share/man/man1/ejercicios.1 CONTENT "${_page}")
 configure_file(${PROJECT_SOURCE_DIR}/completion/ejercicios.bash.in
                ${CMAKE_BINARY_DIR}/share/bash-completion/completions/ejercicios @ONLY)
 configure_file(${CMAKE_BINARY_DIR}/programs.json ${EJERCICIOS_SHARE}/programs.json COPYONLY)
