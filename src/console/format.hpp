@@ -127,20 +127,22 @@ public:
             conPorcentajes = false;
         }
         if (conversion != sizeof...(Args)) detalle::formatoIncorrecto("fewer conversions than values");
-        final_ = {static_cast<std::uint16_t>(desde), static_cast<std::uint16_t>(texto_.size() - desde),
-                  0, 0, conPorcentajes};
+        piezas_[sizeof...(Args)] = {static_cast<std::uint16_t>(desde),
+                                    static_cast<std::uint16_t>(texto_.size() - desde), 0, 0,
+                                    conPorcentajes};
     }
 
     constexpr std::string_view texto() const { return texto_; }
     // One piece per value, in order: the literal before its conversion, and the conversion.
     constexpr const detalle::Pieza& pieza(std::size_t i) const { return piezas_[i]; }
     // The literal after the last conversion.
-    constexpr const detalle::Pieza& final() const { return final_; }
+    constexpr const detalle::Pieza& final() const { return piezas_[sizeof...(Args)]; }
 
 private:
     std::string_view texto_;
-    std::array<detalle::Pieza, sizeof...(Args)> piezas_{};
-    detalle::Pieza final_{};
+    // One more than the values: the last holds the final literal. A separate member after
+    // an empty array is misplaced by clang 14 when a consteval constructor fills it.
+    std::array<detalle::Pieza, sizeof...(Args) + 1> piezas_{};
 };
 
 // The format type for a call with these values; the string literal converts to it.
