@@ -26,9 +26,9 @@ inline const char* calcularMesString(std::int32_t mes) {
 
 // Asks how many months to enter and their consumptions, one month after the last one
 // accounted for, and adds them to consumoTotal. mes and anio move on with each month.
-// The counter is 64-bit so that a count of 2147483647 months still ends; so is the year,
-// which the months carry on across uses: each year takes twelve reads, far more than any
-// input could supply before it passed 64 bits.
+// The counter is 64-bit so that a count of 2147483647 months still ends. The year is
+// 64-bit too: it grows by one every twelve months read, across every use of the option,
+// and no input could hold the 10^20 months that would take it past 64 bits.
 inline void calcularConsumoAgua(float& consumoTotal, std::int32_t& mes, std::int64_t& anio) {
     consola::escribir("¿Cuántos meses quieres introducir? ");
     const std::int32_t meses = consola::leerEntero();
