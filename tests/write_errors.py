@@ -1,57 +1,138 @@
 #!/usr/bin/env python3
 """Every program that writes must end with status 1 and "NAME: error de escritura" on
-standard error when its output cannot be written: on a full disk (/dev/full) and
-with standard output closed. Standard input is empty, so each program writes its
-first prompt and reaches the end of input (cmdline gets two operands instead,
-totalizer the 0 that ends its sum)."""
+standard error when its output cannot be written:
+- on a full disk (/dev/full) and with standard output closed, its input empty (so it
+  writes its first prompt and reaches the end of input; cmdline gets two operands,
+  totalizer the 0 that ends its sum);
+- into a file that may not grow past half of its output, midway through the dialogue of
+  its transcript case with the longest output: what was written is the start of that
+  output, byte for byte;
+- countup, counting from the smallest integer into `head -n 1`, stops at once: killed by
+  SIGPIPE or, with SIGPIPE ignored, with its write error.
+"""
 
 import argparse
+from functools import partial
 import os
+import resource
+import signal
 import subprocess
 import sys
+import tempfile
 
-NO_ESCRIBEN = {"zerostop"}  # reads until a 0 and prints nothing at all
-ARGUMENTOS = {"cmdline": ["3", "4"]}
-ENTRADAS = {"totalizer": b"0\n"}  # prints only its sum, after the 0
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "learners"))
+import cases  # noqa: E402
+
+SILENT = {"zerostop"}  # reads until a 0 and prints nothing at all
+ARGUMENTS = {"cmdline": ["3", "4"]}
+INPUTS = {"totalizer": b"0\n"}  # prints only its sum, after the 0
+TIMEOUT = 10
 
 
-def probar(ruta, nombre, como):
-    args = [ruta] + ARGUMENTOS.get(nombre, [])
-    entrada = ENTRADAS.get(nombre, b"")
-    if como == "full":
-        with open("/dev/full", "wb") as lleno:
-            r = subprocess.run(args, input=entrada, stdout=lleno,
-                               stderr=subprocess.PIPE, timeout=10)
-    else:
-        r = subprocess.run(args, input=entrada, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.PIPE, timeout=10,
-                           preexec_fn=lambda: os.close(1))
-    esperado = f"{nombre}: error de escritura\n".encode()
-    if r.returncode != 1 or r.stderr != esperado:
-        return f"status {r.returncode}, standard error {r.stderr!r}"
+def write_error(name, r):
+    expected = f"{name}: error de escritura\n".encode()
+    if r.returncode != 1 or r.stderr != expected:
+        return f"status {r.returncode}, standard error {r.stderr[:2000]!r}"
     return None
 
 
+def full_disk(path, name):
+    with open("/dev/full", "wb") as full:
+        r = subprocess.run([path] + ARGUMENTS.get(name, []), input=INPUTS.get(name, b""),
+                           stdout=full, stderr=subprocess.PIPE, timeout=TIMEOUT)
+    return write_error(name, r)
+
+
+def output_closed(path, name):
+    r = subprocess.run([path] + ARGUMENTS.get(name, []), input=INPUTS.get(name, b""),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=TIMEOUT,
+                       preexec_fn=lambda: os.close(1))
+    return write_error(name, r)
+
+
+def file_limited(path, name, case):
+    """The run of the case into a file limited to half of the case's output."""
+    limit = len(case.output) // 2
+
+    def limited():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+    args = [a.decode("utf-8", "surrogateescape") for a in case.args]
+    with tempfile.TemporaryFile() as out:
+        r = subprocess.run([path] + args, input=case.input, stdout=out, stderr=subprocess.PIPE,
+                           timeout=TIMEOUT, preexec_fn=limited)
+        out.seek(0)
+        written = out.read()
+    problem = write_error(name, r)
+    if problem is None and written != case.output[:limit]:
+        problem = f"the {len(written)} bytes written are not the first {limit} of case {case.name}"
+    return problem
+
+
+def into_head(path, ignored):
+    """countup from the smallest integer into `head -n 1`."""
+    count = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, restore_signals=not ignored)
+    head = subprocess.Popen(["head", "-n", "1"], stdin=count.stdout, stdout=subprocess.DEVNULL)
+    count.stdout.close()
+    try:
+        count.stdin.write(b"-2147483648\n")
+        count.stdin.close()
+        head.wait(TIMEOUT)
+        errors = count.stderr.read()
+        count.wait(TIMEOUT)
+    except subprocess.TimeoutExpired:
+        count.kill()
+        head.kill()
+        return f"still running after {TIMEOUT} s"
+    finally:
+        count.stderr.close()
+    if not ignored and count.returncode == -signal.SIGPIPE and not errors:
+        return None
+    return write_error("countup", subprocess.CompletedProcess([], count.returncode, b"", errors))
+
+
+def longest_output(cases_folder, name):
+    """The program's case with the most output among those that end with status 0."""
+    ending = [c for c in cases.load(os.path.join(cases_folder, name + ".cases")) if c.status == 0]
+    return max(ending, key=lambda c: len(c.output), default=None)
+
+
 def main():
-    p = argparse.ArgumentParser(description=__doc__)
-    p.add_argument("--bin", required=True)
-    p.add_argument("programs", nargs="*")
-    opciones = p.parse_args()
-    fallos = 0
-    total = 0
-    for nombre in opciones.programs:
-        if nombre in NO_ESCRIBEN:
+    p = argparse.ArgumentParser(description=__doc__,
+                                formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--bin", required=True, help="folder of the built programs")
+    p.add_argument("--cases", required=True, help="folder of the transcript cases")
+    p.add_argument("programs", nargs="+")
+    options = p.parse_args()
+    checks = []
+    for name in options.programs:
+        if name in SILENT:
             continue
-        for como in ("full", "closed"):
-            total += 1
-            problema = probar(os.path.join(opciones.bin, nombre), nombre, como)
-            if problema:
-                fallos += 1
-                print(f"FAIL {nombre} with output {como}: {problema}")
-            else:
-                print(f"ok   {nombre} with output {como}")
-    print(f"{total - fallos} passed, {fallos} failed")
-    return 1 if fallos else 0
+        path = os.path.join(options.bin, name)
+        checks.append((name, "with output on /dev/full", partial(full_disk, path, name)))
+        checks.append((name, "with output closed", partial(output_closed, path, name)))
+        case = longest_output(options.cases, name)
+        if case is not None and len(case.output) >= 2:
+            checks.append((name, f"into a file of {len(case.output) // 2} bytes ({case.name})",
+                           partial(file_limited, path, name, case)))
+        if name == "countup":
+            checks.append((name, "into head -n 1", partial(into_head, path, False)))
+            checks.append((name, "into head -n 1, SIGPIPE ignored", partial(into_head, path, True)))
+    failed = 0
+    for name, what, check in checks:
+        try:
+            problem = check()
+        except subprocess.TimeoutExpired:
+            problem = f"still running after {TIMEOUT} s"
+        if problem:
+            failed += 1
+            print(f"FAIL {name} {what}: {problem}")
+        else:
+            print(f"ok   {name} {what}")
+    print(f"{len(checks) - failed} passed, {failed} failed")
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
