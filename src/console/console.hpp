@@ -43,10 +43,13 @@ std::int32_t leerEntero();  // "%d", " %d": a signed 32-bit value
 float leerReal();           // "%f": the typed decimal rounded to single precision as strtof
 char leerCaracter();        // " %c": whitespace skipped, then one byte
 char leerByte();            // getchar: the next byte, newline included
-template <std::size_t N> void leerPalabra(char (&campo)[N]);       // "%s": whitespace skipped,
-                                                                   // then non-whitespace bytes
-template <std::size_t N> void leerRestoDeLinea(char (&campo)[N]);  // "%[^\n]": the newline stays
-template <std::size_t N> void leerLinea(char (&campo)[N]);         // gets: the newline is dropped
+
+// Text into a field: "%s" (whitespace skipped, then a run of non-whitespace bytes),
+// "%[^\n]" (every byte up to the newline, which stays unread) and a line (every byte up
+// to the newline, which is read and not stored).
+template <std::size_t N> void leerPalabra(char (&campo)[N]);
+template <std::size_t N> void leerRestoDeLinea(char (&campo)[N]);
+template <std::size_t N> void leerLinea(char (&campo)[N]);
 
 // An integer read that reports its own failure: no value for text that is not a
 // number, a number outside 32 bits, or end of input. Nothing is retried.
