@@ -12,6 +12,15 @@ file(READ "${CPACK_EJERCICIOS_SOURCE_DIR}/LICENSE" _license)
 string(REGEX REPLACE "^MIT License\n\nCopyright \\(c\\) [^\n]*\n\n" "" _license "${_license}")
 string(REGEX REPLACE "\n\n" "\n.\n" _license "${_license}")
 string(REGEX REPLACE "\n([^\n])" "\n \\1" _license "${_license}")
+# The web page, when packaged, carries the terminal's files under their own notice.
+set(_bundled "")
+set(_terminal "${_usr}/share/ejercicios/web/xterm/LICENSE")
+if(EXISTS "${_terminal}")
+  file(STRINGS "${_terminal}" _notices REGEX "^Copyright")
+  list(TRANSFORM _notices REPLACE "^Copyright \\(c\\) " "")
+  list(JOIN _notices "\n " _notices)
+  set(_bundled "Files: usr/share/ejercicios/web/xterm/*\nCopyright: ${_notices}\nLicense: Expat\n\n")
+endif()
 file(WRITE "${_doc}/copyright"
 "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: ejercicios
@@ -20,7 +29,7 @@ Files: *
 Copyright: 2026 Los autores de ejercicios
 License: Expat
 
-License: Expat
+${_bundled}License: Expat
  ${_license}")
 
 # One Debian entry per version of CHANGELOG.md, its items as they stand.

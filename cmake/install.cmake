@@ -93,9 +93,11 @@ link_into(${EJERCICIOS_SHARE}/learners ${EJERCICIOS_LEARNERS})
 
 # The programs and the launcher, without the tests: what ./run builds.
 add_custom_target(programs)
-add_dependencies(programs ejercicios ${PROGRAMS})
-
-install(TARGETS ejercicios RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+add_dependencies(programs ${PROGRAMS})
+if(TARGET ejercicios)
+  add_dependencies(programs ejercicios)
+  install(TARGETS ejercicios RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 install(TARGETS ${PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/ejercicios)
 install(FILES ${CMAKE_BINARY_DIR}/programs.json DESTINATION ${CMAKE_INSTALL_DATADIR}/ejercicios)
 install(FILES ${EJERCICIOS_CASES} DESTINATION ${CMAKE_INSTALL_DATADIR}/ejercicios/cases)
