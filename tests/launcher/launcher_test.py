@@ -60,6 +60,17 @@ class Tree(unittest.TestCase):
                                  (direct.returncode, direct.stdout, direct.stderr))
         self.assertIn(b"\nArgumento 0: cmdline\n", run([self.launcher, "cmdline"]).stdout)
 
+    def test_the_program_takes_the_launchers_place(self):
+        # exec, not a child: the process started as the launcher is the program.
+        p = subprocess.Popen([self.launcher, "noughts"], stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE)
+        p.stdout.read(1)  # its first prompt: the launcher is done by now
+        exe = os.readlink(f"/proc/{p.pid}/exe")
+        p.stdin.close()
+        p.stdout.read()
+        self.assertEqual(p.wait(timeout=60), 0)
+        self.assertEqual(exe, str((self.build / "libexec/ejercicios/noughts").resolve()))
+
     def test_a_write_error_names_the_program(self):
         with open("/dev/full", "wb") as full:
             r = run([self.launcher, "totalizer"], b"0\n", stdout=full)
@@ -132,6 +143,10 @@ class Installed(unittest.TestCase):
     def setUpClass(cls):
         cls.build = pathlib.Path(OPTIONS.build)
         cls.scratch = pathlib.Path(tempfile.mkdtemp(prefix="launcher_test."))
+        # An install writes the build's install_manifest.txt: keep the developer's own.
+        cls.manifest = cls.build / "install_manifest.txt"
+        if cls.manifest.exists():
+            shutil.copy2(cls.manifest, cls.scratch / "manifest.kept")
         installed = cls.scratch / "installed"
         r = run([OPTIONS.cmake, "--install", cls.build, "--prefix", installed])
         if r.returncode != 0:
@@ -143,6 +158,11 @@ class Installed(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
+        kept = cls.scratch / "manifest.kept"
+        if kept.exists():
+            shutil.copy2(kept, cls.manifest)
+        else:
+            cls.manifest.unlink(missing_ok=True)
         shutil.rmtree(cls.scratch)
 
     def test_layout(self):
@@ -163,6 +183,19 @@ class Installed(unittest.TestCase):
         self.assertTrue(r.stdout.endswith(b"\nArgumento 0: cmdline\nArgumento 1: 3\n"
                                           b"Argumento 2: 4\nLa suma es 7\n"), r.stdout)
         self.assertEqual(run([launcher]).returncode, 0)
+
+    def test_uninstall_leaves_no_file(self):
+        prefix = self.scratch / "again"
+        manifest = self.scratch / "manifest.txt"
+        r = run([OPTIONS.cmake, "--install", self.build, "--prefix", prefix])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        shutil.copy(self.manifest, manifest)
+        r = run([OPTIONS.cmake, f"-DMANIFEST={manifest}", "-P",
+                 pathlib.Path(OPTIONS.source) / "cmake/uninstall.cmake"])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        left = [str(p.relative_to(prefix)) for p in prefix.rglob("*")
+                if not p.is_dir() or p.name == "ejercicios"]
+        self.assertEqual(left, [])
 
     def test_completion(self):
         # (words typed so far, the last one being completed) -> what bash offers
