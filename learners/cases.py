@@ -20,10 +20,13 @@ file's name.
 
 The API:
     load(path) / parse(text, origin)    -> [Case]; FormatError names file and line
+    Case                                name, args (bytes each), input, output (bytes),
+                                        status, kind (None when absent), line
     render(case)                        -> the case's text, as a new case is written
     update(text, [(case, output, status)])  -> the text with only those cases' out and
                                            status lines changed, everything else kept
     update_file(path, changes)          the same, on a file
+    escape(data), quote(data)           bytes as quoted text: one string, one per line
 
 Standard library only: the learners' tools are installed with this module.
 """
