@@ -182,6 +182,9 @@ class Update(unittest.TestCase):
             self.assertEqual(os.listdir(folder), ["x.cases"])
 
 
+BAD = '# kept\ncase a\nout "old\\n"\nkind extra\n\ncase b\nout "new\\n"\nkind extra\n'
+
+
 class Accept(unittest.TestCase):
     """The transcript runner's --actual and --accept, on two files of which one fails."""
 
@@ -195,8 +198,8 @@ class Accept(unittest.TestCase):
                 f.write(f"#!/bin/sh\nprintf '{output}\\n'\n")
             os.chmod(program, 0o755)
         self.files = {}
-        for name, text in (("good", 'case a\nout "same\\n"\n'),
-                           ("bad", '# kept\ncase a\nout "old\\n"\n\ncase b\nout "new\\n"\n')):
+        for name, text in (("good", 'case a\nout "same\\n"\nkind ejercicio\n'),
+                           ("bad", BAD)):
             self.files[name] = os.path.join(self.folder, name + ".cases")
             with open(self.files[name], "w") as f:
                 f.write(text)
@@ -220,27 +223,33 @@ class Accept(unittest.TestCase):
         self.assertEqual(r.returncode, 1, r.stdout)
         self.assertEqual(os.listdir(actual), ["bad.cases"])
         self.assertEqual(self.contents(os.path.join(actual, "bad.cases")),
-                         '# kept\ncase a\nout "new\\n"\n\ncase b\nout "new\\n"\n')
-        self.assertEqual(self.contents(self.files["bad"]), '# kept\ncase a\nout "old\\n"\n\ncase b\nout "new\\n"\n')
+                         BAD.replace("old", "new"))
+        self.assertEqual(self.contents(self.files["bad"]), BAD)
 
     def test_accept_rewrites_only_the_failing_case(self):
         good = self.contents(self.files["good"])
         stamp = os.stat(self.files["good"]).st_mtime_ns
         self.assertEqual(self.run_cases("--accept").returncode, 1)
-        self.assertEqual(self.contents(self.files["bad"]),
-                         '# kept\ncase a\nout "new\\n"\n\ncase b\nout "new\\n"\n')
+        self.assertEqual(self.contents(self.files["bad"]), BAD.replace("old", "new"))
         self.assertEqual(self.contents(self.files["good"]), good)
         self.assertEqual(os.stat(self.files["good"]).st_mtime_ns, stamp)
         self.assertEqual(self.run_cases().returncode, 0)
 
-    def test_a_malformed_file_is_named_and_the_others_still_run(self):
-        with open(self.files["bad"], "w") as f:
+    def test_a_malformed_file_is_named_and_the_next_still_runs(self):
+        with open(self.files["good"], "w") as f:
             f.write('case a\nout "\\x1"\n')
         r = self.run_cases("--accept")
         self.assertEqual(r.returncode, 2)
-        self.assertIn(f"error: {self.files['bad']}:2: \\x needs two hex digits", r.stdout)
-        self.assertIn("ok   good: a", r.stdout)
+        self.assertIn(f"error: {self.files['good']}:2: \\x needs two hex digits", r.stdout)
         self.assertNotIn("Traceback", r.stdout + r.stderr)
+        self.assertEqual(self.contents(self.files["bad"]), BAD.replace("old", "new"))
+
+    def test_a_case_without_kind_fails(self):
+        with open(self.files["good"], "w") as f:
+            f.write('case a\nout "same\\n"\n')
+        r = self.run_cases()
+        self.assertIn("FAIL good: a", r.stdout)
+        self.assertIn("no kind", r.stdout)
 
 
 if __name__ == "__main__":

@@ -2,8 +2,9 @@
 """Runs transcript cases: each case feeds a program its standard input and compares
 its standard output and exit status byte for byte.
 
-The cases format is described in learners/cases.py. The program is the cases file's
-name, started under that bare name (its argument 0) from the --bin folder.
+The cases format is described in learners/cases.py; here every case must give its
+kind. The program is the cases file's name, started under that bare name (its argument
+0) from the --bin folder.
 
 On a failure the runner shows the difference, one output line per line. To take a
 deliberate change:
@@ -52,6 +53,8 @@ def check_file(path, folder, timeout):
             problems.append("standard output differs")
         if errors:
             problems.append("standard error: " + errors.decode("utf-8", "replace")[:2000])
+        if case.kind is None:
+            problems.append(f"no kind: every case says what it tests ({' or '.join(cases.KINDS)})")
         if not problems:
             passed += 1
             print(f"ok   {name}: {case.name}")
