@@ -21,6 +21,9 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
     GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 set(EJERCICIOS_SHARE ${CMAKE_BINARY_DIR}/share/ejercicios)
+# Read below with file(READ): an edit to them configures again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/man/ejercicios.1.in)
 
 # The release date of this version, from the changelog: the manual page and the
 # Debian changelog carry it, and a version with no entry there does not configure.
