@@ -16,7 +16,7 @@ string(REGEX REPLACE "\n([^\n])" "\n \\1" _license "${_license}")
 set(_bundled "")
 set(_terminal "${_usr}/share/ejercicios/web/xterm/LICENSE")
 if(EXISTS "${_terminal}")
-  file(STRINGS "${_terminal}" _notices REGEX "^Copyright")
+  file(STRINGS "${_terminal}" _notices REGEX "^Copyright" ENCODING UTF-8)
   list(TRANSFORM _notices REPLACE "^Copyright \\(c\\) " "")
   list(JOIN _notices "\n " _notices)
   set(_bundled "Files: usr/share/ejercicios/web/xterm/*\nCopyright: ${_notices}\nLicense: Expat\n\n")
@@ -33,7 +33,8 @@ ${_bundled}License: Expat
  ${_license}")
 
 # One Debian entry per version of CHANGELOG.md, its items as they stand.
-file(STRINGS "${CPACK_EJERCICIOS_SOURCE_DIR}/CHANGELOG.md" _lines)
+# Without ENCODING, file(STRINGS) would split lines at every byte beyond ASCII.
+file(STRINGS "${CPACK_EJERCICIOS_SOURCE_DIR}/CHANGELOG.md" _lines ENCODING UTF-8)
 set(_entries "")
 set(_version "")
 macro(close_entry)
