@@ -1,0 +1,344 @@
+"""Random valid dialogues, one builder per program, made from the program's own options
+and values: menu choices, answers in range and out of it, values whose results stay
+within 32 bits and single precision, and an ending the program reaches by itself.
+
+A dialogue is a list of steps (a few lines of input each); the steps marked as
+removable (a menu choice, a refused answer) can go without the rest losing its
+meaning, which is how a failing dialogue is made short."""
+
+from dataclasses import dataclass, field
+import string
+
+
+@dataclass
+class Dialogo:
+    pasos: list = field(default_factory=list)   # (bytes, removable)
+    args: list = field(default_factory=list)    # bytes, one per argument
+
+    def fijo(self, *lineas):
+        self.pasos.append((_lineas(lineas), False))
+
+    def quitable(self, *lineas):
+        self.pasos.append((_lineas(lineas), True))
+
+    def entrada(self):
+        return b"".join(p for p, _ in self.pasos)
+
+    def quitables(self):
+        return [i for i, (_, q) in enumerate(self.pasos) if q]
+
+    def sin(self, indices):
+        fuera = set(indices)
+        return Dialogo([p for i, p in enumerate(self.pasos) if i not in fuera], list(self.args))
+
+
+def _lineas(lineas):
+    return "".join(f"{l}\n" for l in lineas).encode("utf-8")
+
+
+def _palabra(azar, largo=8, letras=string.ascii_letters):
+    return "".join(azar.choice(letras) for _ in range(azar.randint(1, largo)))
+
+
+def _real(azar, mayor=100):
+    """A real typed with at most two decimals that are exact in binary (.25, .5, .75)."""
+    entero = azar.randint(-mayor, mayor)
+    return str(entero) if azar.random() < 0.5 else f"{entero}.{azar.choice(['25', '5', '75'])}"
+
+
+def _primo(n):
+    if n < 2:
+        return False
+    d = 2
+    while d * d <= n:
+        if n % d == 0:
+            return False
+        d += 1
+    return True
+
+
+def _propios(n):
+    return sum(d for d in range(1, n) if n % d == 0)
+
+
+def noughts(azar, d):
+    tablero = {}
+    lineas = [(0, 1, 2), (3, 4, 5), (6, 7, 8), (0, 3, 6), (1, 4, 7), (2, 5, 8), (0, 4, 8), (2, 4, 6)]
+    marca = 1
+    while True:
+        libres = [c for c in range(9) if c not in tablero]
+        if azar.random() < 0.2:
+            d.quitable(str(azar.choice([-1, 3, 5])))  # a row off the board, asked again
+        if tablero and azar.random() < 0.2:
+            ocupada = azar.choice(list(tablero))
+            d.quitable(f"{ocupada // 3} {ocupada % 3}")
+        celda = azar.choice(libres)
+        tablero[celda] = marca
+        d.fijo(f"{celda // 3} {celda % 3}")
+        if any(all(tablero.get(c) == marca for c in l) for l in lineas) or len(tablero) == 9:
+            return
+        marca = 5 if marca == 1 else 1
+
+
+def _asiento(azar, d, paso):
+    fila = [str(azar.randint(0, 9))]
+    if azar.random() < 0.2:
+        fila.insert(0, str(azar.choice([-1, 10, 12])))
+    asiento = [str(azar.randint(0, 7))]
+    if azar.random() < 0.2:
+        asiento.insert(0, str(azar.choice([-1, 8, 9])))
+    d.quitable(paso, *fila, *asiento)
+
+
+def boxoffice(azar, d):
+    for _ in range(azar.randint(0, 12)):
+        opcion = azar.choice([1, 1, 1, 2, 3, 3, 4, 5, -1])
+        if opcion in (1, 3):
+            _asiento(azar, d, str(opcion))
+        else:
+            d.quitable(str(opcion))
+    d.fijo("0")
+
+
+def parking(azar, d):
+    matriculas = []
+    for _ in range(azar.randint(0, 12)):
+        opcion = azar.choice([1, 1, 1, 2, 3, 4, -2])
+        if opcion == 1:
+            matriculas.append(_palabra(azar, 9, string.ascii_uppercase + string.digits))
+            d.quitable("1", matriculas[-1])
+        elif opcion == 3:
+            buscada = azar.choice(matriculas) if matriculas and azar.random() < 0.7 else _palabra(azar, 9)
+            d.quitable("3", buscada)
+        else:
+            d.quitable(str(opcion))
+    d.fijo("0")
+
+
+def roster(azar, d):
+    for _ in range(3):
+        d.fijo(_palabra(azar, 20), str(azar.randint(0, 120)), _palabra(azar, 20) + "@correo.es",
+               f"{azar.randint(1, 2)}.{azar.randint(0, 99):02d}", str(azar.randint(1, 31)),
+               str(azar.randint(1, 12)), str(azar.randint(1990, 2030)))
+
+
+def contacts(azar, d):
+    for _ in range(azar.randint(0, 5)):
+        opcion = azar.choice([1, 2, 2, 3])
+        if opcion == 1:
+            datos = []
+            for _ in range(3):
+                datos += [_palabra(azar, 20), _palabra(azar, 12, string.digits), str(azar.randint(0, 99))]
+            d.quitable("1", *datos)
+        else:
+            d.quitable(str(opcion))
+    d.fijo("0")
+
+
+def runlog(azar, d):
+    d.fijo(*(str(azar.randint(-5, 60)) for _ in range(7)))
+    for _ in range(azar.randint(0, 8)):
+        opcion = azar.choice([1, 2, 3, 4, 5, 0, 7])
+        if opcion == 2:
+            dias = [str(azar.choice([0, 8, -1])) for _ in range(azar.randint(0, 2))]
+            d.quitable("2", *dias, str(azar.randint(1, 7)))
+        elif opcion == 3:
+            d.quitable("3", str(azar.randint(-5, 65)))
+        else:
+            d.quitable(str(opcion))
+    d.fijo("6")
+
+
+_LETRAS = string.ascii_letters + "áéíóúñÑ"
+
+
+def wordpair(azar, d):
+    primera = _palabra(azar, 12, _LETRAS)
+    segunda = primera if azar.random() < 0.2 else _palabra(azar, 12, _LETRAS)
+    d.fijo(primera, segunda)
+
+
+def threelines(azar, d):
+    resto = "" if azar.random() < 0.5 else " " + " ".join(_palabra(azar, 6) for _ in range(3))
+    # Each line well inside the 48 bytes a field keeps.
+    d.fijo(_palabra(azar, 12, _LETRAS) + resto, " ".join(_palabra(azar, 6, _LETRAS) for _ in range(3)))
+
+
+def finder(azar, d):
+    valores = [azar.randint(-5, 15) for _ in range(10)]
+    d.fijo(*map(str, valores), str(azar.choice(valores) if azar.random() < 0.7 else azar.randint(-5, 15)))
+
+
+def sorter(azar, d):
+    d.fijo(" ".join(str(azar.randint(-1000, 1000)) for _ in range(5)))
+
+
+def distinct(azar, d):
+    aceptados = []
+    while len(aceptados) < 10:
+        if aceptados and azar.random() < 0.3:
+            d.quitable(str(azar.choice(aceptados)))
+        valor = azar.randint(-20, 20)
+        if valor not in aceptados:
+            aceptados.append(valor)
+            d.fijo(str(valor))
+
+
+def gridfill(azar, d):
+    for _ in range(4):
+        d.fijo(" ".join(str(azar.randint(-999, 999)) for _ in range(3)))
+
+
+def household(azar, d):
+    for _ in range(azar.randint(0, 6)):
+        opcion = azar.choice([1, 2, 3, 4, 0, 6])
+        if opcion == 1:
+            d.quitable("1", _real(azar, 20), _real(azar, 20), _real(azar, 10))
+        elif opcion == 2:
+            meses = azar.randint(0, 4)
+            d.quitable("2", str(meses), *(_real(azar, 500) for _ in range(meses)))
+        elif opcion == 3:
+            d.quitable("3", str(azar.randint(-50, 50)), str(azar.randint(-50, 50)))
+        elif opcion == 4:
+            d.quitable("4", str(azar.randint(-10, 3000)))
+        else:
+            d.quitable(str(opcion))
+    d.fijo("5")
+
+
+def trio(azar, d):
+    d.fijo(*(str(azar.randint(-99, 999)) for _ in range(3)), str(azar.choice([1, 2, 3, 4, 5, 6, 0, 7])))
+
+
+def reckoner(azar, d):
+    opcion = azar.choice([1, 2, 3, 4, 5, 0, 6])
+    primero = azar.randint(-999, 999)
+    segundo = azar.randint(-8, 8) if opcion == 5 else azar.randint(-999, 999)
+    if opcion == 2 and segundo == 0:
+        segundo = 1
+    if opcion == 5:
+        primero = azar.randint(-9, 9)
+    d.fijo(str(primero), str(segundo), str(opcion))
+
+
+def quadratic(azar, d):
+    # Discriminants below 2^10, where the square root always settles.
+    d.fijo(str(azar.choice([a for a in range(-9, 10) if a])), str(azar.randint(-9, 9)),
+           str(azar.randint(-9, 9)))
+
+
+def fourops(azar, d):
+    segundo = _real(azar, 100)
+    if float(segundo) == 0:
+        segundo = "3"
+    d.fijo(_real(azar, 1000), segundo)
+
+
+def radius(azar, d):
+    d.fijo(_real(azar, 100))
+
+
+_AMIGOS = [(220, 284), (1184, 1210), (2620, 2924), (6, 6), (28, 28), (496, 496)]
+
+
+def friendly(azar, d):
+    for _ in range(azar.randint(0, 4)):
+        a, b = azar.randint(-3, 600), azar.randint(-3, 600)
+        if a > 0 and b > 0 and _propios(a) == b and _propios(b) == a:
+            continue
+        d.quitable(f"{a} {b}" if azar.random() < 0.5 else f"{a}\n{b}")
+    a, b = azar.choice(_AMIGOS)
+    d.fijo(f"{a} {b}" if azar.random() < 0.5 else f"{b} {a}")
+
+
+def stopper(azar, d):
+    for _ in range(azar.randint(0, 5)):
+        n = azar.randint(-5, 3000)
+        if not _primo(n):
+            d.quitable(str(n))
+    d.fijo(str(azar.choice([n for n in range(2, 3000) if _primo(n)])))
+
+
+def largest(azar, d):
+    valores = [azar.randint(-9, 9) for _ in range(3)]
+    d.fijo(*map(str, valores))
+
+
+def radix(azar, d):
+    d.fijo(str(azar.choice([azar.randint(-300, 300), azar.randint(-2**31, 2**31 - 1)])))
+
+
+def oddeven(azar, d):
+    for _ in range(azar.randint(0, 3)):
+        d.quitable(str(azar.choice([0, 3, -1, 7])))
+    d.fijo(str(azar.randint(1, 2)))
+
+
+def _contar(azar, d):
+    for _ in range(azar.randint(0, 3)):
+        d.quitable(str(azar.randint(101, 1000)))
+    d.fijo(str(azar.randint(-50, 100)))
+
+
+def evenrange(azar, d):
+    d.fijo(str(azar.randint(-100, 100)), str(azar.randint(-100, 100)))
+
+
+def averager(azar, d):
+    for _ in range(azar.randint(0, 8)):
+        d.quitable(str(2 * azar.randint(-500, 500)))
+    d.fijo(str(2 * azar.randint(-500, 500) + 1))
+
+
+def _hasta_cero(azar, d):
+    for _ in range(azar.randint(0, 10)):
+        d.quitable(" ".join(str(azar.choice([1, -1]) * azar.randint(1, 10**6))
+                            for _ in range(azar.randint(1, 3))))
+    d.fijo("0")
+
+
+def multiples(azar, d):
+    d.fijo(str(azar.randint(-10**6, 10**6)))
+
+
+def greeter(azar, d):
+    d.fijo(str(azar.randint(-3, 30)))
+
+
+def intake(azar, d):
+    d.fijo(str(azar.randint(-2**31, 2**31 - 1)))
+
+
+def agecheck(azar, d):
+    d.fijo(str(azar.randint(-10, 200)))
+
+
+def cmdline(azar, d):
+    d.args = [(str(azar.randint(-1000, 1000)) if azar.random() < 0.8 else _palabra(azar)).encode()
+              for _ in range(azar.randint(0, 4))]
+
+
+def ledger(azar, d):
+    for _ in range(azar.randint(0, 5)):
+        d.quitable(_real(azar, 5000), azar.choice("sSx1"))
+    d.fijo(_real(azar, 5000), azar.choice("nN"))
+
+
+CONSTRUCTORES = {
+    "noughts": noughts, "boxoffice": boxoffice, "parking": parking, "roster": roster,
+    "contacts": contacts, "runlog": runlog, "wordpair": wordpair, "threelines": threelines,
+    "finder": finder, "sorter": sorter, "distinct": distinct, "gridfill": gridfill,
+    "household": household, "trio": trio, "reckoner": reckoner, "quadratic": quadratic,
+    "fourops": fourops, "radius": radius, "friendly": friendly, "stopper": stopper,
+    "largest": largest, "radix": radix, "oddeven": oddeven, "countup": _contar,
+    "countloop": _contar, "evenrange": evenrange, "averager": averager,
+    "totalizer": _hasta_cero, "zerostop": _hasta_cero, "multiples": multiples,
+    "greeter": greeter, "intake": intake, "agecheck": agecheck, "cmdline": cmdline,
+    "ledger": ledger,
+}
+
+
+def generar(nombre, azar):
+    d = Dialogo()
+    CONSTRUCTORES[nombre](azar, d)
+    return d

@@ -1,0 +1,193 @@
+"""Checks someone's program against a reference program: its cases, then random valid
+dialogues compared with the reference run on the same input."""
+
+from dataclasses import dataclass
+import random
+import signal
+
+import aleatorio
+import cases
+import dialogo
+import diferencias
+import ejecucion
+
+LINEAS_DE_CONTEXTO = 12   # screen lines of the dialogue shown before a difference
+LINEAS_DESPUES = 3        # lines shown after the differing one
+SALTO = b"\n"
+SENALES = {
+    "SIGSEGV": "violación de segmento: ¿un índice fuera del vector o una dirección sin «&» en scanf?",
+    "SIGFPE": "error aritmético: ¿una división entera entre 0?",
+    "SIGABRT": "el programa se abortó a sí mismo",
+    "SIGXFSZ": f"superó el límite de tamaño de fichero ({ejecucion.LIMITE_FICHERO // 2**20} MiB)",
+    "SIGKILL": "lo mató el sistema: ¿superó el límite de memoria "
+               f"({ejecucion.LIMITE_MEMORIA // 2**20} MiB)?",
+    "SIGBUS": "error de bus: ¿se acabó la memoria?",
+}
+
+
+@dataclass
+class Prueba:
+    """One dialogue to check: the input and what the reference makes of it."""
+    nombre: str
+    tipo: str
+    args: list
+    entrada: bytes
+    salida: bytes
+    estado: int
+    aleatoria: bool = False
+    origen: object = None   # a random one's steps (aleatorio.Dialogo)
+
+
+@dataclass
+class Veredicto:
+    prueba: Prueba
+    resultado: ejecucion.Resultado
+    motivo: str = None   # None: it passed
+
+    @property
+    def pasa(self):
+        return self.motivo is None
+
+
+def ejecutable_de(ruta, argumentos, nombre, prueba, tiempo):
+    """A run of the checked program: under the reference's bare name, as the reference
+    runs, so that a program that shows its own name shows the same one."""
+    argv = [nombre] + list(argumentos) + [a.decode("utf-8", "surrogateescape") for a in prueba.args]
+    return ejecucion.Peticion(argv, ruta, prueba.entrada, tiempo)
+
+
+def motivo(prueba, r, tiempo):
+    if r.error:
+        return f"no se pudo ejecutar: {r.error}"
+    if r.limite == ejecucion.TIEMPO:
+        return f"no terminó en {tiempo:g} s"
+    if r.limite == ejecucion.SALIDA:
+        return f"demasiada salida (más de {ejecucion.LIMITE_SALIDA // 2**20} MiB)"
+    if r.senal is not None:
+        return f"terminó por la señal {_senal(r.senal)}"
+    i = diferencias.primera(prueba.salida, r.salida)
+    if i is not None:
+        return f"la salida es distinta en la línea {prueba.salida.count(SALTO, 0, i) + 1}"
+    if r.estado != prueba.estado:
+        return f"terminó con el estado {r.estado} y se esperaba {prueba.estado}"
+    return None
+
+
+def _senal(numero):
+    try:
+        return signal.Signals(numero).name
+    except ValueError:
+        return str(numero)
+
+
+def comprobar(p, ruta, argumentos, pruebas, tiempo):
+    peticiones = [ejecutable_de(ruta, argumentos, p.nombre, prueba, tiempo) for prueba in pruebas]
+    resultados = ejecucion.ejecutar(peticiones)
+    return [Veredicto(prueba, r, motivo(prueba, r, tiempo)) for prueba, r in zip(pruebas, resultados)]
+
+
+def de_casos(casos, todo):
+    return [Prueba(c.name, c.kind or "ejercicio", c.args, c.input, c.output, c.status)
+            for c in casos if todo or c.kind != "extra"]
+
+
+def _referencia(p, dialogos):
+    """Pruebas from random dialogues: the reference program's own answer to each."""
+    peticiones = [dialogo.peticion(p, d.args, d.entrada()) for d in dialogos]
+    resultados = ejecucion.ejecutar(peticiones)
+    return [Prueba(f"aleatorio-{k + 1}", "ejercicio", d.args, d.entrada(), r.salida, r.estado, True, d)
+            for k, (d, r) in enumerate(zip(dialogos, resultados))]
+
+
+def aleatorias(p, cuantas, semilla):
+    """`cuantas` random valid dialogues of p, from this seed, with the reference's output."""
+    azar = random.Random(semilla)
+    return _referencia(p, [aleatorio.generar(p.nombre, azar) for _ in range(cuantas)])
+
+
+def reducir(p, ruta, argumentos, prueba, tiempo, intentos=80):
+    """A failing random dialogue made as short as it stays valid and failing: whole
+    steps of it (a menu choice, a refused answer) are taken out while it still fails."""
+    d = prueba.origen
+    actual = d
+    mejor = prueba
+    tamano = max(1, len(d.quitables()) // 2)
+    while tamano >= 1 and intentos > 0:
+        quitables = actual.quitables()
+        i = 0
+        progreso = False
+        while i < len(quitables) and intentos > 0:
+            candidato = actual.sin(quitables[i : i + tamano])
+            intentos -= 1
+            ref = dialogo.peticion(p, candidato.args, candidato.entrada())
+            mas = dialogo.peticion(p, candidato.args, candidato.entrada() + b"x\n")
+            nueva = Prueba(prueba.nombre, prueba.tipo, candidato.args, candidato.entrada(), b"", 0, True,
+                           candidato)
+            suya = ejecutable_de(ruta, argumentos, p.nombre, nueva, tiempo)
+            r_ref, r_mas, r_suya = ejecucion.ejecutar([ref, mas, suya])
+            nueva.salida, nueva.estado = r_ref.salida, r_ref.estado
+            if r_ref.salida == r_mas.salida and motivo(nueva, r_suya, tiempo):
+                actual = candidato
+                mejor = nueva
+                quitables = actual.quitables()
+                progreso = True
+            else:
+                i += tamano
+        if not progreso:
+            tamano //= 2
+    return mejor
+
+
+def informe(p, v, tiempo, estilo):
+    """The lines that explain one failed dialogue."""
+    prueba, r = v.prueba, v.resultado
+    lineas = [f"✗ {prueba.nombre} ({prueba.tipo}): {v.motivo}"]
+    if prueba.aleatoria:
+        if prueba.args:
+            lineas.append("  Argumentos: " + " ".join(f'"{cases.escape(a)}"' for a in prueba.args))
+        lineas.append(f'  Entrada: "{cases.escape(prueba.entrada)}"')
+    if r.error:
+        return lineas
+    if r.limite == ejecucion.TIEMPO:
+        lineas.append(f"  Tu programa no terminó en {tiempo:g} s: ¿sigue esperando datos o repite un bucle?")
+        lineas.append("  Esto es lo que había escrito hasta entonces." if r.salida
+                      else "  Hasta entonces no había escrito nada.")
+    elif r.limite == ejecucion.SALIDA:
+        lineas.append(f"  Tu programa escribió más de {ejecucion.LIMITE_SALIDA // 2**20} MiB y se paró: "
+                      "¿repite un bucle sin fin?")
+    elif r.senal is not None:
+        nombre = _senal(r.senal)
+        lineas.append(f"  Tu programa terminó por la señal {nombre}"
+                      + (f" ({SENALES[nombre]})." if nombre in SENALES else "."))
+    i = diferencias.primera(prueba.salida, r.salida)
+    if i is None:
+        if r.termino and r.estado != prueba.estado:
+            lineas.append("  La salida es la esperada. Pista: "
+                          + diferencias.pista_de_estado(prueba.estado, r.estado))
+        return lineas
+    inicio = diferencias.inicio_de_linea(prueba.salida, i)
+    conversacion = dialogo.entrelazar(p, prueba.args, prueba.entrada)
+    pantalla = dialogo.pantalla(conversacion.salida_hasta(inicio), estilo)
+    if pantalla:
+        vistas = pantalla.split("\n")
+        if vistas[-1] == "":
+            vistas.pop()
+        if len(vistas) > LINEAS_DE_CONTEXTO:
+            vistas = ["…"] + vistas[-LINEAS_DE_CONTEXTO:]
+        lineas.append("  El diálogo hasta ahí" + (" (lo que se escribe, en negrita):" if estilo == "terminal" else ":"))
+        lineas += ["  │ " + t for t in vistas]
+    columna = diferencias.columna(prueba.salida[inicio:], i - inicio)
+    for titulo, datos in (("Se esperaba", prueba.salida), ("Tu programa escribe", r.salida)):
+        lineas.append(f"  {titulo}:")
+        trozos = diferencias.lineas_desde(datos, inicio, LINEAS_DESPUES + 1)
+        for k, trozo in enumerate(trozos or [b""]):
+            lineas.append("  │ " + diferencias.visible(trozo))
+            if k == 0:
+                lineas.append("  │ " + " " * columna + diferencias.PUNTERO)
+    # When a limit or a signal stopped it, the output is cut short for that reason.
+    texto = diferencias.pista(prueba.salida, r.salida, i) if r.termino else None
+    if texto is None and r.termino and r.estado != prueba.estado:
+        texto = diferencias.pista_de_estado(prueba.estado, r.estado)
+    if texto:
+        lineas.append(f"  Pista: {texto}")
+    return lineas

@@ -1,0 +1,144 @@
+"""A dialogue as it looks on the screen: each prompt, the answer typed after it, what
+the program prints next.
+
+Which answer goes with which prompt is found by running the reference program: given
+its input cut after line k, a program prints exactly what it prints before it waits
+for line k + 1, and then ends at the end of its input. So the runs on every cut of the
+input give the interleaving.
+"""
+
+from dataclasses import dataclass, field
+import html
+
+import ejecucion
+
+NEGRITA = "\x1b[1;36m"
+TENUE = "\x1b[2m"
+NORMAL = "\x1b[0m"
+FIN_DE_ENTRADA = "^D"
+
+
+@dataclass
+class Dialogo:
+    """Output and typed input in screen order: a list of (is typed, bytes)."""
+    piezas: list = field(default_factory=list)
+    completo: bool = True   # the program ended by itself, not at the end of its input
+    estado: int = 0
+
+    def salida_hasta(self, limite):
+        """The pieces that come before output offset `limite` (typed input included
+        when it is typed at or before that point)."""
+        piezas = []
+        hecho = 0
+        for escrita, datos in self.piezas:
+            if escrita:
+                if hecho <= limite:
+                    piezas.append((True, datos))
+                continue
+            if hecho >= limite:
+                break
+            trozo = datos[: limite - hecho]
+            piezas.append((False, trozo))
+            hecho += len(trozo)
+            if len(trozo) < len(datos):
+                break  # what is typed after this piece comes after the limit
+        return piezas
+
+
+def lineas(datos):
+    """The lines of some input, each with its newline (the last one may have none)."""
+    partes = datos.split(b"\n")
+    trozos = [p + b"\n" for p in partes[:-1]]
+    if partes[-1]:
+        trozos.append(partes[-1])
+    return trozos
+
+
+def _comun(a, b):
+    n = min(len(a), len(b))
+    i = 0
+    while i < n and a[i] == b[i]:
+        i += 1
+    return i
+
+
+def peticion(p, args, entrada, tiempo=5.0):
+    """A run of the reference program p, started under its bare name."""
+    return ejecucion.Peticion([p.nombre] + [a.decode("utf-8", "surrogateescape") for a in args],
+                              p.ruta, entrada, tiempo)
+
+
+def termina_solo(p, args, entrada, final):
+    """The reference program ends by itself on this input, without wanting more: more
+    input (a line that is not a number) would change nothing of what it prints."""
+    r = ejecucion.ejecutar_uno(peticion(p, args, entrada + b"x\n"))
+    return r.salida == final
+
+
+def entrelazar(p, args, entrada):
+    """The dialogue of reference program p with this input."""
+    trozos = lineas(entrada)
+    cortes = [b"".join(trozos[:k]) for k in range(len(trozos) + 1)]
+    peticiones = [peticion(p, args, c) for c in cortes]
+    peticiones.append(peticion(p, args, entrada + b"x\n"))
+    resultados = ejecucion.ejecutar(peticiones)
+    salidas = [r.salida for r in resultados[:-1]]
+    final = salidas[-1]
+    dialogo = Dialogo(estado=resultados[-2].estado, completo=resultados[-1].salida == final)
+    hecho = 0
+    for k, trozo in enumerate(trozos):
+        antes = salidas[k]
+        n = _comun(antes, final)
+        if n < len(antes):
+            # It printed something at the end of its input that it does not print when the
+            # line comes (agecheck's answer to no number): not part of this dialogue.
+            n = len(final[:n].rstrip(b"\n"))
+        n = max(n, hecho)
+        if n > hecho:
+            dialogo.piezas.append((False, final[hecho:n]))
+        dialogo.piezas.append((True, trozo))
+        hecho = n
+    if hecho < len(final):
+        dialogo.piezas.append((False, final[hecho:]))
+    return dialogo
+
+
+def texto(datos):
+    return datos.decode("utf-8", errors="replace")
+
+
+def pantalla(piezas, estilo="texto", completo=True):
+    """The screen: `estilo` is "texto" (plain), "terminal" (typed answers in bold) or
+    "html" (for a page: escaped, typed answers in <b>)."""
+    salida = []
+    for escrita, datos in piezas:
+        if not escrita:
+            t = texto(datos)
+            salida.append(html.escape(t, quote=False) if estilo == "html" else t)
+            continue
+        linea = texto(datos.rstrip(b"\n"))
+        fin = "\n" if datos.endswith(b"\n") else FIN_DE_ENTRADA
+        if estilo == "terminal":
+            salida.append(f"{NEGRITA}{linea}{NORMAL}" + (fin if fin == "\n" else f"{TENUE}{fin}{NORMAL}"))
+        elif estilo == "html":
+            salida.append(f"<b>{html.escape(linea, quote=False)}</b>{fin}")
+        else:
+            salida.append(linea + fin)
+    if not completo:
+        # The program was still waiting: the person ends the input with Ctrl-D.
+        marca = {"terminal": f"{TENUE}{FIN_DE_ENTRADA}{NORMAL}", "html": FIN_DE_ENTRADA}
+        salida.append(marca.get(estilo, FIN_DE_ENTRADA))
+    return "".join(salida)
+
+
+def ejemplo(p, caso, estilo):
+    """One case as on the screen, headed by its name and kind and the command typed."""
+    d = entrelazar(p, caso.args, caso.input)
+    orden = " ".join(["$ ejercicios", p.nombre] + [texto(a) for a in caso.args])
+    vista = pantalla(d.piezas, estilo, d.completo)
+    if not vista.endswith("\n"):
+        vista += "\n"
+    pie = f"(termina con el estado {d.estado})\n" if d.estado else ""
+    if estilo == "html":
+        orden = html.escape(orden, quote=False)
+    return f"── {caso.name} ({caso.kind or 'ejercicio'}) ──\n{orden}\n{vista}{pie}"

@@ -1,0 +1,112 @@
+"""Plays a program at the terminal as usual while recording the dialogue, and writes it
+as a case: what was typed is its input, and what the program prints given that input
+is its output, taken from a replay so that the case passes when it is run again."""
+
+import os
+import selectors
+import subprocess
+import sys
+
+import cases
+import dialogo
+import ejecucion
+import raiz
+
+REINTENTO = "No es un número válido".encode()
+
+
+def _libre(existentes):
+    n = 1
+    while f"grabado-{n}" in existentes:
+        n += 1
+    return f"grabado-{n}"
+
+
+def _preguntar(texto, defecto):
+    try:
+        respuesta = input(f"{texto} [{defecto}]: ").strip()
+    except EOFError:
+        print()
+        return defecto
+    return respuesta or defecto
+
+
+def jugar(p, args):
+    """Runs p with this terminal's input and output; what was typed, what it printed,
+    and whether the input ended (Ctrl-D) before the program did."""
+    proceso = subprocess.Popen([p.nombre] + [a.decode("utf-8", "surrogateescape") for a in args],
+                               executable=p.ruta, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               bufsize=0, start_new_session=True)
+    tecleado = bytearray()
+    ultimo = b"\n"
+    cortada = False
+    with selectors.DefaultSelector() as selector:
+        selector.register(sys.stdin.fileno(), selectors.EVENT_READ, "in")
+        selector.register(proceso.stdout, selectors.EVENT_READ, "out")
+        fin = False
+        while not fin:
+            for clave, _ in selector.select():
+                if clave.data == "out":
+                    datos = os.read(proceso.stdout.fileno(), 65536)
+                    if not datos:
+                        fin = True
+                        break
+                    os.write(sys.stdout.fileno(), datos)
+                    ultimo = datos[-1:]
+                    continue
+                datos = os.read(sys.stdin.fileno(), 65536)
+                if not datos:
+                    selector.unregister(sys.stdin.fileno())
+                    cortada = True
+                    proceso.stdin.close()
+                    continue
+                tecleado += datos
+                try:
+                    proceso.stdin.write(datos)
+                except BrokenPipeError:
+                    fin = True
+                    break
+    proceso.wait()
+    if ultimo != b"\n" or cortada:
+        print(flush=True)  # what comes next starts on a line of its own
+    return bytes(tecleado), cortada
+
+
+def grabar(p, fichero, args, nombre, tipo):
+    existentes = []
+    if os.path.exists(fichero):
+        try:
+            existentes = [c.name for c in cases.load(fichero)]
+        except (OSError, cases.FormatError) as e:
+            raise raiz.ErrorDeUso(f"no puedo leer {fichero}: {e}") from None
+    if nombre is not None and (not nombre or any(c.isspace() for c in nombre)):
+        raise raiz.ErrorDeUso("el nombre de un caso es una sola palabra")
+    if nombre in existentes:
+        raise raiz.ErrorDeUso(f"{fichero} ya tiene un caso llamado «{nombre}»")
+    interactivo = sys.stdin.isatty()
+    if interactivo:
+        print(f"Grabando {p.nombre}; termina cuando el programa acabe, o con Ctrl-D.", file=sys.stderr)
+    tecleado, cortada = jugar(p, args)
+    repeticion = ejecucion.ejecutar_uno(dialogo.peticion(p, args, tecleado))
+    supuesto = "extra" if cortada and not dialogo.termina_solo(p, args, tecleado, repeticion.salida) \
+        or REINTENTO in repeticion.salida else "ejercicio"
+    if nombre is None:
+        nombre = _preguntar("Nombre del caso", _libre(existentes)) if interactivo else _libre(existentes)
+        while nombre in existentes or any(c.isspace() for c in nombre):
+            print("Ese nombre ya está o tiene espacios.", file=sys.stderr)
+            nombre = _preguntar("Nombre del caso", _libre(existentes))
+    if tipo is None:
+        tipo = _preguntar("Tipo (ejercicio o extra)", supuesto) if interactivo else supuesto
+        while tipo not in ("ejercicio", "extra"):
+            tipo = _preguntar("Tipo (ejercicio o extra)", supuesto)
+    caso = cases.Case(name=nombre, args=list(args), input=tecleado, output=repeticion.salida,
+                      status=repeticion.estado or 0, kind=tipo)
+    separador = ""
+    if existentes:
+        with open(fichero, "rb") as f:
+            final = f.read()[-2:]
+        separador = "" if final == b"\n\n" else ("\n" if final.endswith(b"\n") else "\n\n")
+    with open(fichero, "a", encoding="utf-8", newline="") as f:
+        f.write(separador + cases.render(caso))
+    print(f"Caso «{nombre}» ({tipo}) añadido a {fichero}.", file=sys.stderr)
+    return 0

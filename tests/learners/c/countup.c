@@ -1,0 +1,17 @@
+#include <stdio.h>
+
+int main(void) {
+    int contador;
+    do {
+        printf("\nIndica donde empieza a contar hasta 100: \n");
+        scanf("%d", &contador);
+        printf("\n");
+        printf("CONTAMOS DESDE EL %d \n", contador);
+        if (contador > 100) printf("%d no es un número menor de 100\n", contador);
+    } while (contador > 100);
+    while (contador <= 100) {
+        printf("%d\n", contador);
+        contador++;
+    }
+    return 0;
+}

@@ -1,0 +1,18 @@
+#include <stdio.h>
+
+int main(void) {
+    float primerValor, segundoValor;
+    printf("\nIntroduce un numero entero: ");
+    scanf("%f", &primerValor);
+    printf("\nIntroduce el segundo numero entero: ");
+    scanf("%f", &segundoValor);
+    float suma = segundoValor + primerValor;
+    float resta = primerValor - segundoValor;
+    float producto = segundoValor * primerValor;
+    float cociente = primerValor / segundoValor;
+    printf("\nLa suma de los valores introducidos da un resultado de: %.0f", suma);
+    printf("\nLa resta de los valores introducidos da un resultado de: %.0f", resta);
+    printf("\nLa multiplicación de los valores introducidos da un resultado de: %.0f", producto);
+    printf("\nLa división de los valores introducidos da un resultado de: %.4f\n\n", cociente);
+    return 0;
+}

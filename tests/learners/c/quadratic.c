@@ -1,0 +1,33 @@
+#include <stdio.h>
+
+static float squareRoot(float n) {
+    float estimacion = n / 2.0f;
+    const float tolerancia = 0.0001f;
+    while (estimacion * estimacion - n > tolerancia || n - estimacion * estimacion > tolerancia)
+        estimacion = (n / estimacion + estimacion) / 2.0f;
+    return estimacion;
+}
+
+static void calcularRaices(float a, float b, float c, float *raiz1, float *raiz2) {
+    float discriminante = b * b - 4.0f * a * c;
+    float raizDiscriminante = squareRoot(discriminante);
+    *raiz1 = (raizDiscriminante - b) / (a + a);
+    *raiz2 = (-b - raizDiscriminante) / (a + a);
+}
+
+int main(void) {
+    float a, b, c, raiz1, raiz2;
+    printf("Introduce los coeficientes de la ecuacion de segundo grado.\nA: ");
+    scanf("%f", &a);
+    printf("B: ");
+    scanf("%f", &b);
+    printf("C: ");
+    scanf("%f", &c);
+    if (b * b - 4.0f * a * c < 0) {
+        printf("\nLa ecuación no tiene raíces reales\n\n");
+        return 0;
+    }
+    calcularRaices(a, b, c, &raiz1, &raiz2);
+    printf("\nLas raices son: %.2f y %.2f\n\n", raiz1, raiz2);
+    return 0;
+}

@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Writes, or checks, the example dialogue of each page docs/programas/NAME.md.
+
+The example is the first ejercicio case of the program as `ejercicios ejemplo` shows it,
+the typed answers in bold, between two marker lines; the rest of the page is written
+by hand and left alone. A missing page is made with its title and example.
+
+    tests/learners/pages.py --build build/release --write    rewrites the examples
+    tests/learners/pages.py --build build/release --check    fails when one is out of date
+"""
+
+import argparse
+import os
+import sys
+
+INICIO = "<!-- El ejemplo lo escribe tests/learners/pages.py a partir de los casos: no se edita a mano. -->"
+FIN = "<!-- Fin del ejemplo. -->"
+
+
+def ejemplo(dialogo, raiz, p):
+    casos = raiz.casos(p)
+    caso = next((c for c in casos if c.kind != "extra"), casos[0])
+    texto = dialogo.ejemplo(p, caso, "html")
+    cabecera, _, cuerpo = texto.partition("\n")
+    return (f"{INICIO}\n"
+            f"Caso `{caso.name}`; lo que se escribe va en negrita. Más ejemplos: "
+            f"`ejercicios ejemplo {p.nombre} --todo`.\n\n"
+            f"<pre>\n{cuerpo}</pre>\n{FIN}\n")
+
+
+def pagina(actual, p, seccion):
+    if actual is None:
+        return f"# {p.nombre}\n\n{p.descripcion[0].upper()}{p.descripcion[1:]}.\n\n## Ejemplo\n\n{seccion}"
+    if INICIO not in actual or FIN not in actual:
+        raise SystemExit(f"the page of {p.nombre} has no example markers")
+    antes, _, resto = actual.partition(INICIO)
+    _, _, despues = resto.partition(FIN + "\n")
+    return antes + seccion + despues
+
+
+def main():
+    opciones = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    opciones.add_argument("--build", required=True, help="a build tree (its share/ejercicios and libexec)")
+    opciones.add_argument("--source", default=os.path.join(os.path.dirname(__file__), "..", ".."))
+    modo = opciones.add_mutually_exclusive_group(required=True)
+    modo.add_argument("--write", action="store_true")
+    modo.add_argument("--check", action="store_true")
+    args = opciones.parse_args()
+    os.environ["EJERCICIOS_RAIZ"] = os.path.abspath(args.build)
+    sys.path.insert(0, os.path.join(args.source, "learners"))
+    import dialogo
+    import raiz
+
+    carpeta = os.path.join(args.source, "docs", "programas")
+    viejas = []
+    for p in raiz.programas():
+        ruta = os.path.join(carpeta, p.nombre + ".md")
+        actual = None
+        if os.path.exists(ruta):
+            with open(ruta, encoding="utf-8") as f:
+                actual = f.read()
+        nueva = pagina(actual, p, ejemplo(dialogo, raiz, p))
+        if nueva == actual:
+            continue
+        viejas.append(ruta)
+        if args.write:
+            os.makedirs(carpeta, exist_ok=True)
+            with open(ruta, "w", encoding="utf-8") as f:
+                f.write(nueva)
+    if args.check and viejas:
+        print("out of date (tests/learners/pages.py --build BUILD --write rewrites them):")
+        for ruta in viejas:
+            print("  " + os.path.relpath(ruta, args.source))
+        return 1
+    for ruta in viejas:
+        print("written: " + os.path.relpath(ruta, args.source))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,197 @@
+#!/usr/bin/env python3
+"""The learners' tools as users run them, through bin/ejercicios on the build tree:
+ejemplo's dialogues, comprobar's reports on faulty solutions, its JSON and class mode,
+its usage errors, and grabar's cases replayed."""
+
+import argparse
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+OPCIONES = None
+
+
+def ejercicios(*args, entrada=b""):
+    r = subprocess.run([OPCIONES.launcher, *args], input=entrada, capture_output=True, timeout=120)
+    return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")
+
+
+def solucion(carpeta, nombre):
+    return os.path.join(OPCIONES.learners, carpeta, nombre)
+
+
+def cases():
+    sys.path.insert(0, os.path.join(OPCIONES.source, "learners"))
+    import cases as modulo
+    return modulo
+
+
+class Kinds(unittest.TestCase):
+    def test_every_case_has_a_kind(self):
+        carpeta = os.path.join(OPCIONES.source, "tests", "transcripts")
+        sin = [f"{f}: {c.name}" for f in sorted(os.listdir(carpeta)) if f.endswith(".cases")
+               for c in cases().load(os.path.join(carpeta, f)) if c.kind is None]
+        self.assertEqual(sin, [])
+
+
+class Reports(unittest.TestCase):
+    # (faulty solution, program, options, what the report must say)
+    FALLOS = [
+        ("sorter_accent", "sorter", [], ["✗ descending (ejercicio): la salida es distinta en la línea 13",
+                                         "  │ Y·el·vector·ordenado·seria:·↵\n  │                         ^",
+                                         "Pista: Falta la tilde: se esperaba «í» y tu programa escribe «i»."]),
+        ("sorter_order", "sorter", [], ["✗ descending (ejercicio): la salida es distinta en la línea 14",
+                                        "Pista: Las mismas líneas salen en otro orden"]),
+        ("intake_final_newline", "intake", [], ["✗ seven (ejercicio): la salida es distinta en la línea 6",
+                                                "  │ -·Numero3:·7[fin]",
+                                                "Pista: Falta el salto de línea final"]),
+        ("largest_blank", "largest", [], ["la salida es distinta en la línea 5",
+                                          "mayor:··9↵",
+                                          "Pista: Sobra un espacio aquí."]),
+        ("radius_decimals", "radius", [], ["✗ radius-1 (ejercicio): la salida es distinta en la línea 3",
+                                           "Pista: Se esperaban 3 decimales y tu programa escribe 2"]),
+        ("greeter_status", "greeter", [], ["✗ three (ejercicio): terminó con el estado 1 y se esperaba 0",
+                                           "¿termina main con «return 0»?"]),
+        # A loop that never ends is reported as such, with what came before it.
+        ("totalizer_endless", "totalizer", ["--tiempo", "0.5"],
+         ["✗ several-lines (ejercicio): no terminó en 0.5 s",
+          "Tu programa no terminó en 0.5 s: ¿sigue esperando datos o repite un bucle?",
+          "Hasta entonces no había escrito nada.", "  │ 5\n  │ 3\n  │ -2\n  │ 0\n"]),
+    ]
+
+    def test_each_fault_is_named_with_its_hint(self):
+        for fichero, programa, opciones, textos in self.FALLOS:
+            with self.subTest(fichero):
+                estado, salida, errores = ejercicios("comprobar", *opciones, programa,
+                                                     solucion("faulty", fichero))
+                self.assertEqual(estado, 1, salida + errores)
+                for texto in textos:
+                    self.assertIn(texto, salida)
+                self.assertIn(f"{programa}: fallan ", salida.splitlines()[-1])
+
+    def test_a_failing_random_dialogue_is_shown_short(self):
+        # Only takings after a sale in rows 5 to 9 go wrong: the cases do not show it.
+        malo = solucion("faulty", "boxoffice_takings")
+        estado, salida, _ = ejercicios("comprobar", "--aleatorio", "40", "--semilla", "1", "boxoffice", malo)
+        self.assertEqual(estado, 1)
+        entradas = [l for l in salida.splitlines() if l.startswith("  Entrada: ")]
+        self.assertTrue(entradas, salida)
+        for linea in entradas:
+            # A sale (option, row, seat), the takings and the exit: five lines at most.
+            self.assertLessEqual(linea.count("\\n"), 6, linea)
+        self.assertIn("Para repetir los diálogos al azar: --aleatorio 40 --semilla 1", salida)
+
+    def test_plain_c_fails_only_extra_cases(self):
+        estado, salida, _ = ejercicios("comprobar", "--todo", "--json", "totalizer",
+                                       solucion("c", "totalizer"))
+        self.assertEqual(estado, 1)
+        resultado = json.loads(salida)
+        self.assertFalse(resultado["passed"])
+        fallan = {c["case"]: c["reason"] for c in resultado["cases"] if not c["passed"]}
+        self.assertTrue(all(c["kind"] == "extra" for c in resultado["cases"] if not c["passed"]))
+        self.assertEqual(fallan["not-a-number"], "no terminó en 2 s")
+        self.assertEqual(fallan["sum-beyond-32-bits"], "la salida es distinta en la línea 1")
+
+    def test_a_class_in_one_command(self):
+        bien, mal = solucion("c", "sorter"), solucion("faulty", "sorter_order")
+        estado, salida, _ = ejercicios("comprobar", "--varios", "sorter", bien, mal)
+        self.assertEqual(estado, 1)
+        self.assertEqual(salida.splitlines(), [f"{bien}: sorter: los 3 diálogos como se esperaba.",
+                                               f"{mal}: sorter: fallan 3 de 3 diálogos."])
+        estado, salida, _ = ejercicios("comprobar", "--varios", "--json", "sorter", bien, mal)
+        lineas = [json.loads(l) for l in salida.splitlines()]
+        self.assertEqual([(l["executable"], l["passed"]) for l in lineas], [(bien, True), (mal, False)])
+        self.assertEqual(lineas[1]["cases"][0], {"program": "sorter", "case": "descending",
+                                                 "kind": "ejercicio", "passed": False,
+                                                 "reason": "la salida es distinta en la línea 14"})
+
+    def test_usage_errors(self):
+        with tempfile.NamedTemporaryFile() as no_ejecutable:
+            for args, texto in [
+                (["comprobar", "sortr", solucion("c", "sorter")], "¿Quisiste decir sorter?"),
+                (["comprobar", "sorter", "/no/existe"], "no encuentro el ejecutable «/no/existe»"),
+                (["comprobar", "sorter", no_ejecutable.name], "no es un ejecutable"),
+                (["comprobar", "sorter"], "falta el ejecutable"),
+                (["comprobar", "--tiempo", "x", "sorter", solucion("c", "sorter")], "--tiempo necesita un número"),
+                (["ejemplo", "sorter", "nada"], "sorter no tiene ningún caso llamado «nada»"),
+                (["grabar", "sorter", "a.cases", "b"], "los argumentos del programa van tras «--»"),
+            ]:
+                with self.subTest(args):
+                    estado, salida, errores = ejercicios(*args)
+                    self.assertEqual(estado, 2)
+                    self.assertIn(texto, errores)
+                    self.assertEqual(salida, "")
+
+
+class Examples(unittest.TestCase):
+    def test_each_answer_follows_its_prompt(self):
+        for args, textos in [
+            (["sorter"], ["── descending (ejercicio) ──\n$ ejercicios sorter\n\nIntroduce los valores del array: 5\n\n"
+                          "Introduce los valores del array: 4\n", "Hay más ejemplos: negatives, repeats"]),
+            # The line read takes the rest of the first line without waiting.
+            (["threelines", "hola-then-line"], ["Introduce la primera cadena: hola\n\nIntroduce la segunda cadena: \n"
+                                                "introduce la tercera cadena: buenos días\n"]),
+            # agecheck answers the end of input; that answer is not part of this dialogue.
+            (["agecheck", "age-17"], ["\nDime tu edad: 17\n\nCon 17 años eres menor de edad.\n"]),
+            (["cmdline", "one-operand"], ["$ ejercicios cmdline 5\n", "(termina con el estado 1)\n"]),
+            # The run ends at the end of input: the person pressed Ctrl-D.
+            (["totalizer", "end-of-input-before-zero"], ["$ ejercicios totalizer\n4 5\n^D\n"]),
+        ]:
+            with self.subTest(args):
+                estado, salida, _ = ejercicios("ejemplo", *args)
+                self.assertEqual(estado, 0)
+                for texto in textos:
+                    self.assertIn(texto, salida)
+
+
+class Record(unittest.TestCase):
+    def test_a_recorded_case_passes_when_replayed(self):
+        with tempfile.TemporaryDirectory() as carpeta:
+            fichero = os.path.join(carpeta, "trio.cases")
+            estado, salida, _ = ejercicios("grabar", "--nombre", "sum", "--tipo", "ejercicio", "trio", fichero,
+                                           entrada=b"3\n4\n5\n1\n")
+            self.assertEqual(estado, 0)
+            self.assertIn("El resultado de la suma entre el primer y segundo numero es: 7", salida)
+            # Input that ends before the dialogue does: an extra case, named for us.
+            estado, _, errores = ejercicios("grabar", "trio", fichero, entrada=b"3\n4\n")
+            self.assertEqual(estado, 0)
+            self.assertIn("Caso «grabado-1» (extra) añadido", errores)
+            estado, _, errores = ejercicios("grabar", "--nombre", "sum", "trio", fichero, entrada=b"1\n")
+            self.assertEqual(estado, 2)
+            self.assertIn("ya tiene un caso llamado «sum»", errores)
+            leidos = cases().load(fichero)
+            self.assertEqual([(c.name, c.kind, c.input) for c in leidos],
+                             [("sum", "ejercicio", b"3\n4\n5\n1\n"), ("grabado-1", "extra", b"3\n4\n")])
+            runner = os.path.join(OPCIONES.source, "tests", "transcripts.py")
+            r = subprocess.run([sys.executable, runner, "--bin",
+                                os.path.join(OPCIONES.build, "libexec", "ejercicios"), fichero],
+                               capture_output=True, text=True)
+            self.assertEqual(r.returncode, 0, r.stdout)
+
+    def test_arguments_after_the_file(self):
+        with tempfile.TemporaryDirectory() as carpeta:
+            fichero = os.path.join(carpeta, "cmdline.cases")
+            estado, _, _ = ejercicios("grabar", "--nombre", "dos", "--tipo", "ejercicio", "cmdline", fichero,
+                                      "--", "3", "4")
+            self.assertEqual(estado, 0)
+            (caso,) = cases().load(fichero)
+            self.assertEqual((caso.args, caso.status), ([b"3", b"4"], 0))
+            self.assertIn(b"La suma es 7", caso.output)
+
+
+def main():
+    global OPCIONES
+    p = argparse.ArgumentParser(description=__doc__)
+    p.add_argument("--launcher", required=True)
+    p.add_argument("--build", required=True)
+    p.add_argument("--learners", required=True, help="where the C solutions were built")
+    p.add_argument("--source", required=True)
+    OPCIONES, resto = p.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + resto, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
