@@ -94,7 +94,7 @@ def de_casos(casos, todo):
 def _referencia(p, dialogos):
     """Pruebas from random dialogues: the reference program's own answer to each."""
     peticiones = [dialogo.peticion(p, d.args, d.entrada()) for d in dialogos]
-    resultados = ejecucion.ejecutar(peticiones)
+    resultados = ejecucion.ejecutar(peticiones, limitar=False)
     return [Prueba(f"aleatorio-{k + 1}", "ejercicio", d.args, d.entrada(), r.salida, r.estado, True, d)
             for k, (d, r) in enumerate(zip(dialogos, resultados))]
 
@@ -124,7 +124,8 @@ def reducir(p, ruta, argumentos, prueba, tiempo, intentos=80):
             nueva = Prueba(prueba.nombre, prueba.tipo, candidato.args, candidato.entrada(), b"", 0, True,
                            candidato)
             suya = ejecutable_de(ruta, argumentos, p.nombre, nueva, tiempo)
-            r_ref, r_mas, r_suya = ejecucion.ejecutar([ref, mas, suya])
+            r_ref, r_mas = ejecucion.ejecutar([ref, mas], limitar=False)
+            (r_suya,) = ejecucion.ejecutar([suya])
             nueva.salida, nueva.estado = r_ref.salida, r_ref.estado
             if r_ref.salida == r_mas.salida and motivo(nueva, r_suya, tiempo):
                 actual = candidato

@@ -71,7 +71,7 @@ def peticion(p, args, entrada, tiempo=5.0):
 def termina_solo(p, args, entrada, final):
     """The reference program ends by itself on this input, without wanting more: more
     input (a line that is not a number) would change nothing of what it prints."""
-    r = ejecucion.ejecutar_uno(peticion(p, args, entrada + b"x\n"))
+    r = ejecucion.ejecutar_uno(peticion(p, args, entrada + b"x\n"), limitar=False)
     return r.salida == final
 
 
@@ -81,7 +81,7 @@ def entrelazar(p, args, entrada):
     cortes = [b"".join(trozos[:k]) for k in range(len(trozos) + 1)]
     peticiones = [peticion(p, args, c) for c in cortes]
     peticiones.append(peticion(p, args, entrada + b"x\n"))
-    resultados = ejecucion.ejecutar(peticiones)
+    resultados = ejecucion.ejecutar(peticiones, limitar=False)
     salidas = [r.salida for r in resultados[:-1]]
     final = salidas[-1]
     dialogo = Dialogo(estado=resultados[-2].estado, completo=resultados[-1].salida == final)

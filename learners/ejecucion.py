@@ -156,8 +156,10 @@ class _Curso:
         return r
 
 
-def ejecutar(peticiones, paralelo=None):
-    """Runs every request, at most `paralelo` at once; the results in the same order."""
+def ejecutar(peticiones, paralelo=None, limitar=True):
+    """Runs every request, at most `paralelo` at once; the results in the same order.
+    limitar=False leaves out the resource limits, for the reference programs (a
+    sanitizer's build of them maps far more memory than the limit)."""
     peticiones = list(peticiones)
     resultados = [None] * len(peticiones)
     paralelo = paralelo or os.cpu_count() or 1
@@ -235,7 +237,7 @@ def ejecutar(peticiones, paralelo=None):
                 curso.limite = SALIDA
                 curso.matar()
 
-    with _limites(), selector:
+    with _limites() if limitar else contextlib.nullcontext(), selector:
         try:
             while siguiente < len(peticiones) or en_curso:
                 while siguiente < len(peticiones) and len(en_curso) < paralelo:
@@ -266,5 +268,5 @@ def ejecutar(peticiones, paralelo=None):
     return resultados
 
 
-def ejecutar_uno(peticion):
-    return ejecutar([peticion], 1)[0]
+def ejecutar_uno(peticion, limitar=True):
+    return ejecutar([peticion], 1, limitar)[0]

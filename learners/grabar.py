@@ -87,7 +87,7 @@ def grabar(p, fichero, args, nombre, tipo):
     if interactivo:
         print(f"Grabando {p.nombre}; termina cuando el programa acabe, o con Ctrl-D.", file=sys.stderr)
     tecleado, cortada = jugar(p, args)
-    repeticion = ejecucion.ejecutar_uno(dialogo.peticion(p, args, tecleado))
+    repeticion = ejecucion.ejecutar_uno(dialogo.peticion(p, args, tecleado), limitar=False)
     supuesto = "extra" if cortada and not dialogo.termina_solo(p, args, tecleado, repeticion.salida) \
         or REINTENTO in repeticion.salida else "ejercicio"
     if nombre is None:
