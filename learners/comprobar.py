@@ -160,6 +160,9 @@ def informe(p, v, tiempo, estilo):
         nombre = _senal(r.senal)
         lineas.append(f"  Tu programa terminó por la señal {nombre}"
                       + (f" ({SENALES[nombre]})." if nombre in SENALES else "."))
+    if r.errores and not r.termino:
+        lineas.append("  Lo último que escribió en la salida de errores:")
+        lineas += ["  │ " + t for t in r.errores.decode("utf-8", "replace").splitlines()[-5:]]
     i = diferencias.primera(prueba.salida, r.salida)
     if i is None:
         if r.termino and r.estado != prueba.estado:
