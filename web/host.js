@@ -15,7 +15,8 @@
   //   read(max)   a promise of at most max bytes (a Uint8Array), or of null at end of input
   //   write(fd, bytes)  hands over bytes for standard output (1) or error (2); false
   //               when they cannot be written
-  //   wasmBinary  the program's .wasm bytes, where the host loads them itself (Node)
+  //   wasmModule  the program's compiled .wasm (a WebAssembly.Module), so that a second
+  //               run neither fetches nor compiles it again
   // Gives a promise of the exit status.
   function runProgram(createProgram, options) {
     return new Promise((resolve, reject) => {
@@ -35,7 +36,12 @@
           throw thrown;
         },
       };
-      if (options.wasmBinary) config.wasmBinary = options.wasmBinary;
+      if (options.wasmModule) {
+        config.instantiateWasm = (imports, receive) => {
+          WebAssembly.instantiate(options.wasmModule, imports).then(receive, reject);
+          return {}; // the exports come through receive
+        };
+      }
       Promise.resolve(createProgram(config)).catch(reject);
     });
   }

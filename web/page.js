@@ -10,17 +10,25 @@
   const NARROW = window.matchMedia("(max-width: 52rem)");
 
   const element = (id) => document.getElementById(id);
-  const terminal = new Terminal({
-    convertEol: true, // programs write "\n"; the screen needs a carriage return too
-    cursorBlink: true,
-    fontFamily: '"DejaVu Sans Mono", Menlo, Consolas, "Liberation Mono", monospace',
-    fontSize: 15,
-    scrollback: 5000,
-    theme: { background: "#1d2021", foreground: "#ebdbb2", cursor: "#ebdbb2" },
-  });
-  const fit = new FitAddon.FitAddon();
-  terminal.loadAddon(fit);
-  terminal.open(element("screen"));
+  // Each run gets a new terminal, opened once its box is on the screen: a terminal that
+  // was hidden meanwhile keeps stale sizes and stops scrolling.
+  let terminal = null;
+  let fit = null;
+  function newTerminal() {
+    if (terminal) terminal.dispose();
+    terminal = new Terminal({
+      convertEol: true, // programs write "\n"; the screen needs a carriage return too
+      cursorBlink: true,
+      fontFamily: '"DejaVu Sans Mono", Menlo, Consolas, "Liberation Mono", monospace',
+      fontSize: 15,
+      scrollback: 5000,
+      theme: { background: "#1d2021", foreground: "#ebdbb2", cursor: "#ebdbb2" },
+    });
+    fit = new FitAddon.FitAddon();
+    terminal.loadAddon(fit);
+    terminal.open(element("screen"));
+    terminal.onData(typed);
+  }
 
   let programs = new Map(); // name: its entry in programs.json
   let current = null; // the run on screen: { id, name, discipline, running }
@@ -28,25 +36,34 @@
 
   // ---- Loading a program's code, once -------------------------------------------------
 
-  const factories = new Map();
+  const loaded = new Map(); // name: a promise of { createProgram, wasmModule }
   let loading = Promise.resolve();
   // Scripts are loaded one after another: each defines the same createProgram.
+  function loadScript(name) {
+    const script = loading.then(() => new Promise((resolve, reject) => {
+      const tag = document.createElement("script");
+      tag.src = `${name}.js`;
+      tag.onload = () => resolve(window.createProgram);
+      tag.onerror = () => reject(new Error(`no se pudo cargar ${name}.js`));
+      document.head.appendChild(tag);
+    }));
+    loading = script.catch(() => {});
+    return script;
+  }
+
   function loadProgram(name) {
-    if (!factories.has(name)) {
-      const loaded = loading.then(() => new Promise((resolve, reject) => {
-        const script = document.createElement("script");
-        script.src = `${name}.js`;
-        script.onload = () => resolve(window.createProgram);
-        script.onerror = () => {
-          factories.delete(name);
-          reject(new Error(`no se pudo cargar ${name}.js`));
-        };
-        document.head.appendChild(script);
-      }));
-      loading = loaded.catch(() => {});
-      factories.set(name, loaded);
+    if (!loaded.has(name)) {
+      const wasm = fetch(`${name}.wasm`).then((response) => {
+        if (!response.ok) throw new Error(`no se pudo cargar ${name}.wasm`);
+        // Not compileStreaming: a host that serves .wasm with another type works too.
+        return response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+      });
+      const program = Promise.all([loadScript(name), wasm])
+        .then(([createProgram, wasmModule]) => ({ createProgram, wasmModule }));
+      program.catch(() => loaded.delete(name)); // a later choice tries again
+      loaded.set(name, program);
     }
-    return factories.get(name);
+    return loaded.get(name);
   }
 
   // ---- Runs ---------------------------------------------------------------------------
@@ -63,6 +80,7 @@
   }
 
   function fitTerminal() {
+    if (!terminal) return;
     const size = fit.proposeDimensions();
     if (!size || !Number.isFinite(size.cols)) return;
     const minimum = (current && MIN_COLUMNS[current.name]) || 0;
@@ -75,12 +93,12 @@
     const program = programs.get(name);
     current = { id, name, discipline: null, running: false };
     showExercise(program);
-    terminal.reset();
+    newTerminal();
     fitTerminal();
     setStatus("Cargando el programa…", false);
-    let createProgram;
+    let code;
     try {
-      createProgram = await loadProgram(name);
+      code = await loadProgram(name);
     } catch (error) {
       if (id === runs) setStatus(error.message, true);
       return;
@@ -94,8 +112,9 @@
     setStatus(`${name} está en marcha.`, false);
     terminal.focus();
     const args = TAKES_ARGUMENTS.has(name) ? splitArguments(element("argument-text").value) : [];
-    ProgramHost.runProgram(createProgram, {
+    ProgramHost.runProgram(code.createProgram, {
       name,
+      wasmModule: code.wasmModule,
       args,
       terminal: true,
       read: (max) => discipline.read(max),
@@ -123,10 +142,10 @@
     if (current) start(current.name);
   }
 
-  terminal.onData((data) => {
+  function typed(data) {
     if (current && current.running) current.discipline.input(data);
     else if (current && current.discipline && data.includes("\r")) restart();
-  });
+  }
 
   // ---- The page around the terminal ---------------------------------------------------
 

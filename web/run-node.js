@@ -33,7 +33,7 @@ function main() {
     terminal: false,
     read: fixedInput(new Uint8Array(fs.readFileSync(0))),
     write,
-    wasmBinary: fs.readFileSync(path.join(page, `${name}.wasm`)),
+    wasmModule: new WebAssembly.Module(fs.readFileSync(path.join(page, `${name}.wasm`))),
   }).then(
     (status) => process.exit(status),
     (error) => {
