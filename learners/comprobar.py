@@ -154,8 +154,8 @@ def informe(p, v, tiempo, estilo):
         lineas.append("  Esto es lo que había escrito hasta entonces." if r.salida
                       else "  Hasta entonces no había escrito nada.")
     elif r.limite == ejecucion.SALIDA:
-        lineas.append(f"  Tu programa escribió más de {ejecucion.LIMITE_SALIDA // 2**20} MiB y se paró: "
-                      "¿repite un bucle sin fin?")
+        lineas.append(f"  Tu programa escribió más de {ejecucion.LIMITE_SALIDA // 2**20} MiB, lo más que se "
+                      "guarda, y se cortó ahí: ¿repite un bucle sin fin?")
     elif r.senal is not None:
         nombre = _senal(r.senal)
         lineas.append(f"  Tu programa terminó por la señal {nombre}"

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The learners' tools as users run them, through bin/ejercicios on the build tree:
 ejemplo's dialogues, comprobar's reports on faulty solutions, its JSON and class mode,
-its usage errors, and grabar's cases replayed."""
+its usage errors, and grabar's cases replayed. (That every case has a kind is the
+transcript runner's own check.)"""
 
 import argparse
 import json
@@ -29,14 +30,6 @@ def cases():
     return modulo
 
 
-class Kinds(unittest.TestCase):
-    def test_every_case_has_a_kind(self):
-        carpeta = os.path.join(OPCIONES.source, "tests", "transcripts")
-        sin = [f"{f}: {c.name}" for f in sorted(os.listdir(carpeta)) if f.endswith(".cases")
-               for c in cases().load(os.path.join(carpeta, f)) if c.kind is None]
-        self.assertEqual(sin, [])
-
-
 class Reports(unittest.TestCase):
     # (faulty solution, program, options, what the report must say)
     FALLOS = [
@@ -60,6 +53,10 @@ class Reports(unittest.TestCase):
          ["✗ several-lines (ejercicio): no terminó en 0.5 s",
           "Tu programa no terminó en 0.5 s: ¿sigue esperando datos o repite un bucle?",
           "Hasta entonces no había escrito nada.", "  │ 5\n  │ 3\n  │ -2\n  │ 0\n"]),
+        # One that counts down for ever is stopped by the output cap.
+        ("countup_endless", "countup", [], ["✗ from-95 (ejercicio): demasiada salida (más de 4 MiB)",
+                                            "¿repite un bucle sin fin?",
+                                            "  │ 94↵\n  │ ^"]),
     ]
 
     def test_each_fault_is_named_with_its_hint(self):
