@@ -56,7 +56,7 @@ class Reports(unittest.TestCase):
         # One that counts down for ever is stopped by the output cap.
         ("countup_endless", "countup", [], ["✗ from-95 (ejercicio): demasiada salida (más de 4 MiB)",
                                             "¿repite un bucle sin fin?",
-                                            "  │ 94↵\n  │ ^"]),
+                                            "  │ 94↵\n  │  ^"]),
     ]
 
     def test_each_fault_is_named_with_its_hint(self):
