@@ -3,7 +3,9 @@
 
 Each case runs under Node through the page's own host (web/run-node.js loads host.js
 from the built page), with the case's arguments and standard input; its standard
-output and exit status must match the case byte for byte, as they do natively.
+output and exit status must match the case byte for byte, as they do natively. Then
+each program's first case that writes anything runs again onto a full disk: a refused
+write ends it with status 1 and "NAME: error de escritura" on standard error.
 
     tests/web/replay.py --page build/web/share/ejercicios/web [CASES_FILE...]
 
@@ -24,14 +26,20 @@ import cases  # noqa: E402  (the one reader of the cases format)
 RUNNER = os.path.join(RAIZ, "web", "run-node.js")
 
 
-def run_case(page, program, case, timeout):
+def run_case(page, program, case, timeout, full_disk=False):
+    """Standard output (empty onto a full disk), exit status and standard error."""
     args = [os.fsdecode(a) for a in case.args]
     command = ["node", RUNNER, page, program] + args
+    stdout = open("/dev/full", "wb") if full_disk else subprocess.PIPE
     try:
-        r = subprocess.run(command, input=case.input, capture_output=True, timeout=timeout)
-        return r.stdout, r.returncode, r.stderr
+        r = subprocess.run(command, input=case.input, stdout=stdout, stderr=subprocess.PIPE,
+                           timeout=timeout)
+        return r.stdout or b"", r.returncode, r.stderr
     except subprocess.TimeoutExpired as e:
         return e.stdout or b"", "timeout", e.stderr or b""
+    finally:
+        if full_disk:
+            stdout.close()
 
 
 def difference(expected, actual):
@@ -76,6 +84,20 @@ def main():
                 print(difference(case.output, output), end="")
             if errors:
                 print(f"    stderr: {errors.decode('utf-8', 'replace')!r}")
+    writers = {}
+    for program, case in work:
+        if case.output and program not in writers:
+            writers[program] = case
+    with concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
+        results = pool.map(lambda w: run_case(options.page, *w, options.timeout, True),
+                           writers.items())
+        for (program, case), (_, status, errors) in zip(writers.items(), results):
+            if status == 1 and errors == f"{program}: error de escritura\n".encode():
+                passed += 1
+                continue
+            failed += 1
+            print(f"FAIL {program} {case.name} onto a full disk: status {status}, "
+                  f"standard error {errors[:500]!r}")
     print(f"{passed} passed, {failed} failed")
     return 1 if failed or not passed else 0
 
