@@ -11,6 +11,7 @@ import sys
 
 sys.dont_write_bytecode = True  # an installed tree stays as the package left it
 
+import cases  # noqa: E402
 import comprobar  # noqa: E402
 import dialogo  # noqa: E402
 import grabar  # noqa: E402
@@ -202,6 +203,10 @@ def comprobar_orden(args):
                              ensure_ascii=False))
             continue
         resumen = _resumen(p, nombre if varios else None, veredictos)
+        extra = sum(c.kind == "extra" for c in raiz.casos(p)) if "--todo" not in opciones else 0
+        if not malos and extra and not varios:
+            resumen += (f" Con --todo se comprueban {extra} casos más: entrada no válida, fin de "
+                        "la entrada, textos largos y resultados de más de 32 bits.")
         if varios:
             print(resumen)
             continue
@@ -238,9 +243,18 @@ def _json(p, nombre, veredictos, semilla):
         "executable": nombre,
         "passed": all(v.pasa for v in veredictos),
         "seed": semilla,
-        "cases": [{"program": p.nombre, "case": v.prueba.nombre, "kind": v.prueba.tipo,
-                   "passed": v.pasa, "reason": v.motivo} for v in veredictos],
+        "cases": [_caso_json(p, v) for v in veredictos],
     }
+
+
+def _caso_json(p, v):
+    caso = {"program": p.nombre, "case": v.prueba.nombre, "kind": v.prueba.tipo,
+            "passed": v.pasa, "reason": v.motivo}
+    if v.prueba.aleatoria:
+        # A random dialogue has no case to look it up in: its input, escaped as in a case.
+        caso["input"] = cases.escape(v.prueba.entrada)
+        caso["args"] = [cases.escape(a) for a in v.prueba.args]
+    return caso
 
 
 def grabar_orden(args):
