@@ -3,7 +3,8 @@
 
 The example is the first ejercicio case of the program as `ejercicios ejemplo` shows it,
 the typed answers in bold, between two marker lines; the rest of the page is written
-by hand and left alone. A missing page is made with its title and example.
+by hand and left alone. A missing page is made with its title and example. The index,
+docs/programas/README.md, is written whole from the program list.
 
     tests/learners/pages.py --build build/release --write    rewrites the examples
     tests/learners/pages.py --build build/release --check    fails when one is out of date
@@ -38,6 +39,22 @@ def pagina(actual, p, seccion):
     return antes + seccion + despues
 
 
+def _indice(programas):
+    """The list of the pages, by group, with each program's line from the program list."""
+    lineas = ["<!-- Esta página la escribe tests/learners/pages.py a partir de la lista de programas: "
+              "no se edita a mano. -->", "# Los programas", "",
+              "Una página por ejercicio: qué hace, cómo lee lo que escribes y un diálogo de ejemplo. "
+              "`ejercicios ejemplo PROGRAMA` muestra los diálogos en la terminal y "
+              "`ejercicios comprobar PROGRAMA TU_PROGRAMA` comprueba el tuyo."]
+    grupo = None
+    for p in programas:
+        if p.grupo != grupo:
+            grupo = p.grupo
+            lineas += ["", f"## {grupo}", ""]
+        lineas.append(f"- [{p.nombre}]({p.nombre}.md): {p.descripcion}")
+    return "\n".join(lineas) + "\n"
+
+
 def main():
     opciones = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     opciones.add_argument("--build", required=True, help="a build tree (its share/ejercicios and libexec)")
@@ -67,6 +84,14 @@ def main():
             os.makedirs(carpeta, exist_ok=True)
             with open(ruta, "w", encoding="utf-8") as f:
                 f.write(nueva)
+    indice = os.path.join(carpeta, "README.md")
+    actual = open(indice, encoding="utf-8").read() if os.path.exists(indice) else None
+    nuevo = _indice(raiz.programas())
+    if nuevo != actual:
+        viejas.append(indice)
+        if args.write:
+            with open(indice, "w", encoding="utf-8") as f:
+                f.write(nuevo)
     if args.check and viejas:
         print("out of date (tests/learners/pages.py --build BUILD --write rewrites them):")
         for ruta in viejas:
