@@ -211,6 +211,9 @@ def comprobar_orden(args):
             print(resumen)
             continue
         mostrados = 0
+        if malos:
+            print("En lo que sigue, «·» es un blanco, «→» un tabulador, «↵» el final de una línea, "
+                  "«[fin]» el final de la salida y «^» el primer carácter distinto.\n")
         for v in malos:
             if v.prueba.aleatoria:
                 if id(v) not in reducidos:
