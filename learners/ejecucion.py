@@ -48,7 +48,6 @@ class Resultado:
     estado: int = None    # exit status, when it exited
     senal: int = None     # the signal that ended it, when one did
     limite: str = None    # TIEMPO or SALIDA when a limit of ours ended it
-    segundos: float = 0.0
     error: str = None     # the run could not start (a message)
 
     @property
@@ -121,8 +120,7 @@ class _Curso:
         self.tubos = 0
         self.pidfd = None
         self.carpeta = tempfile.mkdtemp(prefix="ejercicios-")
-        self.inicio = time.monotonic()
-        self.fin = self.inicio + peticion.tiempo
+        self.fin = time.monotonic() + peticion.tiempo
         try:
             self.proceso = subprocess.Popen(
                 peticion.argv, executable=peticion.ejecutable, cwd=self.carpeta,
@@ -138,6 +136,13 @@ class _Curso:
         except (AttributeError, OSError):
             pass
 
+    def salio(self):
+        """It has exited (not yet reaped, so that its process group id stays its own)."""
+        try:
+            return os.waitid(os.P_PID, self.proceso.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT) is not None
+        except ChildProcessError:
+            return True
+
     def matar(self):
         try:
             os.killpg(self.proceso.pid, signal.SIGKILL)
@@ -146,7 +151,7 @@ class _Curso:
 
     def resultado(self):
         codigo = self.proceso.returncode
-        r = Resultado(bytes(self.salida), bytes(self.errores), segundos=time.monotonic() - self.inicio)
+        r = Resultado(bytes(self.salida), bytes(self.errores))
         if self.limite is not None:
             r.limite = self.limite  # its status is our signal, not its own doing
         elif codigo < 0:
@@ -205,8 +210,8 @@ def ejecutar(peticiones, paralelo=None, limitar=True):
     def atender(curso, cual, tubo):
         if cual == "pid":
             soltar(curso, "pid")
-            curso.proceso.poll()
             curso.matar()  # what it left behind, so that its pipes reach their end
+            curso.proceso.poll()
             return
         if cual == "in":
             try:
@@ -256,8 +261,9 @@ def ejecutar(peticiones, paralelo=None, limitar=True):
                     if curso.limite is None and ahora >= curso.fin:
                         curso.limite = TIEMPO
                         curso.matar()
-                    if curso.pidfd is None and curso.proceso.poll() is not None:
+                    if curso.pidfd is None and curso.proceso.returncode is None and curso.salio():
                         curso.matar()
+                        curso.proceso.poll()
                     if curso.proceso.returncode is None and curso.limite is not None:
                         curso.proceso.poll()
                     if curso.proceso.returncode is not None and (curso.tubos == 0 or curso.limite):
