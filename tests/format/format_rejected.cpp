@@ -8,7 +8,7 @@ using consola::escribir;
 
 void check() {
 #if CASE == 0  // every-conversion
-    escribir("%d %o %x %c %s %f %.2f\n", 1, 2, 3, 'c', "texto", 1.0f, 2.0);
+    escribir("%d %o %x %c %s %f %.2f 100%%\n", 1, 2, 3, 'c', "texto", 1.0f, 2.0);
 #elif CASE == 1  // real-for-integer: "%d, %o and %x take an integer"
     escribir("%d", 1.5f);
 #elif CASE == 2  // integer-for-real: "%f takes a real"
@@ -29,5 +29,7 @@ void check() {
     escribir("%.21f", 1.0);
 #elif CASE == 10  // lone-percent: "a '%' ends the format"
     escribir("100%");
+#elif CASE == 11  // escaped-percent-takes-no-value: "fewer conversions than values"
+    escribir("100%%d", 3);
 #endif
 }
