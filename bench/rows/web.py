@@ -1,51 +1,61 @@
-#!/usr/bin/env python3
-"""The web page's figures: bytes the browser receives for the page plus one program,
-and the time from choosing a program to its first prompt on the screen, measured in
-headless chromium by tests/web/figures.js on a built page.
+"""web: the page in headless chromium: bytes received for the page plus one program, and
+the time from choosing the program to its first prompt on the screen (figures, no target).
 
-    bench/rows/web.py [--page build/web/share/ejercicios/web] [--runs N]
-
-Needs the page built (cmake --workflow --preset web), chromium and web/node_modules.
+Measures the page the web preset built (cmake --workflow --preset web), or --web-page;
+needs chromium and web/node_modules. tests/web/figures.js does the measuring.
 """
 
-import argparse
 import json
 import os
+import shutil
 import subprocess
-import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-FIGURES = os.path.join(ROOT, "tests", "web", "figures.js")
+ORDER = 95
 # Each program with the text of its first prompt.
 PROGRAMS = [("noughts", "Elige una fila:"), ("boxoffice", "Introduce una opción reseñada:")]
 
 
-def measure(page, program, prompt, runs):
-    r = subprocess.run(["node", FIGURES, "--page", page, "--program", program,
-                        "--prompt", prompt, "--runs", str(runs)],
-                       capture_output=True, text=True, check=True)
+def options(parser):
+    parser.add_argument("--web-page", help="the built page to measure "
+                        "(build/web/share/ejercicios/web by default)")
+    parser.add_argument("--web-runs", type=int, default=5,
+                        help="page loads measured for each program in the web row (5)")
+
+
+def figures(bench, page, program, prompt):
+    script = os.path.join(bench.root, "tests", "web", "figures.js")
+    r = bench.run(["node", script, "--page", page, "--program", program, "--prompt", prompt,
+                   "--runs", str(bench.options.web_runs)], capture_output=True, text=True)
     return json.loads(r.stdout)
 
 
-def main():
-    p = argparse.ArgumentParser(description=__doc__,
-                                formatter_class=argparse.RawDescriptionHelpFormatter)
-    p.add_argument("--page", default=os.path.join(ROOT, "build", "web", "share", "ejercicios", "web"))
-    p.add_argument("--runs", type=int, default=5)
-    options = p.parse_args()
-    if not os.path.exists(os.path.join(options.page, "index.html")):
-        print(f"web: no page at {options.page}; build it with cmake --workflow --preset web")
-        return 1
-    print(f"| program | page + program | the program's own | first prompt, code not loaded "
-          f"| first prompt, code loaded |")
-    print("|---|---|---|---|---|")
-    for program, prompt in PROGRAMS:
-        f = measure(options.page, program, prompt, options.runs)
-        print(f"| {program} | {f['bytes'] / 1024:.0f} KiB | {f['program_bytes'] / 1024:.0f} KiB "
-              f"| {f['cold_ms']:.0f} ms | {f['warm_ms']:.0f} ms |")
-    print(f"(medians of {options.runs} runs, headless chromium, page served by http.server on localhost)")
-    return 0
-
-
-if __name__ == "__main__":
-    sys.exit(main())
+def measure(bench):
+    page = bench.options.web_page or os.path.join(bench.root, "build", "web", "share",
+                                                  "ejercicios", "web")
+    run = f"{PROGRAMS[0][0]} chosen on the page, headless chromium"
+    target = "none (figures)"
+    puppeteer = os.path.join(bench.root, "web", "node_modules", "puppeteer-core")
+    for needed, what in ((os.path.join(page, "index.html"), "the page is not built"),
+                         (puppeteer, "web/node_modules is missing (npm ci in web/)"),
+                         (shutil.which("chromium") or "/usr/bin/chromium", "no chromium")):
+        if not os.path.exists(needed):
+            bench.say(f"web: {what}; skipped")
+            bench.skip("web", run, target, "missing")
+            return None
+    bench.say(f"web: {bench.options.web_runs} page loads for each of "
+              f"{', '.join(p for p, _ in PROGRAMS)} ...")
+    measured = [figures(bench, page, program, prompt) for program, prompt in PROGRAMS]
+    first = measured[0]
+    bench.row("web", run, f"{first['cold_ms']:.0f} ms to the first prompt",
+              f"{first['bytes'] / 1024:.0f} KiB received for the page and the program",
+              target, "figures")
+    lines = ["The web page, headless chromium, served by http.server on this machine: "
+             f"medians of {bench.options.web_runs} loads, nothing cached.", "",
+             "| program | page + program | the program's own .js and .wasm "
+             "| to the first prompt | again, its code loaded |", "|---|---|---|---|---|"]
+    for f in measured:
+        lines.append(f"| {f['program']} | {f['bytes'] / 1024:.0f} KiB "
+                     f"| {f['program_bytes'] / 1024:.0f} KiB | {f['cold_ms']:.0f} ms "
+                     f"| {f['warm_ms']:.0f} ms |")
+    bench.section(lines)
+    return f"web: medians of {bench.options.web_runs} page loads"
