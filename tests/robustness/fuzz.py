@@ -1,5 +1,6 @@
 """Runs the console's fuzz target (the console_fuzz target of a clang build) on its corpus."""
 
+import json
 import os
 import re
 import subprocess
@@ -13,11 +14,22 @@ def target(build):
     return os.path.join(build, "tests", "fuzz", "console_fuzz")
 
 
+def find_target(build):
+    """The build's own fuzz target, else the clang preset's (CMakePresets.json), which a
+    gcc build such as the sanitize preset's lacks."""
+    if os.access(target(build), os.X_OK):
+        return target(build)
+    with open(os.path.join(ROOT, "CMakePresets.json"), encoding="utf-8") as f:
+        presets = json.load(f)["configurePresets"]
+    clang = [p["binaryDir"] for p in presets if p["name"] == "clang" and "binaryDir" in p]
+    return target(clang[0].replace("${sourceDir}", ROOT)) if clang else target(build)
+
+
 def fuzz(binary, work, seconds):
     """Fuzzes for `seconds`; gives (problems, executions)."""
     if not os.access(binary, os.X_OK):
-        return [f"no fuzz target at {binary}: it is built by a clang build "
-                "(cmake --preset clang) and given with --fuzz-build"], 0
+        return [f"no fuzz target at {binary}: a clang build has it (cmake --workflow "
+                "--preset clang, or --fuzz-build DIR for another one)"], 0
     folder = os.path.join(work, "fuzz")
     corpus = os.path.join(folder, "corpus")
     os.makedirs(corpus, exist_ok=True)

@@ -12,8 +12,8 @@ For each program of the build's programs.json:
   output small) cut after every line (status 0, output a prefix of the whole run's) and
   at every other byte (status 0, within 5 s, nothing on standard error);
 - closed standard input: the same as empty input.
-Then the console's fuzz target (console_fuzz, built by a clang build: --fuzz-build) runs
-on its corpus. Write errors are tests/write_errors.py's, run by ctest.
+Then the console's fuzz target (console_fuzz, which a clang build has: the build's own,
+else the clang preset's, or --fuzz-build DIR) runs on its corpus. Write errors are tests/write_errors.py's, run by ctest.
 
 The program table (programs.py) is checked against the build and the sources first. A
 failure prints its seed (or cut) and keeps its input in BUILD/robustness/failures/. The
@@ -58,7 +58,8 @@ def main():
     p.add_argument("--dialogues", type=int, help="random dialogues per program (300)")
     p.add_argument("--fuzz", type=int, metavar="SECONDS", help="seconds of fuzzing (60; 0 skips it)")
     p.add_argument("--fuzz-build", metavar="DIR",
-                   help="the clang build whose tests/fuzz/console_fuzz fuzzes (the build itself)")
+                   help="the clang build whose tests/fuzz/console_fuzz fuzzes (the build "
+                        "itself if it has one, else the clang preset's)")
     p.add_argument("--seed", type=int, help="the seed of the random dialogues (1)")
     p.add_argument("--programs", help="only these programs, separated by commas")
     p.add_argument("--replay", metavar="NAME:SEED",
@@ -137,7 +138,7 @@ def main():
 
     executions = 0
     if fuzz_seconds > 0:
-        target = fuzz.target(o.fuzz_build or o.build)
+        target = fuzz.target(o.fuzz_build) if o.fuzz_build else fuzz.find_target(o.build)
         problems, executions = fuzz.fuzz(target, ctx.work, fuzz_seconds)
         results.append(checks.Result("console", "fuzz target", problems))
 
