@@ -138,7 +138,7 @@ def ejemplo(args):
     elif "--todo" in opciones:
         elegidos = casos
     else:
-        elegidos = [c for c in casos if c.kind != "extra"][:1] or casos[:1]
+        elegidos = [raiz.caso_de_ejemplo(casos)]
     estilo = _estilo()
     for k, caso in enumerate(elegidos):
         if k:

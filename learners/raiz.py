@@ -60,6 +60,13 @@ def programa(nombre, base=None):
     raise ErrorDeUso(f"no hay ningún programa llamado «{nombre}».{pista}")
 
 
+def caso_de_ejemplo(casos):
+    """The case to show first: an ejercicio one, and one that gets past the first answer
+    or two (a menu's exit alone shows little) when there is one."""
+    ejercicio = [c for c in casos if c.kind != "extra"] or casos
+    return next((c for c in ejercicio if c.input.count(b"\n") >= 3), ejercicio[0])
+
+
 def casos(p):
     """The cases of a program, each with its kind."""
     try:

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes, or checks, the example dialogue of each page docs/programas/NAME.md.
 
-The example is the first ejercicio case of the program as `ejercicios ejemplo` shows it,
+The example is the case `ejercicios ejemplo PROGRAM` shows first, as it shows it,
 the typed answers in bold, between two marker lines; the rest of the page is written
 by hand and left alone. A missing page is made with its title and example. The index,
 docs/programas/README.md, is written whole from the program list.
@@ -19,8 +19,7 @@ FIN = "<!-- Fin del ejemplo. -->"
 
 
 def ejemplo(dialogo, raiz, p):
-    casos = raiz.casos(p)
-    caso = next((c for c in casos if c.kind != "extra"), casos[0])
+    caso = raiz.caso_de_ejemplo(raiz.casos(p))
     texto = dialogo.ejemplo(p, caso, "html")
     cabecera, _, cuerpo = texto.partition("\n")
     return (f"{INICIO}\n"
