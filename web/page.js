@@ -14,6 +14,14 @@
   // was hidden meanwhile keeps stale sizes and stops scrolling.
   let terminal = null;
   let fit = null;
+  let atLineStart = true; // what was last sent to the screen ends a line
+  function show(text) {
+    if (text.length === 0) return;
+    const last = typeof text === "string" ? text.charCodeAt(text.length - 1) : text[text.length - 1];
+    atLineStart = last === 10 || last === 13;
+    terminal.write(text);
+  }
+
   function newTerminal() {
     if (terminal) terminal.dispose();
     terminal = new Terminal({
@@ -28,6 +36,7 @@
     terminal.loadAddon(fit);
     terminal.open(element("screen"));
     terminal.onData(typed);
+    atLineStart = true;
   }
 
   let programs = new Map(); // name: its entry in programs.json
@@ -105,7 +114,7 @@
     }
     if (id !== runs) return;
     const discipline = new LineDiscipline({
-      echo: (text) => terminal.write(text),
+      echo: show,
       interrupt: () => finish(id, null),
     });
     Object.assign(current, { discipline, running: true });
@@ -119,7 +128,7 @@
       terminal: true,
       read: (max) => discipline.read(max),
       write: (fd, bytes) => {
-        if (id === runs) terminal.write(bytes);
+        if (id === runs) show(bytes);
         return true;
       },
     }).then((status) => finish(id, status), (error) => finish(id, null, error));
@@ -130,11 +139,20 @@
     if (!current || current.id !== id || !current.running) return;
     current.running = false;
     let text;
-    if (error) text = `El programa ha fallado: ${error.message}`;
-    else if (status === null) text = "Programa detenido con Ctrl-C.";
-    else text = `El programa ha terminado con estado ${status}.`;
-    const newLine = terminal.buffer.active.cursorX === 0 ? "" : "\r\n";
-    terminal.write(`${newLine}\x1b[2m[${text} Pulsa Intro para volver a empezar.]\x1b[0m\r\n`);
+    let mark; // shorter, for the terminal's own last line
+    if (error) {
+      text = `El programa ha fallado: ${error.message}`;
+      mark = "Ha fallado";
+    } else if (status === null) {
+      text = "Programa detenido con Ctrl-C.";
+      mark = "Detenido";
+    } else {
+      text = `El programa ha terminado con estado ${status}.`;
+      mark = `Terminado con estado ${status}`;
+    }
+    // The screen's cursor may lag behind what is still being drawn: ask what was sent.
+    const newLine = atLineStart ? "" : "\r\n";
+    show(`${newLine}\x1b[2m[${mark} · Intro: volver a empezar]\x1b[0m\r\n`);
     setStatus(text, true);
   }
 
