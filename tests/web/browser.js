@@ -76,7 +76,10 @@ const checks = {
     await waitForStatus(page, "totalizer está en marcha.");
     await type(page, ["5", "Enter", "Ctrl-d"]);
     await waitForStatus(page, ENDED_0);
-    check(!(await screenText(page)).includes("La suma"), "totalizer went on after the end of input");
+    await waitForScreen(page, "[Terminado");
+    // At a terminal the end of input gets one newline first, on a line of its own here.
+    const screen = await screenText(page);
+    check(/^5\n\n\[Terminado con estado 0/.test(screen), `not one newline at the end:\n${screen}`);
   },
 
   async "three answers pasted at once into sorter are read one by one"(page, { origin }) {
