@@ -237,7 +237,9 @@ def _resumen(p, nombre, veredictos):
     quien = f"{nombre}: " if nombre else ""
     if bien == total:
         return f"{quien}{p.nombre}: {'los' if total != 1 else 'el'} {total} diálogo{'s' if total != 1 else ''} como se esperaba."
-    return f"{quien}{p.nombre}: fallan {total - bien} de {total} diálogos."
+    malos = total - bien
+    return (f"{quien}{p.nombre}: {'falla' if malos == 1 else 'fallan'} {malos} de {total} "
+            f"diálogo{'s' if total != 1 else ''}.")
 
 
 def _json(p, nombre, veredictos, semilla):

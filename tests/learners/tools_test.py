@@ -38,6 +38,10 @@ class Reports(unittest.TestCase):
                                          "Pista: Falta la tilde: se esperaba «í» y tu programa escribe «i»."]),
         ("sorter_order", "sorter", [], ["✗ descending (ejercicio): la salida es distinta en la línea 14",
                                         "Pista: Las mismas líneas salen en otro orden"]),
+        ("sorter_latin1", "sorter", [], ["  │ Y·el·vector·ordenado·ser\\xEDa:·↵",
+                                         "Pista: Tu programa escribe «í» en otra codificación (Latin-1)"]),
+        ("intake_crlf", "intake", [], ["  │ Las·variables·tienen·un·valor·de:␍↵",
+                                       "Pista: Tu programa escribe un retorno de carro"]),
         ("intake_final_newline", "intake", [], ["✗ seven (ejercicio): la salida es distinta en la línea 6",
                                                 "  │ -·Numero3:·7[fin]",
                                                 "Pista: Falta el salto de línea final"]),
@@ -67,7 +71,7 @@ class Reports(unittest.TestCase):
                 self.assertEqual(estado, 1, salida + errores)
                 for texto in textos:
                     self.assertIn(texto, salida)
-                self.assertIn(f"{programa}: fallan ", salida.splitlines()[-1])
+                self.assertRegex(salida.splitlines()[-1], f"^{programa}: fallan? [0-9]+ de ")
 
     def test_a_failing_random_dialogue_is_shown_short(self):
         # Only takings after a sale in rows 5 to 9 go wrong: the cases do not show it.
