@@ -245,6 +245,8 @@
       follow();
     })
     .catch(() => {
-      element("programs").textContent = "No se pudo leer la lista de ejercicios.";
+      // Opened as a file, the browser refuses to fetch the list and the programs.
+      element("programs").textContent = "No se pudo leer la lista de ejercicios. La página " +
+        "necesita un servidor web: python3 -m http.server en su carpeta basta.";
     });
 })();
