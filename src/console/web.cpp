@@ -13,6 +13,8 @@
 // return value only reaches Asyncify.whenDone. So the first read asks for it there and
 // ends the run as exit would, with the program's atexit work and onExit. An exit from
 // inside the program arrives there too, as the ExitStatus it throws.
+// The bodies below are JavaScript, which clang-format would break (it splits "=>").
+// clang-format off
 EM_ASYNC_JS(int, consolaRecibir, (int descriptor, char* destino, int capacidad), {
     if (!Module.hostMainWatched) {
         Module.hostMainWatched = true;
@@ -47,6 +49,7 @@ EM_JS(int, consolaEsTerminal, (int descriptor), {
 EM_JS(void, consolaNombre, (char* destino, int capacidad), {
     stringToUTF8(thisProgram, destino, capacidad);
 });
+// clang-format on
 
 namespace consola::sistema {
 
