@@ -4,6 +4,7 @@ dialogues compared with the reference run on the same input."""
 from dataclasses import dataclass
 import random
 import signal
+import time
 
 import aleatorio
 import cases
@@ -105,37 +106,32 @@ def aleatorias(p, cuantas, semilla):
     return _referencia(p, [aleatorio.generar(p.nombre, azar) for _ in range(cuantas)])
 
 
-def reducir(p, ruta, argumentos, prueba, tiempo, intentos=80):
-    """A failing random dialogue made as short as it stays valid and failing: whole
-    steps of it (a menu choice, a refused answer) are taken out while it still fails."""
-    d = prueba.origen
-    actual = d
-    mejor = prueba
-    tamano = max(1, len(d.quitables()) // 2)
-    while tamano >= 1 and intentos > 0:
+def reducir(p, ruta, argumentos, prueba, tiempo, hasta):
+    """A failing random dialogue made as short as it stays valid and failing: runs of its
+    removable steps (a menu choice, a refused answer) are taken out, halves first, while it
+    still fails and the reference still ends by itself. The candidates of one size run all
+    at once; `hasta` (a time.monotonic() value) ends the search with the shortest so far."""
+    actual, mejor = prueba.origen, prueba
+    tamano = max(1, len(actual.quitables()) // 2)
+    while tamano >= 1 and time.monotonic() < hasta:
         quitables = actual.quitables()
-        i = 0
-        progreso = False
-        while i < len(quitables) and intentos > 0:
-            candidato = actual.sin(quitables[i : i + tamano])
-            intentos -= 1
-            ref = dialogo.peticion(p, candidato.args, candidato.entrada())
-            mas = dialogo.peticion(p, candidato.args, candidato.entrada() + b"x\n")
-            nueva = Prueba(prueba.nombre, prueba.tipo, candidato.args, candidato.entrada(), b"", 0, True,
-                           candidato)
-            suya = ejecutable_de(ruta, argumentos, p.nombre, nueva, tiempo)
-            r_ref, r_mas = ejecucion.ejecutar([ref, mas], limitar=False)
-            (r_suya,) = ejecucion.ejecutar([suya])
-            nueva.salida, nueva.estado = r_ref.salida, r_ref.estado
-            if r_ref.salida == r_mas.salida and motivo(nueva, r_suya, tiempo):
-                actual = candidato
-                mejor = nueva
-                quitables = actual.quitables()
-                progreso = True
-            else:
-                i += tamano
-        if not progreso:
+        candidatos = [actual.sin(quitables[i : i + tamano]) for i in range(0, len(quitables), tamano)]
+        pruebas = [Prueba(prueba.nombre, prueba.tipo, c.args, c.entrada(), b"", 0, True, c)
+                   for c in candidatos]
+        referencias = ejecucion.ejecutar(
+            [dialogo.peticion(p, c.args, c.entrada() + fin) for c in candidatos for fin in (b"", b"x\n")],
+            limitar=False)
+        suyos = ejecucion.ejecutar([ejecutable_de(ruta, argumentos, p.nombre, n, tiempo) for n in pruebas])
+        for k, (nueva, suya) in enumerate(zip(pruebas, suyos)):
+            ref, mas = referencias[2 * k], referencias[2 * k + 1]
+            nueva.salida, nueva.estado = ref.salida, ref.estado
+            if ref.salida == mas.salida and motivo(nueva, suya, tiempo):
+                actual, mejor = nueva.origen, nueva
+                break
+        else:
             tamano //= 2
+            continue
+        tamano = min(tamano, max(1, len(actual.quitables()) // 2))
     return mejor
 
 

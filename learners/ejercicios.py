@@ -8,6 +8,7 @@ import json
 import os
 import shutil
 import sys
+import time
 
 sys.dont_write_bytecode = True  # an installed tree stays as the package left it
 
@@ -194,8 +195,10 @@ def comprobar_orden(args):
         # A failing random dialogue is shown made short; the first few are enough.
         reducidos = {}
         if not varios:
+            # Shrinking stops after a while: a program that hangs makes each try wait.
+            hasta = time.monotonic() + max(10.0, 3 * tiempo)
             for v in [v for v in malos if v.prueba.aleatoria][:3]:
-                corta = comprobar.reducir(p, ruta, argumentos, v.prueba, tiempo)
+                corta = comprobar.reducir(p, ruta, argumentos, v.prueba, tiempo, hasta)
                 r = comprobar.comprobar(p, ruta, argumentos, [corta], tiempo)[0]
                 reducidos[id(v)] = r if not r.pasa else v
         if "--json" in opciones:
