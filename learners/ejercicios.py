@@ -159,6 +159,10 @@ def _ejecutable(nombre):
     ruta = nombre if "/" in nombre else shutil.which(nombre)
     if not ruta or not os.path.exists(ruta):
         raise raiz.ErrorDeUso(f"no encuentro el ejecutable «{nombre}»")
+    base, extension = os.path.splitext(os.path.basename(ruta))
+    if extension in (".c", ".cpp", ".cc") and not os.access(ruta, os.X_OK):
+        raise raiz.ErrorDeUso(f"«{nombre}» es el programa fuente: compílalo antes (por ejemplo, "
+                              f"gcc {nombre} -o {base} -lm) y da el ejecutable (./{base})")
     if os.path.isdir(ruta) or not os.access(ruta, os.X_OK):
         raise raiz.ErrorDeUso(f"«{nombre}» no es un ejecutable (¿le falta el permiso de ejecución?)")
     return os.path.abspath(ruta)

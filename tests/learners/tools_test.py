@@ -115,6 +115,8 @@ class Reports(unittest.TestCase):
                 (["comprobar", "sortr", solucion("c", "sorter")], "¿Quisiste decir sorter?"),
                 (["comprobar", "sorter", "/no/existe"], "no encuentro el ejecutable «/no/existe»"),
                 (["comprobar", "sorter", no_ejecutable.name], "no es un ejecutable"),
+                (["comprobar", "sorter", os.path.join(OPCIONES.source, "tests", "learners", "c", "sorter.c")],
+                 "es el programa fuente: compílalo antes"),
                 (["comprobar", "sorter"], "falta el ejecutable"),
                 (["comprobar", "--tiempo", "x", "sorter", solucion("c", "sorter")], "--tiempo necesita un número"),
                 (["ejemplo", "sorter", "nada"], "sorter no tiene ningún caso llamado «nada»"),
