@@ -95,7 +95,7 @@ def de_casos(casos, todo):
 def _referencia(p, dialogos):
     """Pruebas from random dialogues: the reference program's own answer to each."""
     peticiones = [dialogo.peticion(p, d.args, d.entrada()) for d in dialogos]
-    resultados = ejecucion.ejecutar(peticiones, limitar=False)
+    resultados = dialogo.de_referencia(p, peticiones)
     return [Prueba(f"aleatorio-{k + 1}", "ejercicio", d.args, d.entrada(), r.salida, r.estado, True, d)
             for k, (d, r) in enumerate(zip(dialogos, resultados))]
 
@@ -118,9 +118,8 @@ def reducir(p, ruta, argumentos, prueba, tiempo, hasta):
         candidatos = [actual.sin(quitables[i : i + tamano]) for i in range(0, len(quitables), tamano)]
         pruebas = [Prueba(prueba.nombre, prueba.tipo, c.args, c.entrada(), b"", 0, True, c)
                    for c in candidatos]
-        referencias = ejecucion.ejecutar(
-            [dialogo.peticion(p, c.args, c.entrada() + fin) for c in candidatos for fin in (b"", b"x\n")],
-            limitar=False)
+        referencias = dialogo.de_referencia(
+            p, [dialogo.peticion(p, c.args, c.entrada() + fin) for c in candidatos for fin in (b"", b"x\n")])
         suyos = ejecucion.ejecutar([ejecutable_de(ruta, argumentos, p.nombre, n, tiempo) for n in pruebas])
         for k, (nueva, suya) in enumerate(zip(pruebas, suyos)):
             ref, mas = referencias[2 * k], referencias[2 * k + 1]

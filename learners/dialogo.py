@@ -11,6 +11,7 @@ from dataclasses import dataclass, field
 import html
 
 import ejecucion
+import raiz
 
 NEGRITA = "\x1b[1;36m"
 TENUE = "\x1b[2m"
@@ -68,10 +69,19 @@ def peticion(p, args, entrada, tiempo=5.0):
                               p.ruta, entrada, tiempo)
 
 
+def de_referencia(p, peticiones):
+    """The reference program's runs; ErrorDeUso when it cannot run at all."""
+    resultados = ejecucion.ejecutar(peticiones, limitar=False)
+    for r in resultados:
+        if r.error:
+            raise raiz.ErrorDeUso(f"no puedo ejecutar el programa de referencia {p.ruta}: {r.error}")
+    return resultados
+
+
 def termina_solo(p, args, entrada, final):
     """The reference program ends by itself on this input, without wanting more: more
     input (a line that is not a number) would change nothing of what it prints."""
-    r = ejecucion.ejecutar_uno(peticion(p, args, entrada + b"x\n"), limitar=False)
+    (r,) = de_referencia(p, [peticion(p, args, entrada + b"x\n")])
     return r.salida == final
 
 
@@ -81,7 +91,7 @@ def entrelazar(p, args, entrada):
     cortes = [b"".join(trozos[:k]) for k in range(len(trozos) + 1)]
     peticiones = [peticion(p, args, c) for c in cortes]
     peticiones.append(peticion(p, args, entrada + b"x\n"))
-    resultados = ejecucion.ejecutar(peticiones, limitar=False)
+    resultados = de_referencia(p, peticiones)
     salidas = [r.salida for r in resultados[:-1]]
     final = salidas[-1]
     dialogo = Dialogo(estado=resultados[-2].estado, completo=resultados[-1].salida == final)

@@ -9,7 +9,6 @@ import sys
 
 import cases
 import dialogo
-import ejecucion
 import raiz
 
 REINTENTO = "No es un número válido".encode()
@@ -34,9 +33,12 @@ def _preguntar(texto, defecto):
 def jugar(p, args):
     """Runs p with this terminal's input and output; what was typed, what it printed,
     and whether the input ended (Ctrl-D) before the program did."""
-    proceso = subprocess.Popen([p.nombre] + [a.decode("utf-8", "surrogateescape") for a in args],
-                               executable=p.ruta, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                               bufsize=0, start_new_session=True)
+    try:
+        proceso = subprocess.Popen([p.nombre] + [a.decode("utf-8", "surrogateescape") for a in args],
+                                   executable=p.ruta, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   bufsize=0, start_new_session=True)
+    except OSError as e:
+        raise raiz.ErrorDeUso(f"no puedo ejecutar {p.ruta}: {e.strerror}") from None
     tecleado = bytearray()
     ultimo = b"\n"
     cortada = False
@@ -87,7 +89,7 @@ def grabar(p, fichero, args, nombre, tipo):
     if interactivo:
         print(f"Grabando {p.nombre}; termina cuando el programa acabe, o con Ctrl-D.", file=sys.stderr)
     tecleado, cortada = jugar(p, args)
-    repeticion = ejecucion.ejecutar_uno(dialogo.peticion(p, args, tecleado), limitar=False)
+    (repeticion,) = dialogo.de_referencia(p, [dialogo.peticion(p, args, tecleado)])
     supuesto = "extra" if cortada and not dialogo.termina_solo(p, args, tecleado, repeticion.salida) \
         or REINTENTO in repeticion.salida else "ejercicio"
     if nombre is None:
