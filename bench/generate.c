@@ -18,7 +18,7 @@ static uint64_t next(void) {
     return z ^ (z >> 31);
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc != 3) {
         fprintf(stderr, "usage: generate SEED COUNT\n");
         return 2;

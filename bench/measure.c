@@ -29,15 +29,15 @@
 #include <sys/wait.h>
 #include <time.h>
 
-extern char **environ;
+extern char** environ;
 
 enum { MAX_COMMANDS = 64, MAX_ROUNDS = 100000 };
 
 struct command {
-    const char *input;
-    const char *output;
-    char **argv;
-    int64_t *times;
+    const char* input;
+    const char* output;
+    char** argv;
+    int64_t* times;
     long maxrss;
     int failures;
 };
@@ -48,13 +48,13 @@ static int64_t now(void) {
     return (int64_t)t.tv_sec * 1000000000 + t.tv_nsec;
 }
 
-static int compare(const void *a, const void *b) {
-    int64_t x = *(const int64_t *)a, y = *(const int64_t *)b;
+static int compare(const void* a, const void* b) {
+    int64_t x = *(const int64_t*)a, y = *(const int64_t*)b;
     return (x > y) - (x < y);
 }
 
 /* Runs one command once; its wall time in ns, or -1 when it could not be started. */
-static int64_t run(struct command *c) {
+static int64_t run(struct command* c) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, c->input, O_RDONLY, 0);
@@ -81,7 +81,7 @@ static int64_t run(struct command *c) {
     return end - start;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc < 4 || strcmp(argv[3], "---") != 0) {
         fprintf(stderr, "usage: measure RUNS WARMUP --- IN OUT PROGRAM ARGS... [--- ...]\n");
         return 2;
@@ -103,7 +103,7 @@ int main(int argc, char **argv) {
                     MAX_COMMANDS);
             return 2;
         }
-        struct command *c = &commands[n++];
+        struct command* c = &commands[n++];
         c->input = argv[i + 1];
         c->output = argv[i + 2];
         c->argv = &argv[i + 3];
@@ -121,7 +121,7 @@ int main(int argc, char **argv) {
         for (int k = 0; k < n; k++)
             if ((commands[k].times[r] = run(&commands[k])) < 0) return 1;
     for (int k = 0; k < n; k++) {
-        struct command *c = &commands[k];
+        struct command* c = &commands[k];
         qsort(c->times, (size_t)rounds, sizeof *c->times, compare);
         /* The median of an even count is the mean of the two middle runs. */
         const int64_t median = (c->times[(rounds - 1) / 2] + c->times[rounds / 2]) / 2;

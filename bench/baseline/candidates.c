@@ -20,7 +20,7 @@ static long long sumUpTo(int n, int inclusive) {
     return sum;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc < 3) return 2;
     const int n = atoi(argv[2]);
     if (strcmp(argv[1], "sum") == 0) {

@@ -42,7 +42,8 @@ Muestra crearMuestra() {
         for (int c = 1; c < cifras; ++c) desde *= 10;
         const std::int64_t hasta = std::min<std::int64_t>(desde * 10 - 1, 2147483647);
         std::int64_t valor =
-            desde + static_cast<std::int64_t>((estado >> 8) % static_cast<std::uint64_t>(hasta - desde + 1));
+            desde + static_cast<std::int64_t>((estado >> 8) %
+                                              static_cast<std::uint64_t>(hasta - desde + 1));
         if ((estado >> 40) & 1) valor = -valor;
         m.valores[i] = static_cast<std::int32_t>(valor);
         const auto r = std::to_chars(m.texto + m.longitud, m.texto + sizeof m.texto, m.valores[i]);

@@ -9,23 +9,23 @@ using consola::escribir;
 void check() {
 #if CASE == 0  // every-conversion
     escribir("%d %o %x %c %s %f %.2f 100%%\n", 1, 2, 3, 'c', "texto", 1.0f, 2.0);
-#elif CASE == 1  // real-for-integer: "%d, %o and %x take an integer"
+#elif CASE == 1   // real-for-integer: "%d, %o and %x take an integer"
     escribir("%d", 1.5f);
-#elif CASE == 2  // integer-for-real: "%f takes a real"
+#elif CASE == 2   // integer-for-real: "%f takes a real"
     escribir("%f", 3);
-#elif CASE == 3  // integer-for-text: "%s takes a text"
+#elif CASE == 3   // integer-for-text: "%s takes a text"
     escribir("%s", 3);
-#elif CASE == 4  // text-for-char: "%c takes a char"
+#elif CASE == 4   // text-for-char: "%c takes a char"
     escribir("%c", "c");
-#elif CASE == 5  // value-missing: "more conversions than values"
+#elif CASE == 5   // value-missing: "more conversions than values"
     escribir("%d %d", 3);
-#elif CASE == 6  // value-too-many: "fewer conversions than values"
+#elif CASE == 6   // value-too-many: "fewer conversions than values"
     escribir("%d", 3, 4);
-#elif CASE == 7  // unknown-conversion: "unknown conversion"
+#elif CASE == 7   // unknown-conversion: "unknown conversion"
     escribir("%q", 3);
-#elif CASE == 8  // precision-on-integer: "a precision only goes with %f"
+#elif CASE == 8   // precision-on-integer: "a precision only goes with %f"
     escribir("%.2d", 3);
-#elif CASE == 9  // precision-too-large: "precision too large"
+#elif CASE == 9   // precision-too-large: "precision too large"
     escribir("%.21f", 1.0);
 #elif CASE == 10  // lone-percent: "a '%' ends the format"
     escribir("100%");
