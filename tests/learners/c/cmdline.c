@@ -1,10 +1,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-int main(int argc, char *argv[]) {
+int main(int argc, char* argv[]) {
     printf("\nHaremos un programa para ver como funcionan los argumentos de entrada del programa");
     printf("\nHemos recibido %d argumentos", argc);
-    for (int indice = 0; indice < argc; indice++) printf("\nArgumento %d: %s", indice, argv[indice]);
+    for (int indice = 0; indice < argc; indice++)
+        printf("\nArgumento %d: %s", indice, argv[indice]);
     if (argc <= 2) {
         printf("\nHemos recibido menos argumentos de los esperados, no podemos operar");
         return 1;

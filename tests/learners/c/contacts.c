@@ -17,25 +17,26 @@ int main(void) {
         printf("\nIntroduce una opción reseñada: ");
         scanf("%d", &opcion);
         switch (opcion) {
-        case 0:
-            break;
-        case 1:
-            for (int i = 0; i < 3; i++) {
-                printf("\nIntroduce el nombre del contacto %d", i);
-                scanf("%59s", agenda[i].nombre);
-                printf("\nIntroduce teléfono del contacto %d", i);
-                scanf("%15s", agenda[i].telefono);
-                printf("\nIntroduce la edad del contacto %d", i);
-                scanf("%d", &agenda[i].edad);
-            }
-            break;
-        case 2:
-            for (int i = 0; i < 3; i++)
-                printf("El contacto %d se llama %s, su numero de teléfono es %s y tiene %d años", i,
-                       agenda[i].nombre, agenda[i].telefono, agenda[i].edad);
-            break;
-        default:
-            printf("\nNo es un valor correcto para este menu.\nVuelva a intentarlo\n\n");
+            case 0:
+                break;
+            case 1:
+                for (int i = 0; i < 3; i++) {
+                    printf("\nIntroduce el nombre del contacto %d", i);
+                    scanf("%59s", agenda[i].nombre);
+                    printf("\nIntroduce teléfono del contacto %d", i);
+                    scanf("%15s", agenda[i].telefono);
+                    printf("\nIntroduce la edad del contacto %d", i);
+                    scanf("%d", &agenda[i].edad);
+                }
+                break;
+            case 2:
+                for (int i = 0; i < 3; i++)
+                    printf(
+                        "El contacto %d se llama %s, su numero de teléfono es %s y tiene %d años",
+                        i, agenda[i].nombre, agenda[i].telefono, agenda[i].edad);
+                break;
+            default:
+                printf("\nNo es un valor correcto para este menu.\nVuelva a intentarlo\n\n");
         }
     } while (opcion != 0);
     return 0;

@@ -4,14 +4,14 @@ static float calcularCostePintura(float altura, float anchura, float precio) {
     return altura * anchura * precio;
 }
 
-static const char *calcularMesString(int mes) {
-    static const char *nombresMes[12] = {"Enero", "Febrero", "Marzo", "Abril", "Mayo", "Junio",
-                                         "Julio", "Agosto", "Septiembre", "Octubre", "Noviembre",
-                                         "Diciembre"};
+static const char* calcularMesString(int mes) {
+    static const char* nombresMes[12] = {"Enero",      "Febrero", "Marzo",     "Abril",
+                                         "Mayo",       "Junio",   "Julio",     "Agosto",
+                                         "Septiembre", "Octubre", "Noviembre", "Diciembre"};
     return nombresMes[mes - 1];
 }
 
-static void calcularConsumoAgua(float *consumoTotal, int *mes, int *anio) {
+static void calcularConsumoAgua(float* consumoTotal, int* mes, int* anio) {
     int meses;
     float consumoMes;
     printf("¿Cuántos meses quieres introducir? ");
@@ -29,7 +29,7 @@ static void calcularConsumoAgua(float *consumoTotal, int *mes, int *anio) {
     }
 }
 
-static void intercambiarValores(int *a, int *b) {
+static void intercambiarValores(int* a, int* b) {
     int aux = *a;
     *a = *b;
     *b = aux;
@@ -64,11 +64,14 @@ int main(void) {
             printf("[+] Introduce el precio de la pintura por metro cuadrado: ");
             scanf("%f", &precio);
             float coste = calcularCostePintura(altura, anchura, precio);
-            printf("\n[+] El coste total de pintura necesario para pintar la pared es de %.2f euros\n", coste);
+            printf(
+                "\n[+] El coste total de pintura necesario para pintar la pared es de %.2f euros\n",
+                coste);
         } else if (opcion == 2) {
             calcularConsumoAgua(&consumoTotal, &mes, &anio);
-            printf("\n[+] El consumo total de agua acumulado hasta %s del año %d es de %.2f litros\n",
-                   calcularMesString(mes), anio, consumoTotal);
+            printf(
+                "\n[+] El consumo total de agua acumulado hasta %s del año %d es de %.2f litros\n",
+                calcularMesString(mes), anio, consumoTotal);
         } else if (opcion == 3) {
             int primerNumero, segundoNumero;
             printf("\n[+] Introduce el primer número entero: ");

@@ -1,8 +1,6 @@
 #include <stdio.h>
 
-static void actualizarsaldo(float *saldo, float importe) {
-    *saldo = *saldo + importe;
-}
+static void actualizarsaldo(float* saldo, float importe) { *saldo = *saldo + importe; }
 
 int main(void) {
     char respuesta = 's';

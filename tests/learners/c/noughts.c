@@ -11,7 +11,7 @@ int main(void) {
         for (int r = 0; r < 3; r++) {
             printf("  %d  |\t", r);
             for (int c = 0; c < 3; c++) {
-                const char *simbolo = tablero[r][c] == 0 ? "-" : tablero[r][c] == 1 ? "X" : "O";
+                const char* simbolo = tablero[r][c] == 0 ? "-" : tablero[r][c] == 1 ? "X" : "O";
                 printf("%s\t", simbolo);
             }
             printf("\n");

@@ -55,7 +55,8 @@ int main(void) {
             scanf("%9s", buscada);
             for (int i = 0; i < 45; i++) {
                 if (plazas[i].ocupada == 1 && strcmp(plazas[i].matricula, buscada) == 0) {
-                    printf("\nEl coche con matrícula %s está en la plaza %d", plazas[i].matricula, i);
+                    printf("\nEl coche con matrícula %s está en la plaza %d", plazas[i].matricula,
+                           i);
                     encontrada = 1;
                 }
             }

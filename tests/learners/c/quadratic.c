@@ -8,7 +8,7 @@ static float squareRoot(float n) {
     return estimacion;
 }
 
-static void calcularRaices(float a, float b, float c, float *raiz1, float *raiz2) {
+static void calcularRaices(float a, float b, float c, float* raiz1, float* raiz2) {
     float discriminante = b * b - 4.0f * a * c;
     float raizDiscriminante = squareRoot(discriminante);
     *raiz1 = (raizDiscriminante - b) / (a + a);

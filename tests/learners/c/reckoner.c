@@ -16,15 +16,24 @@ int main(void) {
     printf("\n5 potencia\n");
     scanf("%d", &opcion);
     switch (opcion) {
-    case 1: printf("\nEl resultado de la suma es: %d\n", primerNumero + segundoNumero); break;
-    case 2: printf("\nEl resultado de la división es: %d\n", primerNumero / segundoNumero); break;
-    case 3: printf("\nEl resultado de la resta es: %d\n", primerNumero - segundoNumero); break;
-    case 4: printf("\nEl resultado de la multiplicación es: %d\n", primerNumero * segundoNumero); break;
-    case 5:
-        potencia = (float)pow(primerNumero, segundoNumero);
-        printf("\nEl resultado de la potencia es: %f\n", potencia);
-        break;
-    default: printf("\nNo es un valor correcto\n\n");
+        case 1:
+            printf("\nEl resultado de la suma es: %d\n", primerNumero + segundoNumero);
+            break;
+        case 2:
+            printf("\nEl resultado de la división es: %d\n", primerNumero / segundoNumero);
+            break;
+        case 3:
+            printf("\nEl resultado de la resta es: %d\n", primerNumero - segundoNumero);
+            break;
+        case 4:
+            printf("\nEl resultado de la multiplicación es: %d\n", primerNumero * segundoNumero);
+            break;
+        case 5:
+            potencia = (float)pow(primerNumero, segundoNumero);
+            printf("\nEl resultado de la potencia es: %f\n", potencia);
+            break;
+        default:
+            printf("\nNo es un valor correcto\n\n");
     }
     return 0;
 }

@@ -8,7 +8,7 @@ struct Persona {
     int dia, mes, anio;
 };
 
-static void tomar(struct Persona *p, int k) {
+static void tomar(struct Persona* p, int k) {
     printf("\nIntroduce el nombre de la persona %d: ", k);
     scanf("%49s", p->nombre);
     printf("\nIntroduce ahora la edad: ");

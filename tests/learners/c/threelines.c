@@ -6,8 +6,7 @@ int main(void) {
     printf("\nIntroduce la primera cadena: ");
     scanf("%49s", cadena1);
     printf("\nIntroduce la segunda cadena: ");
-    if (fgets(cadena2, sizeof cadena2, stdin) != NULL)
-        cadena2[strcspn(cadena2, "\n")] = '\0';
+    if (fgets(cadena2, sizeof cadena2, stdin) != NULL) cadena2[strcspn(cadena2, "\n")] = '\0';
     printf("\nintroduce la tercera cadena: ");
     scanf("%49[^\n]", cadena3);
     printf("\n-----------");

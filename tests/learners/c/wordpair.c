@@ -26,12 +26,16 @@ int main(void) {
     } else {
         printf("\n Las cadenas no son iguales. ");
         if (comparacion < 0)
-            printf("La Cadena 1 \"%s\" es alfabeticamente anterior a cadena2 \"%s\"", cadena1, cadena2);
+            printf("La Cadena 1 \"%s\" es alfabeticamente anterior a cadena2 \"%s\"", cadena1,
+                   cadena2);
         else
-            printf("La Cadena 2 \"%s\" es alfabeticamente anterior a cadena 1 \"%s\"", cadena2, cadena1);
+            printf("La Cadena 2 \"%s\" es alfabeticamente anterior a cadena 1 \"%s\"", cadena2,
+                   cadena1);
     }
     printf("\n");
-    printf("\n##########################################\nCopio la cadena 1 en la cadena 2 y muestro\n##########################################");
+    printf(
+        "\n##########################################\nCopio la cadena 1 en la cadena 2 y "
+        "muestro\n##########################################");
     strcpy(cadena2, cadena1);
     printf("\nCadena 1: %s", cadena1);
     printf("\nCadena 2: %s", cadena2);
