@@ -95,7 +95,8 @@ int iniciarOrden(const std::string& base, int argc, char* argv[]) {
     if (error == ENOENT)
         return fallar(2, mensaje("la orden «" + std::string(argv[1]) +
                                  "» necesita python3, que no está instalado"));
-    return fallar(126, mensaje(std::string("no se puede iniciar python3: ") + std::strerror(error)));
+    return fallar(126,
+                  mensaje(std::string("no se puede iniciar python3: ") + std::strerror(error)));
 }
 
 }  // namespace
@@ -108,8 +109,8 @@ int main(int argc, char* argv[]) {
     if (primero == "-h" || primero == "--help") return mostrar(textoAyuda(orden));
     if (primero == "--version") return mostrar(textoVersion());
     if (primero.starts_with('-'))
-        return fallar(2, mensaje("opción desconocida «" + std::string(primero) + "»") +
-                             "Prueba «" + std::string(orden) + " --help».\n");
+        return fallar(2, mensaje("opción desconocida «" + std::string(primero) + "»") + "Prueba «" +
+                             std::string(orden) + " --help».\n");
 
     const Programa* programa = buscarPrograma(primero);
     if (programa == nullptr && !esOrden(primero))
@@ -117,7 +118,8 @@ int main(int argc, char* argv[]) {
 
     const std::string base = raiz();
     if (base.empty())
-        return fallar(127, mensaje("no se sabe dónde está instalado (no se puede leer /proc/self/exe)"));
+        return fallar(127,
+                      mensaje("no se sabe dónde está instalado (no se puede leer /proc/self/exe)"));
     if (programa != nullptr) return iniciarPrograma(base, *programa, argc, argv);
     return iniciarOrden(base, argc, argv);
 }

@@ -103,10 +103,17 @@ std::string textoLista(std::string_view orden) {
 
 std::string textoAyuda(std::string_view orden) {
     const std::string o(orden);
-    return "Uso: " + o + " PROGRAMA [ARGUMENTOS...]\n"
-           "     " + o + " ejemplo PROGRAMA\n"
-           "     " + o + " comprobar PROGRAMA EJECUTABLE... [OPCIONES]\n"
-           "     " + o + " grabar PROGRAMA [FICHERO]\n"
+    return "Uso: " + o +
+           " PROGRAMA [ARGUMENTOS...]\n"
+           "     " +
+           o +
+           " ejemplo PROGRAMA\n"
+           "     " +
+           o +
+           " comprobar PROGRAMA EJECUTABLE... [OPCIONES]\n"
+           "     " +
+           o +
+           " grabar PROGRAMA [FICHERO]\n"
            "\n"
            "Inicia uno de los programas de consola de un curso de introducción a la\n"
            "programación con los argumentos dados. El programa lee del teclado y escribe\n"
@@ -131,7 +138,8 @@ std::string textoAyuda(std::string_view orden) {
 }
 
 std::string textoVersion() {
-    return "ejercicios " EJERCICIOS_VERSION "\n"
+    return "ejercicios " EJERCICIOS_VERSION
+           "\n"
            "Copyright (c) 2026 Los autores de ejercicios\n"
            "Licencia MIT: se puede usar, copiar, modificar y distribuir libremente.\n";
 }

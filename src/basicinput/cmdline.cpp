@@ -9,7 +9,8 @@ using namespace consola;
 using namespace cmdline;
 
 int main(int argc, char* argv[]) {
-    escribir("\nHaremos un programa para ver como funcionan los argumentos de entrada del programa");
+    escribir(
+        "\nHaremos un programa para ver como funcionan los argumentos de entrada del programa");
     listarArgumentos(argc, argv);
     if (argc <= 2) {
         escribir("\nHemos recibido menos argumentos de los esperados, no podemos operar");

@@ -50,8 +50,8 @@ inline void actualizarsaldo(std::int64_t& saldo, std::int64_t importe) { saldo +
 // Cents written as "%.2f" writes their value in units: 0.00, -0.50, 1000000.01.
 inline void escribirCentimos(std::int64_t centimos) {
     const bool negativo = centimos < 0;
-    const std::uint64_t magnitud = negativo ? 0 - static_cast<std::uint64_t>(centimos)
-                                            : static_cast<std::uint64_t>(centimos);
+    const std::uint64_t magnitud =
+        negativo ? 0 - static_cast<std::uint64_t>(centimos) : static_cast<std::uint64_t>(centimos);
     const auto unidades = static_cast<std::int64_t>(magnitud / 100);
     const auto resto = static_cast<int>(magnitud % 100);
     consola::escribir("%s%d.%d%d", negativo ? "-" : "", unidades, resto / 10, resto % 10);

@@ -26,7 +26,8 @@ void mostrarSala(const Sala& sala, const char* titulo) {
     escribir("%s", titulo);
     escribirLinea("\n------------------------------\n");
     escribirLinea("     |\t0\t1\t2\t3\t4\t5\t6\t7\t<< Asiento");
-    escribirLinea("_____|_____________________________________________________________________________");
+    escribirLinea(
+        "_____|_____________________________________________________________________________");
     escribirLinea("     |");
     for (int fila = 0; fila < filas; ++fila) {
         escribir("  %d  |\t", fila);

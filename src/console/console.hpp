@@ -36,8 +36,10 @@ constexpr std::optional<std::int32_t> enteroConSigno(std::uint64_t magnitud, boo
 }
 
 // Writes the literal with its conversions filled in; escribirLinea adds a newline.
-template <class... Args> void escribir(FormatoPara<Args...> formato, const Args&... valores);
-template <class... Args> void escribirLinea(FormatoPara<Args...> formato, const Args&... valores);
+template <class... Args>
+void escribir(FormatoPara<Args...> formato, const Args&... valores);
+template <class... Args>
+void escribirLinea(FormatoPara<Args...> formato, const Args&... valores);
 
 std::int32_t leerEntero();  // "%d", " %d": a signed 32-bit value
 float leerReal();           // "%f": the typed decimal rounded to single precision as strtof
@@ -47,9 +49,12 @@ char leerByte();            // getchar: the next byte, newline included
 // Text into a field: "%s" (whitespace skipped, then a run of non-whitespace bytes),
 // "%[^\n]" (every byte up to the newline, which stays unread) and a line (every byte up
 // to the newline, which is read and not stored).
-template <std::size_t N> void leerPalabra(char (&campo)[N]);
-template <std::size_t N> void leerRestoDeLinea(char (&campo)[N]);
-template <std::size_t N> void leerLinea(char (&campo)[N]);
+template <std::size_t N>
+void leerPalabra(char (&campo)[N]);
+template <std::size_t N>
+void leerRestoDeLinea(char (&campo)[N]);
+template <std::size_t N>
+void leerLinea(char (&campo)[N]);
 
 // An integer read that reports its own failure: no value for text that is not a
 // number, a number outside 32 bits, or end of input. Nothing is retried.
@@ -68,7 +73,8 @@ struct Decimal {
 
 // A real read whose value the program turns into its own type (convertir gives an
 // optional); a conversion that gives no value makes the text count as not a number.
-template <class Conversion> auto leerNumeroDecimal(Conversion convertir);
+template <class Conversion>
+auto leerNumeroDecimal(Conversion convertir);
 
 }  // namespace consola
 

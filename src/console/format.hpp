@@ -1,7 +1,6 @@
 // Format strings checked at compile time: each conversion (%d %o %x %c %s %f %.Nf)
-// must match the type of its argument, or the program does not build; "%%" is one '%'. The string is
-// split into literal pieces and conversions once, by the compiler, so writing never
-// parses it.
+// must match the type of its argument, or the program does not build; "%%" is one '%'. The string
+// is split into literal pieces and conversions once, by the compiler, so writing never parses it.
 #pragma once
 
 #include <array>
@@ -22,8 +21,8 @@ enum class Clase : std::uint8_t { entero, real, texto, caracter };
 
 template <class T>
 consteval bool esEntero() {
-    return std::is_same_v<T, int> || std::is_same_v<T, long> ||
-           std::is_same_v<T, long long> || std::is_same_v<T, Entero128>;
+    return std::is_same_v<T, int> || std::is_same_v<T, long> || std::is_same_v<T, long long> ||
+           std::is_same_v<T, Entero128>;
 }
 
 template <class T>
@@ -36,20 +35,20 @@ consteval Clase claseDe() {
     } else if constexpr (std::is_same_v<U, char>) {
         return Clase::caracter;
     } else {
-        static_assert(std::is_same_v<std::decay_t<U>, char*> ||
-                          std::is_same_v<std::decay_t<U>, const char*>,
-                      "a value written must be an integer, a real, a char or a text");
+        static_assert(
+            std::is_same_v<std::decay_t<U>, char*> || std::is_same_v<std::decay_t<U>, const char*>,
+            "a value written must be an integer, a real, a char or a text");
         return Clase::texto;
     }
 }
 
 // One conversion: the literal text before it, then what to write.
 struct Pieza {
-    std::uint16_t inicio = 0;    // where the literal before the conversion starts
-    std::uint16_t longitud = 0;  // and how long it is
-    char tipo = 0;               // 'd', 'o', 'x', 'c', 's' or 'f'
-    std::int8_t precision = 6;   // decimals of %f
-    bool conPorcentajes = false; // the literal holds "%%", each to be written as one '%'
+    std::uint16_t inicio = 0;     // where the literal before the conversion starts
+    std::uint16_t longitud = 0;   // and how long it is
+    char tipo = 0;                // 'd', 'o', 'x', 'c', 's' or 'f'
+    std::int8_t precision = 6;    // decimals of %f
+    bool conPorcentajes = false;  // the literal holds "%%", each to be written as one '%'
 };
 
 // Not constexpr: reaching it while the compiler checks a format is the build error.
@@ -126,7 +125,8 @@ public:
             desde = i;
             conPorcentajes = false;
         }
-        if (conversion != sizeof...(Args)) detalle::formatoIncorrecto("fewer conversions than values");
+        if (conversion != sizeof...(Args))
+            detalle::formatoIncorrecto("fewer conversions than values");
         piezas_[sizeof...(Args)] = {static_cast<std::uint16_t>(desde),
                                     static_cast<std::uint16_t>(texto_.size() - desde), 0, 0,
                                     conPorcentajes};

@@ -18,9 +18,9 @@ constexpr std::size_t tamanoEntrada = 1 << 16;
 
 struct Entrada {
     char datos[tamanoEntrada];
-    std::size_t pos;       // next byte to read
-    std::size_t fin;       // end of the bytes received
-    bool agotada;          // the system said there is no more
+    std::size_t pos;  // next byte to read
+    std::size_t fin;  // end of the bytes received
+    bool agotada;     // the system said there is no more
     int descriptor;
 };
 constinit Entrada entrada{{}, 0, 0, false, 0};
@@ -100,7 +100,8 @@ inline int cifrasAlPrincipio(std::uint64_t palabra) {
     const std::uint64_t valores = palabra ^ 0x3030303030303030u;  // '0'..'9' become 0..9
     // A byte is no digit when its value is 10 or more: adding 0x76 sets its top bit (a
     // byte of 0x80 or more has it already). A carry only reaches later bytes.
-    const std::uint64_t noCifras = (valores | (valores + 0x7676767676767676u)) & 0x8080808080808080u;
+    const std::uint64_t noCifras =
+        (valores | (valores + 0x7676767676767676u)) & 0x8080808080808080u;
     return noCifras == 0 ? 8 : std::countr_zero(noCifras) / 8;
 }
 
@@ -211,7 +212,8 @@ void reiniciar(int descriptorEntrada, int descriptorSalida, Finalizador finaliza
 void rechazarLinea() {
     for (;;) {
         const char* desde = entrada.datos + entrada.pos;
-        const auto* salto = static_cast<const char*>(std::memchr(desde, '\n', entrada.fin - entrada.pos));
+        const auto* salto =
+            static_cast<const char*>(std::memchr(desde, '\n', entrada.fin - entrada.pos));
         if (salto != nullptr) {
             entrada.pos += static_cast<std::size_t>(salto - desde) + 1;
             break;

@@ -34,7 +34,6 @@ void vaciarSalida() {
     escribirTodo(salida.datos, n);
 }
 
-
 void escribirGrande(const char* p, std::size_t n) {
     vaciarSalida();
     if (n >= tamanoSalida) {

@@ -84,10 +84,14 @@ inline char* ponerHastaCuatro(char* p, std::uint32_t v) {
 }
 
 // Exactly four digits, leading zeros included.
-inline char* ponerCuatro(char* p, std::uint32_t v) { return ponerPar(ponerPar(p, v / 100), v % 100); }
+inline char* ponerCuatro(char* p, std::uint32_t v) {
+    return ponerPar(ponerPar(p, v / 100), v % 100);
+}
 
 // Exactly eight digits, leading zeros included.
-inline char* ponerOcho(char* p, std::uint32_t v) { return ponerCuatro(ponerCuatro(p, v / 10000), v % 10000); }
+inline char* ponerOcho(char* p, std::uint32_t v) {
+    return ponerCuatro(ponerCuatro(p, v / 10000), v % 10000);
+}
 
 // A 32-bit value's digits, written forward with no need to count them first.
 inline char* ponerCifras32(char* p, std::uint32_t v) {
@@ -219,14 +223,16 @@ inline void escribirPiezas(const Formato<Args...>& formato, std::index_sequence<
                     p = salida.datos + salida.usado;
                 }
             };
-            ((copiarLiteral(texto, formato.pieza(I), ponerBytes), ponerValor(formato.pieza(I), valores)),
+            ((copiarLiteral(texto, formato.pieza(I), ponerBytes),
+              ponerValor(formato.pieza(I), valores)),
              ...);
             copiarLiteral(texto, formato.final(), ponerBytes);
             salida.usado = static_cast<std::size_t>(p - salida.datos);
             return;
         }
     }
-    ((copiarLiteral(texto, formato.pieza(I), escribirBytes), escribirValor(formato.pieza(I), valores)),
+    ((copiarLiteral(texto, formato.pieza(I), escribirBytes),
+      escribirValor(formato.pieza(I), valores)),
      ...);
     copiarLiteral(texto, formato.final(), escribirBytes);
 }

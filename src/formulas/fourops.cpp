@@ -19,10 +19,12 @@ int main() {
     escribir("\nLa multiplicación de los valores introducidos da un resultado de: %.0f", producto);
     // A divisor of 0 (or -0) is reported instead of printing an infinity or nan.
     if (segundoValor == 0.0f) {
-        escribir("\nLa división de los valores introducidos no se puede hacer: el divisor es 0\n\n");
+        escribir(
+            "\nLa división de los valores introducidos no se puede hacer: el divisor es 0\n\n");
     } else {
         const float cociente = primerValor / segundoValor;
-        escribir("\nLa división de los valores introducidos da un resultado de: %.4f\n\n", cociente);
+        escribir("\nLa división de los valores introducidos da un resultado de: %.4f\n\n",
+                 cociente);
     }
     return 0;
 }

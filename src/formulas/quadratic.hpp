@@ -22,9 +22,7 @@ inline float squareRoot(float n) {
 }
 
 // B·B − (4·A)·C, in single precision.
-inline float calcularDiscriminante(float A, float B, float C) {
-    return B * B - 4.0f * A * C;
-}
+inline float calcularDiscriminante(float A, float B, float C) { return B * B - 4.0f * A * C; }
 
 // The roots (−B + √Δ) / 2A into raiz1 and (−B − √Δ) / 2A into raiz2; both 0 when the
 // discriminant is negative or not a number.

@@ -34,15 +34,19 @@ int main() {
                 escribir("[+] Introduce el precio de la pintura por metro cuadrado: ");
                 const float precio = leerReal();
                 const float coste = calcularCostePintura(altura, anchura, precio);
-                escribir("\n[+] El coste total de pintura necesario para pintar la pared es de %.2f euros\n",
-                         coste);
+                escribir(
+                    "\n[+] El coste total de pintura necesario para pintar la pared es de %.2f "
+                    "euros\n",
+                    coste);
                 break;
             }
             case 2: {
                 calcularConsumoAgua(consumoTotal, mes, anio);
                 const char* nombreMes = calcularMesString(mes);
-                escribir("\n[+] El consumo total de agua acumulado hasta %s del año %d es de %.2f litros\n",
-                         nombreMes, anio, consumoTotal);
+                escribir(
+                    "\n[+] El consumo total de agua acumulado hasta %s del año %d es de %.2f "
+                    "litros\n",
+                    nombreMes, anio, consumoTotal);
                 break;
             }
             case 3: {
@@ -51,7 +55,8 @@ int main() {
                 escribir("[+] Introduce el segundo número entero: ");
                 std::int32_t segundoNumero = leerEntero();
                 intercambiarValores(primerNumero, segundoNumero);
-                escribir("\n[+] Los valores intercambiados son: %d y %d\n", primerNumero, segundoNumero);
+                escribir("\n[+] Los valores intercambiados son: %d y %d\n", primerNumero,
+                         segundoNumero);
                 break;
             }
             case 4: {

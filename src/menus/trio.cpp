@@ -36,8 +36,10 @@ int main() {
                      std::int64_t{primerNumero} + segundoNumero);
             break;
         case 2:
-            escribir("\nEl resultado de la multiplicación entre el segundo con el tercer número es: %d\n",
-                     std::int64_t{segundoNumero} * tercerNumero);
+            escribir(
+                "\nEl resultado de la multiplicación entre el segundo con el tercer número es: "
+                "%d\n",
+                std::int64_t{segundoNumero} * tercerNumero);
             break;
         case 3: {
             const TresEnOrden orden = ordenarTres(primerNumero, segundoNumero, tercerNumero);

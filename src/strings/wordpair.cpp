@@ -47,8 +47,9 @@ int main() {
     }
 
     escribir("\n");
-    escribir("\n##########################################\nCopio la cadena 1 en la cadena 2 y "
-             "muestro\n##########################################");
+    escribir(
+        "\n##########################################\nCopio la cadena 1 en la cadena 2 y "
+        "muestro\n##########################################");
     std::strcpy(cadena2, cadena1);
     escribir("\nCadena 1: %s", cadena1);
     escribir("\nCadena 2: %s", cadena2);

@@ -12,7 +12,8 @@ namespace {
 
 void mostrarMenu() {
     escribirLinea("\n+++++++++++++++++\n+\tMENÚ\t+\n+++++++++++++++++");
-    escribir("\n1 Mostrar la información de todos los días y todos los kilómetros recorridos cada día.");
+    escribir(
+        "\n1 Mostrar la información de todos los días y todos los kilómetros recorridos cada día.");
     escribir("\n2 Mostrar los km recorridos un día concreto.");
     escribir("\n3 Mostrar los días que se han superado x km");
     escribir("\n4 Mostrar el número de kms recorridos en total durante la semana.");

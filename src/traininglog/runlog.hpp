@@ -14,12 +14,9 @@ using Semana = std::int32_t[diasSemana + 1];
 
 // What option 2 says of each day, Monday first.
 inline constexpr consola::Formato<std::int32_t> mensajesDia[diasSemana] = {
-    "\nEl lunes hiciste %d km \t\t:)\n",
-    "\nEl martes hiciste %d km \t:)\n",
-    "\nEl miércoles hiciste %d km \t:)\n",
-    "\nEl jueves hiciste %d km \t:)\n",
-    "\nEl viernes hiciste %d km \t:)\n",
-    "\nEl sábado hiciste %d km \t:)\n",
+    "\nEl lunes hiciste %d km \t\t:)\n",   "\nEl martes hiciste %d km \t:)\n",
+    "\nEl miércoles hiciste %d km \t:)\n", "\nEl jueves hiciste %d km \t:)\n",
+    "\nEl viernes hiciste %d km \t:)\n",   "\nEl sábado hiciste %d km \t:)\n",
     "\nEl domingo hiciste %d km \t:)\n",
 };
 

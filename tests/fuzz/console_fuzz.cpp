@@ -98,9 +98,15 @@ void leerEnCampo(Tipo tipo, bool tecleadoEsUtf8) {
     std::memset(campo.texto, 0x5A, N);  // no NUL until the read stores one
     std::memset(campo.guarda, valorGuarda, sizeof campo.guarda);
     switch (tipo) {
-        case Tipo::palabra: consola::leerPalabra(campo.texto); break;
-        case Tipo::restoDeLinea: consola::leerRestoDeLinea(campo.texto); break;
-        case Tipo::linea: consola::leerLinea(campo.texto); break;
+        case Tipo::palabra:
+            consola::leerPalabra(campo.texto);
+            break;
+        case Tipo::restoDeLinea:
+            consola::leerRestoDeLinea(campo.texto);
+            break;
+        case Tipo::linea:
+            consola::leerLinea(campo.texto);
+            break;
     }
     for (unsigned char b : campo.guarda) exigir(b == valorGuarda, "a read wrote past its field");
     const auto* fin = static_cast<const char*>(std::memchr(campo.texto, '\0', N));
@@ -120,18 +126,42 @@ void leerEnCampo(Tipo tipo, bool tecleadoEsUtf8) {
 // Field sizes of the programs and the smallest ones.
 void leerTexto(Tipo tipo, unsigned tamano, bool utf8) {
     switch (tamano % 12) {
-        case 0: leerEnCampo<1>(tipo, utf8); break;
-        case 1: leerEnCampo<2>(tipo, utf8); break;
-        case 2: leerEnCampo<3>(tipo, utf8); break;
-        case 3: leerEnCampo<4>(tipo, utf8); break;
-        case 4: leerEnCampo<5>(tipo, utf8); break;
-        case 5: leerEnCampo<10>(tipo, utf8); break;
-        case 6: leerEnCampo<13>(tipo, utf8); break;
-        case 7: leerEnCampo<16>(tipo, utf8); break;
-        case 8: leerEnCampo<49>(tipo, utf8); break;
-        case 9: leerEnCampo<56>(tipo, utf8); break;
-        case 10: leerEnCampo<60>(tipo, utf8); break;
-        default: leerEnCampo<104>(tipo, utf8); break;
+        case 0:
+            leerEnCampo<1>(tipo, utf8);
+            break;
+        case 1:
+            leerEnCampo<2>(tipo, utf8);
+            break;
+        case 2:
+            leerEnCampo<3>(tipo, utf8);
+            break;
+        case 3:
+            leerEnCampo<4>(tipo, utf8);
+            break;
+        case 4:
+            leerEnCampo<5>(tipo, utf8);
+            break;
+        case 5:
+            leerEnCampo<10>(tipo, utf8);
+            break;
+        case 6:
+            leerEnCampo<13>(tipo, utf8);
+            break;
+        case 7:
+            leerEnCampo<16>(tipo, utf8);
+            break;
+        case 8:
+            leerEnCampo<49>(tipo, utf8);
+            break;
+        case 9:
+            leerEnCampo<56>(tipo, utf8);
+            break;
+        case 10:
+            leerEnCampo<60>(tipo, utf8);
+            break;
+        default:
+            leerEnCampo<104>(tipo, utf8);
+            break;
     }
 }
 
@@ -157,18 +187,27 @@ std::optional<int> convertirDecimal(const consola::Decimal& d) {
 void unaLectura(unsigned char orden, bool& utf8) {
     const unsigned tamano = orden / 9u;
     switch (orden % 9) {
-        case 0: static_cast<void>(consola::leerEntero()); break;
+        case 0:
+            static_cast<void>(consola::leerEntero());
+            break;
         case 1: {
             const float real = consola::leerReal();
             exigir(std::isfinite(real), "a real read gave inf or nan");
             break;
         }
-        case 2: leerTexto(Tipo::palabra, tamano, utf8); break;
-        case 3: leerTexto(Tipo::restoDeLinea, tamano, utf8); break;
-        case 4: leerTexto(Tipo::linea, tamano, utf8); break;
+        case 2:
+            leerTexto(Tipo::palabra, tamano, utf8);
+            break;
+        case 3:
+            leerTexto(Tipo::restoDeLinea, tamano, utf8);
+            break;
+        case 4:
+            leerTexto(Tipo::linea, tamano, utf8);
+            break;
         case 5: {
             const char c = consola::leerCaracter();
-            exigir(!consola::esBlanco(static_cast<unsigned char>(c)), "a character read gave whitespace");
+            exigir(!consola::esBlanco(static_cast<unsigned char>(c)),
+                   "a character read gave whitespace");
             utf8 = false;
             break;
         }
@@ -176,8 +215,12 @@ void unaLectura(unsigned char orden, bool& utf8) {
             static_cast<void>(consola::leerByte());
             utf8 = false;
             break;
-        case 7: static_cast<void>(consola::intentarLeerEntero()); break;
-        default: static_cast<void>(consola::leerNumeroDecimal(convertirDecimal)); break;
+        case 7:
+            static_cast<void>(consola::intentarLeerEntero());
+            break;
+        default:
+            static_cast<void>(consola::leerNumeroDecimal(convertirDecimal));
+            break;
     }
 }
 

@@ -65,7 +65,8 @@ TEST(ConvertirOperando, TakesTheLeadingNumberAndRefusesOneBeyondThirtyTwoBits) {
         {"  -4294967296", std::nullopt},
     };
     for (const auto& caso : casos) {
-        EXPECT_EQ(cmdline::convertirOperando(caso.texto), caso.esperado) << '"' << caso.texto << '"';
+        EXPECT_EQ(cmdline::convertirOperando(caso.texto), caso.esperado)
+            << '"' << caso.texto << '"';
     }
 }
 

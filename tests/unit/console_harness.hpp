@@ -34,8 +34,8 @@ inline std::string leerTodo(int fd) {
 }
 
 struct Ejecucion {
-    std::string salida;       // everything written
-    std::optional<int> fin;   // the exit status, when the run ended inside
+    std::string salida;      // everything written
+    std::optional<int> fin;  // the exit status, when the run ended inside
 };
 
 // Runs `cuerpo` reading from the descriptor `in`.
@@ -79,7 +79,8 @@ Ejecucion conEntradaPorLineas(const std::string& entrada, Cuerpo cuerpo) {
             const std::size_t linea =
                 salto == std::string::npos ? entrada.size() - inicio : salto + 1 - inicio;
             const std::size_t n = std::min<std::size_t>(linea, 4096);
-            if (::send(fd, entrada.data() + inicio, n, MSG_NOSIGNAL) != static_cast<ssize_t>(n)) break;
+            if (::send(fd, entrada.data() + inicio, n, MSG_NOSIGNAL) != static_cast<ssize_t>(n))
+                break;
             inicio += n;
         }
         ::close(fd);

@@ -85,7 +85,8 @@ TEST(LeerEntero, TakesSignedThirtyTwoBitValuesAndRetriesEverythingElse) {
     for (const auto& modo : modos) {
         for (const auto& caso : casos) {
             const std::string nombre = caso.entrada.substr(0, 30) + " (" + modo.nombre + ")";
-            const std::string entrada = (modo.primeroOtro ? "0\n" : "") + caso.entrada + modo.detras;
+            const std::string entrada =
+                (modo.primeroOtro ? "0\n" : "") + caso.entrada + modo.detras;
             int valor = 0;
             const auto cuerpo = [&] {
                 if (modo.primeroOtro) leerEntero();
@@ -117,8 +118,10 @@ TEST(LeerEntero, ReadsEveryFormOfNumberAcrossBufferRefills) {
         if (valor < INT_MIN || valor > INT_MAX) continue;
         std::string texto = std::to_string(valor < 0 ? -valor : valor);
         texto.insert(0, static_cast<std::size_t>(azar() % 4 == 0 ? azar() % 8 : 0), '0');
-        if (valor < 0) texto.insert(0, "-");
-        else if (azar() % 5 == 0) texto.insert(0, "+");
+        if (valor < 0)
+            texto.insert(0, "-");
+        else if (azar() % 5 == 0)
+            texto.insert(0, "+");
         entrada += texto;
         for (std::size_t k = 0, n = 1 + azar() % 3; k < n; ++k) entrada += blancos[azar() % 6];
         esperados.push_back(static_cast<int>(valor));
@@ -188,9 +191,8 @@ TEST(FinDeEntrada, AfterTextThatIsNotANumberTheRetryIsTheLastOutput) {
 TEST(FinDeEntrada, EveryKindOfReadEndsTheRun) {
     char campo[8];
     const std::function<void()> lecturas[] = {
-        [] { leerEntero(); },         [] { leerReal(); },
-        [&] { leerPalabra(campo); },  [] { leerCaracter(); },
-        [&] { leerLinea(campo); },    [&] { leerRestoDeLinea(campo); },
+        [] { leerEntero(); },   [] { leerReal(); },        [&] { leerPalabra(campo); },
+        [] { leerCaracter(); }, [&] { leerLinea(campo); }, [&] { leerRestoDeLinea(campo); },
         [] { leerByte(); },
     };
     for (const auto& lectura : lecturas) EXPECT_EQ(conEntrada("", lectura).fin, 0);
@@ -198,8 +200,8 @@ TEST(FinDeEntrada, EveryKindOfReadEndsTheRun) {
 
 TEST(IntentarLeerEntero, ReportsFailureWithoutRetrying) {
     const std::pair<const char*, std::optional<int>> casos[] = {
-        {"18\n", 18},        {"12abc\n", 12},     {"abc\n", std::nullopt},
-        {"", std::nullopt},  {"  \n", std::nullopt}, {"2147483648\n", std::nullopt},
+        {"18\n", 18},          {"12abc\n", 12},        {"abc\n", std::nullopt},
+        {"", std::nullopt},    {"  \n", std::nullopt}, {"2147483648\n", std::nullopt},
         {"-\n", std::nullopt},
     };
     for (const auto& [entrada, esperado] : casos) {
@@ -364,15 +366,15 @@ TEST(TextoLargo, IsCutAtTheLastWholeUtf8CharacterThatFits) {
     const Caso casos[] = {
         {"abcde", "abcde"},
         {"abcdefgh", "abcde"},
-        {"abcd\xc3\xb1", "abcd"},            // ñ would need bytes 5 and 6
-        {"abc\xc3\xb1x", "abc\xc3\xb1"},     // ñ fits exactly
+        {"abcd\xc3\xb1", "abcd"},         // ñ would need bytes 5 and 6
+        {"abc\xc3\xb1x", "abc\xc3\xb1"},  // ñ fits exactly
         {"ab\xe2\x82\xac\xe2\x82\xac", "ab\xe2\x82\xac"},
-        {"abc\xe2\x82\xac", "abc"},          // € would need bytes 4 to 6
+        {"abc\xe2\x82\xac", "abc"},  // € would need bytes 4 to 6
         {"a\xf0\x9f\x98\x80\xf0\x9f\x98\x80", "a\xf0\x9f\x98\x80"},
         {"ab\xf0\x9f\x98\x80", "ab"},
-        {"abcd\x80\x80\x80", "abcd\x80"},    // not UTF-8: cut where the field ends
+        {"abcd\x80\x80\x80", "abcd\x80"},  // not UTF-8: cut where the field ends
         {"\x80\x80\x80\x80\x80\x80\x80", "\x80\x80\x80\x80\x80"},
-        {"abcd\xc3x", "abcd\xc3"},           // a lead byte with no continuation
+        {"abcd\xc3x", "abcd\xc3"},  // a lead byte with no continuation
     };
     for (const auto& caso : casos) {
         char campo[6];
@@ -506,10 +508,32 @@ TEST(Escribir, IntegersAsPrintfWritesThem) {
 }
 
 TEST(Escribir, RealsAsPrintfWritesThem) {
-    std::vector<double> valores = {0.0, -0.0, 0.125, 0.375, 2.5, 0.005, 1.005, 16.5, 440.0,
-                                   1e38, -1e38, FLT_MAX, FLT_MIN, 1e-45, 1.0 / 3, 2.0 / 3,
-                                   static_cast<double>(0.1f), 9999.9999, 0.5, 1.5, -0.5,
-                                   INFINITY, -INFINITY, NAN, -NAN, DBL_MAX};
+    std::vector<double> valores = {0.0,
+                                   -0.0,
+                                   0.125,
+                                   0.375,
+                                   2.5,
+                                   0.005,
+                                   1.005,
+                                   16.5,
+                                   440.0,
+                                   1e38,
+                                   -1e38,
+                                   FLT_MAX,
+                                   FLT_MIN,
+                                   1e-45,
+                                   1.0 / 3,
+                                   2.0 / 3,
+                                   static_cast<double>(0.1f),
+                                   9999.9999,
+                                   0.5,
+                                   1.5,
+                                   -0.5,
+                                   INFINITY,
+                                   -INFINITY,
+                                   NAN,
+                                   -NAN,
+                                   DBL_MAX};
     std::mt19937 azar(7);
     for (int i = 0; i < 20000; ++i) {
         std::uint32_t bits = static_cast<std::uint32_t>(azar());
@@ -561,7 +585,13 @@ TEST(Escribir, A128BitIntegerInFull) {
     const Entero128 menor = -mayor - 1;
     ASSERT_EQ(cifrasDe(mayor), "170141183460469231731687303715884105727");
     ASSERT_EQ(cifrasDe(menor), "-170141183460469231731687303715884105728");
-    std::vector<Entero128> valores = {0, mayor, menor, mayor - 1, menor + 1, INT64_MAX, INT64_MIN,
+    std::vector<Entero128> valores = {0,
+                                      mayor,
+                                      menor,
+                                      mayor - 1,
+                                      menor + 1,
+                                      INT64_MAX,
+                                      INT64_MIN,
                                       static_cast<Entero128>(UINT64_MAX),
                                       static_cast<Entero128>(UINT64_MAX) + 1};
     for (Entero128 potencia = 1; potencia <= mayor / 10; potencia *= 10) {
@@ -579,17 +609,43 @@ TEST(Escribir, A128BitIntegerInFull) {
 TEST(Escribir, RealsTheSameWithSnprintfAsWithToChars) {
 #if defined(__cpp_lib_to_chars)
     // Exact halfway points, values far from 1 either way, -0 and the largest precision.
-    const double valores[] = {0.125,   0.375,   2.5,      0.5,      1.5,     -0.5,   -2.5,
-                              1.005,   0.045,   9.5,      1e22,     1e300,   DBL_MAX, -DBL_MAX,
-                              DBL_MIN, 5e-324,  1e-20,    -1e-20,   0.1,     -0.0,   0.0,
-                              1.0 / 3, FLT_MAX, FLT_MIN,  static_cast<double>(0.1f),
-                              123456789012345678.0, 0.00000000000000000005, 0.000000000000000000015};
+    const double valores[] = {0.125,
+                              0.375,
+                              2.5,
+                              0.5,
+                              1.5,
+                              -0.5,
+                              -2.5,
+                              1.005,
+                              0.045,
+                              9.5,
+                              1e22,
+                              1e300,
+                              DBL_MAX,
+                              -DBL_MAX,
+                              DBL_MIN,
+                              5e-324,
+                              1e-20,
+                              -1e-20,
+                              0.1,
+                              -0.0,
+                              0.0,
+                              1.0 / 3,
+                              FLT_MAX,
+                              FLT_MIN,
+                              static_cast<double>(0.1f),
+                              123456789012345678.0,
+                              0.00000000000000000005,
+                              0.000000000000000000015};
     for (double v : valores) {
         for (int precision : {0, 1, 2, 3, 6, 15, 19, 20}) {
             char conToChars[400], conSnprintf[400];
-            const std::size_t a = detalle::ponerRealConToChars(conToChars, sizeof conToChars, v, precision);
-            const std::size_t b = detalle::ponerRealConSnprintf(conSnprintf, sizeof conSnprintf, v, precision);
-            EXPECT_EQ(std::string(conSnprintf, b), std::string(conToChars, a)) << v << " %." << precision << "f";
+            const std::size_t a =
+                detalle::ponerRealConToChars(conToChars, sizeof conToChars, v, precision);
+            const std::size_t b =
+                detalle::ponerRealConSnprintf(conSnprintf, sizeof conSnprintf, v, precision);
+            EXPECT_EQ(std::string(conSnprintf, b), std::string(conToChars, a))
+                << v << " %." << precision << "f";
         }
     }
 #else

@@ -14,7 +14,12 @@ TEST(SumaDivisores, LeavesTheNumberItselfOut) {
         std::int64_t suma;
     };
     const Caso casos[] = {
-        {1, 0}, {6, 6}, {10, 8}, {12, 16}, {220, 284}, {284, 220},
+        {1, 0},
+        {6, 6},
+        {10, 8},
+        {12, 16},
+        {220, 284},
+        {284, 220},
         {2095133040, INT64_C(8794170000)},  // past 32 bits
     };
     for (const Caso& caso : casos) {

@@ -43,7 +43,8 @@ TEST(CalcularConsumoAgua, CarriesTheYearPastThe32BitRange) {
     float consumoTotal = 60.0f;
     std::int32_t mes = 12;
     std::int64_t anio = std::numeric_limits<std::int32_t>::max();
-    const auto ejecucion = prueba::conEntrada("1\n5\n", [&] { calcularConsumoAgua(consumoTotal, mes, anio); });
+    const auto ejecucion =
+        prueba::conEntrada("1\n5\n", [&] { calcularConsumoAgua(consumoTotal, mes, anio); });
     EXPECT_FALSE(ejecucion.fin.has_value());
     EXPECT_EQ(ejecucion.salida,
               "¿Cuántos meses quieres introducir? Introduce el consumo de agua del mes 1: ");
@@ -59,7 +60,13 @@ TEST(SumaDivisores, CountsTheNumberItself) {
         std::int64_t suma;
     };
     const Caso casos[] = {
-        {1, 1}, {6, 12}, {7, 8}, {12, 28}, {28, 56}, {0, 0}, {-6, 0},
+        {1, 1},
+        {6, 12},
+        {7, 8},
+        {12, 28},
+        {28, 56},
+        {0, 0},
+        {-6, 0},
         {2147483647, INT64_C(2147483648)},   // a prime: itself and 1, past 32 bits
         {2095133040, INT64_C(10889303040)},  // 1600 divisors
     };

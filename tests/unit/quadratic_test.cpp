@@ -15,11 +15,11 @@ TEST(SquareRoot, GivesTheValuesOfTheIteration) {
         float raiz;
     };
     const Caso casos[] = {
-        {0.0f, 0.0f},                 // no update: no division by a zero estimate
-        {0.0001f, 0.0001f / 2.0f},    // within the tolerance from the start
-        {1.0f, 1.0f},                 // four updates
-        {4.0f, 2.0f},                 // no update
-        {9.0f, 3.0f + 0x1p-16f},      // three updates stop just above 3
+        {0.0f, 0.0f},               // no update: no division by a zero estimate
+        {0.0001f, 0.0001f / 2.0f},  // within the tolerance from the start
+        {1.0f, 1.0f},               // four updates
+        {4.0f, 2.0f},               // no update
+        {9.0f, 3.0f + 0x1p-16f},    // three updates stop just above 3
     };
     for (const Caso& caso : casos) EXPECT_EQ(squareRoot(caso.n), caso.raiz) << "n = " << caso.n;
     const float raizDeDos = squareRoot(2.0f);
@@ -62,7 +62,8 @@ TEST(SquareRoot, EndsOnEveryArgumentAndKeepsTheIterationsResult) {
         ASSERT_GE(n, 1024.0f);
         ASSERT_EQ((n / raiz + raiz) / 2.0f, raiz) << "n = " << n;
         const float exacta = std::sqrt(n);
-        ASSERT_LE(std::fabs(raiz - exacta), std::nextafter(exacta, INFINITY) - exacta) << "n = " << n;
+        ASSERT_LE(std::fabs(raiz - exacta), std::nextafter(exacta, INFINITY) - exacta)
+            << "n = " << n;
     };
     comprobar(1500.0f);
     ASSERT_EQ(sinTolerancia, 1);
@@ -78,10 +79,8 @@ TEST(CalcularRaices, PlusSignFirstAndZerosWithoutRealRoots) {
         float raiz1, raiz2;
     };
     const Caso casos[] = {
-        {1.0f, -5.0f, 6.0f, 3.0f, 2.0f},
-        {2.0f, -7.0f, 3.0f, 3.0f, 0.5f},
-        {1.0f, 0.0f, -4.0f, 2.0f, -2.0f},
-        {1.0f, 2.0f, 1.0f, -1.0f, -1.0f},
+        {1.0f, -5.0f, 6.0f, 3.0f, 2.0f},  {2.0f, -7.0f, 3.0f, 3.0f, 0.5f},
+        {1.0f, 0.0f, -4.0f, 2.0f, -2.0f}, {1.0f, 2.0f, 1.0f, -1.0f, -1.0f},
         {1.0f, 0.0f, 1.0f, 0.0f, 0.0f},  // discriminant -4
     };
     for (const Caso& caso : casos) {

@@ -20,7 +20,8 @@ TEST(OrdenarTres, GivesEveryInputInNonDecreasingOrder) {
                 std::array<std::int32_t, 3> esperado = {p, s, t};
                 std::sort(esperado.begin(), esperado.end());
                 const TresEnOrden orden = ordenarTres(p, s, t);
-                EXPECT_EQ((std::array<std::int32_t, 3>{orden.menor, orden.medio, orden.mayor}), esperado)
+                EXPECT_EQ((std::array<std::int32_t, 3>{orden.menor, orden.medio, orden.mayor}),
+                          esperado)
                     << p << " " << s << " " << t;
             }
         }
