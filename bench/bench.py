@@ -250,7 +250,8 @@ def main():
                 how.append(said)
     if not (bench.rows or bench.sections):
         return 0
-    text = [f"Measured {when} on {machine()}. " + "; ".join(how) + "."]
+    text = [f"Measured {when} on {machine()}, the build in {os.path.relpath(build, ROOT)}. "
+            + "; ".join(how) + "."]
     if bench.rows:
         text += ["", bench.table()]
     if bench.notes:
