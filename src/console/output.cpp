@@ -34,6 +34,25 @@ void vaciarSalida() {
     escribirTodo(salida.datos, n);
 }
 
+// Inside a literal every '%' starts a "%%": keep the first, skip the second.
+char* ponerConPorcentajes(char* p, const char* literal, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        *p++ = literal[i];
+        if (literal[i] == '%') ++i;
+    }
+    return p;
+}
+
+void escribirConPorcentajes(const char* literal, std::size_t n) {
+    while (const auto* porcentaje = static_cast<const char*>(std::memchr(literal, '%', n))) {
+        const auto hasta = static_cast<std::size_t>(porcentaje - literal) + 1;
+        escribirBytes(literal, hasta);
+        literal += hasta + 1;
+        n -= hasta + 1;
+    }
+    escribirBytes(literal, n);
+}
+
 void escribirGrande(const char* p, std::size_t n) {
     vaciarSalida();
     if (n >= tamanoSalida) {

@@ -37,22 +37,25 @@ inline void escribirBytes(const char* p, std::size_t n) {
 
 // ---- Literals ------------------------------------------------------------------------
 
-// The literal of a piece, each "%%" in it written as one '%'. `poner` takes each run of
-// bytes to write.
-template <class Poner>
-inline void copiarLiteral(const char* texto, const Pieza& pieza, Poner poner) {
-    const char* p = texto + pieza.inicio;
-    std::size_t n = pieza.longitud;
-    if (pieza.conPorcentajes) {
-        // Inside a literal every '%' starts a "%%": keep the first, skip the second.
-        while (const auto* porcentaje = static_cast<const char*>(std::memchr(p, '%', n))) {
-            const auto hasta = static_cast<std::size_t>(porcentaje - p) + 1;
-            poner(p, hasta);
-            p += hasta + 1;
-            n -= hasta + 1;
-        }
+// Literals that hold "%%", each written as one '%'. Rare, so kept out of line: the
+// common literal is a single copy. The first puts them at p, which has room for the
+// literal, and gives the end; the second writes them through the buffer.
+char* ponerConPorcentajes(char* p, const char* literal, std::size_t n);
+void escribirConPorcentajes(const char* literal, std::size_t n);
+
+inline char* ponerLiteral(char* p, const char* texto, const Pieza& pieza) {
+    if (pieza.conPorcentajes) [[unlikely]]
+        return ponerConPorcentajes(p, texto + pieza.inicio, pieza.longitud);
+    std::memcpy(p, texto + pieza.inicio, pieza.longitud);
+    return p + pieza.longitud;
+}
+
+inline void escribirLiteral(const char* texto, const Pieza& pieza) {
+    if (pieza.conPorcentajes) [[unlikely]] {
+        escribirConPorcentajes(texto + pieza.inicio, pieza.longitud);
+        return;
     }
-    poner(p, n);
+    escribirBytes(texto + pieza.inicio, pieza.longitud);
 }
 
 // ---- Integers ------------------------------------------------------------------------
@@ -94,13 +97,13 @@ inline char* ponerOcho(char* p, std::uint32_t v) {
 }
 
 // A 32-bit value's digits, written forward with no need to count them first.
-inline char* ponerCifras32(char* p, std::uint32_t v) {
+[[gnu::always_inline]] inline char* ponerCifras32(char* p, std::uint32_t v) {
     if (v < 10000) return ponerHastaCuatro(p, v);
     if (v < 100000000) return ponerCuatro(ponerHastaCuatro(p, v / 10000), v % 10000);
     return ponerOcho(ponerHastaCuatro(p, v / 100000000), v % 100000000);
 }
 
-inline char* ponerCifras64(char* p, std::uint64_t v) {
+[[gnu::always_inline]] inline char* ponerCifras64(char* p, std::uint64_t v) {
     if (v <= 0xFFFFFFFFu) return ponerCifras32(p, static_cast<std::uint32_t>(v));
     // The digits above the last eight are at most a 12-digit number.
     const std::uint64_t alto = v / 100000000;
@@ -136,7 +139,7 @@ constexpr auto ensanchar(T valor) {
 
 // Writes the integer at p, which has room for anchoMaximo of its type; gives the end.
 template <class Ancho>
-inline char* ponerEntero(char* p, Ancho valor) {
+[[gnu::always_inline]] inline char* ponerEntero(char* p, Ancho valor) {
     using Natural = std::conditional_t<std::is_same_v<Ancho, Entero128>, Natural128, std::uint64_t>;
     auto resto = static_cast<Natural>(valor);
     if (valor < 0) {
@@ -197,8 +200,9 @@ inline void escribirValor(const Pieza& pieza, const T& valor) {
 }
 
 template <class... Args, std::size_t... I>
-inline void escribirPiezas(const Formato<Args...>& formato, std::index_sequence<I...>,
-                           const auto&... valores) {
+[[gnu::always_inline]] inline void escribirPiezas(const Formato<Args...>& formato,
+                                                  std::index_sequence<I...>,
+                                                  const auto&... valores) {
     const char* texto = formato.texto().data();
     // Literals with integers and characters have a known bound: make room once, then
     // write without checking (the common "%d\n" costs one comparison).
@@ -207,11 +211,8 @@ inline void escribirPiezas(const Formato<Args...>& formato, std::index_sequence<
         if (cota <= tamanoSalida) {
             if (tamanoSalida - salida.usado < cota) vaciarSalida();
             char* p = salida.datos + salida.usado;
-            const auto ponerBytes = [&p](const char* bytes, std::size_t n) {
-                std::memcpy(p, bytes, n);
-                p += n;
-            };
-            const auto ponerValor = [&p](const Pieza& pieza, const auto& valor) {
+            const auto ponerValor = [&p](const Pieza& pieza, const auto& valor)
+                __attribute__((always_inline)) {
                 using U = std::remove_cvref_t<decltype(valor)>;
                 if constexpr (std::is_same_v<U, char>) {
                     *p++ = valor;
@@ -223,31 +224,32 @@ inline void escribirPiezas(const Formato<Args...>& formato, std::index_sequence<
                     p = salida.datos + salida.usado;
                 }
             };
-            ((copiarLiteral(texto, formato.pieza(I), ponerBytes),
-              ponerValor(formato.pieza(I), valores)),
+            ((p = ponerLiteral(p, texto, formato.pieza(I)), ponerValor(formato.pieza(I), valores)),
              ...);
-            copiarLiteral(texto, formato.final(), ponerBytes);
+            p = ponerLiteral(p, texto, formato.final());
             salida.usado = static_cast<std::size_t>(p - salida.datos);
             return;
         }
     }
-    ((copiarLiteral(texto, formato.pieza(I), escribirBytes),
-      escribirValor(formato.pieza(I), valores)),
-     ...);
-    copiarLiteral(texto, formato.final(), escribirBytes);
+    ((escribirLiteral(texto, formato.pieza(I)), escribirValor(formato.pieza(I), valores)), ...);
+    escribirLiteral(texto, formato.final());
 }
 
 }  // namespace consola::detalle
 
 namespace consola {
 
+// A call, its format and the digit writer are forced inline: the format's pieces are then
+// constants folded into the program's own loop. Left to itself GCC stops inlining part
+// way, and countup runs 2.6 times the instructions.
 template <class... Args>
-inline void escribir(FormatoPara<Args...> formato, const Args&... valores) {
+[[gnu::always_inline]] inline void escribir(FormatoPara<Args...> formato, const Args&... valores) {
     detalle::escribirPiezas(formato, std::index_sequence_for<Args...>{}, valores...);
 }
 
 template <class... Args>
-inline void escribirLinea(FormatoPara<Args...> formato, const Args&... valores) {
+[[gnu::always_inline]] inline void escribirLinea(FormatoPara<Args...> formato,
+                                                 const Args&... valores) {
     escribir(formato, valores...);
     detalle::escribirBytes("\n", 1);
 }
