@@ -14,35 +14,41 @@ deliberate change:
   --actual DIR   writes each file with failures into DIR, updated the same way (and
                  removes DIR's copy of a file that now passes): copying that one file
                  over the old one accepts it.
-A case that timed out or wrote to standard error is never accepted.
+A case that timed out, outgrew the output cap, died of a signal or wrote to standard
+error is never accepted.
 """
 
 import argparse
 import difflib
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "learners"))
 import cases  # noqa: E402
+import ejecucion  # noqa: E402
 
 
 def run(program, case, timeout):
-    """(stdout, exit status or "timeout", stderr) of one case."""
+    """(stdout, exit status or the limit that ended it, stderr) of one case, run by the
+    learners' runner: its time limit kills the whole process group, and a program that
+    prints without end is stopped at the output cap instead of filling the memory."""
     argv = [os.path.basename(program)] + [a.decode("utf-8", "surrogateescape") for a in case.args]
-    try:
-        r = subprocess.run(argv, executable=program, input=case.input,
-                           capture_output=True, timeout=timeout)
-        return r.stdout, r.returncode, r.stderr
-    except subprocess.TimeoutExpired as e:
-        return e.stdout or b"", "timeout", e.stderr or b""
+    r = ejecucion.ejecutar_uno(ejecucion.Peticion(argv, program, case.input, timeout),
+                               limitar=False)
+    if r.error:
+        return b"", "not started", r.error.encode()
+    if r.limite == ejecucion.TIEMPO:
+        return r.salida, "timeout", r.errores
+    if r.limite == ejecucion.SALIDA:
+        return r.salida, "output cap", r.errores
+    return r.salida, r.estado if r.senal is None else f"signal {r.senal}", r.errores
 
 
 def check_file(path, folder, timeout):
     """Runs one file's cases, prints a line per case; returns (passed, failed, changes)
     where changes are the (case, output, status) that would make the failing ones pass."""
     name = os.path.splitext(os.path.basename(path))[0]
-    program = os.path.join(folder, name)
+    program = os.path.abspath(os.path.join(folder, name))
     passed, failed, changes = 0, 0, []
     for case in cases.load(path):
         output, status, errors = run(program, case, timeout)
@@ -68,7 +74,7 @@ def check_file(path, folder, timeout):
                                         "expected", "actual", lineterm="", n=2)
             for line in diff:
                 print("  " + line)
-        if status != "timeout" and not errors:
+        if isinstance(status, int) and not errors:
             changes.append((case, output, status))
     return passed, failed, changes
 
