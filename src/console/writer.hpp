@@ -67,13 +67,13 @@ inline constexpr char paresDeCifras[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-inline char* ponerPar(char* p, std::uint32_t par) {
+[[gnu::always_inline]] inline char* ponerPar(char* p, std::uint32_t par) {
     std::memcpy(p, paresDeCifras + par * 2, 2);
     return p + 2;
 }
 
 // One to four digits, no leading zero.
-inline char* ponerHastaCuatro(char* p, std::uint32_t v) {
+[[gnu::always_inline]] inline char* ponerHastaCuatro(char* p, std::uint32_t v) {
     if (v < 100) {
         if (v < 10) {
             *p = static_cast<char>('0' + v);
@@ -87,12 +87,12 @@ inline char* ponerHastaCuatro(char* p, std::uint32_t v) {
 }
 
 // Exactly four digits, leading zeros included.
-inline char* ponerCuatro(char* p, std::uint32_t v) {
+[[gnu::always_inline]] inline char* ponerCuatro(char* p, std::uint32_t v) {
     return ponerPar(ponerPar(p, v / 100), v % 100);
 }
 
 // Exactly eight digits, leading zeros included.
-inline char* ponerOcho(char* p, std::uint32_t v) {
+[[gnu::always_inline]] inline char* ponerOcho(char* p, std::uint32_t v) {
     return ponerCuatro(ponerCuatro(p, v / 10000), v % 10000);
 }
 
