@@ -12,7 +12,7 @@ the programs, the launcher, the driver and the C baselines (bench/CMakeLists.txt
 
 import argparse
 import datetime
-import importlib.util
+import importlib
 import inspect
 import json
 import math
@@ -26,6 +26,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ROWS = os.path.join(ROOT, "bench", "rows")
 RESULTS = os.path.join(ROOT, "bench", "RESULTS.md")
 sys.path.insert(0, os.path.join(ROOT, "learners"))
+sys.path.insert(0, os.path.join(ROOT, "bench"))  # the rows are the package bench/rows
 import cases  # noqa: E402
 
 FAILED = "/build-failed/"  # a program path that cannot exist: its build failed
@@ -164,9 +165,7 @@ def load_rows():
     for file in sorted(os.listdir(ROWS)):
         if not file.endswith(".py") or file.startswith("_"):
             continue
-        spec = importlib.util.spec_from_file_location("row_" + file[:-3], os.path.join(ROWS, file))
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        module = importlib.import_module("rows." + file[:-3])
         measure = getattr(module, "measure", None)
         if not callable(measure) or len(inspect.signature(measure).parameters) != 1:
             say(f"bench: rows/{file} has no measure(bench) (bench/README.md); left out")
