@@ -176,16 +176,19 @@ def load(path):
     return parse(_read(path), path)
 
 
-def escape(data):
-    """Bytes as the text inside a quoted string."""
+def escape(data, names=None, byte="\\x{:02x}"):
+    """Bytes as the text inside a quoted string. Other readers of bytes give their own
+    `names` for characters and their own `byte` form for a control character or a byte
+    that is not UTF-8."""
+    names = _WRITTEN if names is None else names
     out = []
     for c in data.decode("utf-8", errors="surrogateescape"):
-        if c in _WRITTEN:
-            out.append(_WRITTEN[c])
+        if c in names:
+            out.append(names[c])
         elif "\udc80" <= c <= "\udcff":
-            out.append(f"\\x{ord(c) - 0xDC00:02x}")
+            out.append(byte.format(ord(c) - 0xDC00))
         elif ord(c) < 32 or ord(c) == 127:
-            out.append(f"\\x{ord(c):02x}")
+            out.append(byte.format(ord(c)))
         else:
             out.append(c)
     return "".join(out)

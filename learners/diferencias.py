@@ -5,6 +5,8 @@ visible, and a hint in plain Spanish names the usual causes."""
 import re
 import unicodedata
 
+import cases
+
 VISIBLES = {" ": "·", "\t": "→", "\r": "␍"}
 SALTO = "↵"
 FIN = "[fin]"
@@ -32,17 +34,8 @@ def inicio_de_linea(datos, i):
 def visible(linea):
     """One line (bytes, with its newline or without one at the end of the output) as text
     whose every character shows; its width in characters is len() of the result."""
-    fuera = []
     cuerpo = linea[:-1] if linea.endswith(b"\n") else linea
-    for c in cuerpo.decode("utf-8", errors="surrogateescape"):
-        if c in VISIBLES:
-            fuera.append(VISIBLES[c])
-        elif "\udc80" <= c <= "\udcff":
-            fuera.append(f"\\x{ord(c) - 0xDC00:02X}")
-        elif ord(c) < 32 or ord(c) == 127:
-            fuera.append(f"\\x{ord(c):02X}")
-        else:
-            fuera.append(c)
+    fuera = [cases.escape(cuerpo, VISIBLES, "\\x{:02X}")]
     fuera.append(SALTO if linea.endswith(b"\n") else FIN)
     return "".join(fuera)
 
