@@ -4,16 +4,14 @@
     python3 ROOT/share/ejercicios/learners/ejercicios.py SUBCOMMAND ARGS...
 with EJERCICIOS_RAIZ=ROOT. Everything a user reads here is Spanish."""
 
-import json
 import os
 import shutil
 import sys
-import time
 
 sys.dont_write_bytecode = True  # an installed tree stays as the package left it
 
 import cases  # noqa: E402
-import comprobar  # noqa: E402
+import informes  # noqa: E402
 import dialogo  # noqa: E402
 import grabar  # noqa: E402
 import raiz  # noqa: E402
@@ -184,89 +182,21 @@ def comprobar_orden(args):
     cuantas = _numero(opciones.get("--aleatorio", "0"), int, "--aleatorio", 0)
     semilla = opciones.get("--semilla", "1")
     if varios:
-        ejecutables = [(_ejecutable(e), e, []) for e in operandos[1:]]
+        entregas = [_entrega(e, []) for e in operandos[1:]]
     else:
-        ejecutables = [(_ejecutable(operandos[1]), operandos[1], operandos[2:])]
-    pruebas = comprobar.de_casos(raiz.casos(p), "--todo" in opciones)
-    if cuantas:
-        pruebas += comprobar.aleatorias(p, cuantas, semilla)
-    estilo = _estilo()
-    fallan = False
-    for ruta, nombre, argumentos in ejecutables:
-        veredictos = comprobar.comprobar(p, ruta, argumentos, pruebas, tiempo)
-        malos = [v for v in veredictos if not v.pasa]
-        fallan = fallan or bool(malos)
-        # A failing random dialogue is shown made short; the first few are enough.
-        reducidos = {}
-        if not varios:
-            # Shrinking stops after a while: a program that hangs makes each try wait.
-            hasta = time.monotonic() + max(10.0, 3 * tiempo)
-            for v in [v for v in malos if v.prueba.aleatoria][:3]:
-                corta = comprobar.reducir(p, ruta, argumentos, v.prueba, tiempo, hasta)
-                r = comprobar.comprobar(p, ruta, argumentos, [corta], tiempo)[0]
-                reducidos[id(v)] = r if not r.pasa else v
-        if "--json" in opciones:
-            print(json.dumps(_json(p, nombre, veredictos, semilla if cuantas else None),
-                             ensure_ascii=False))
-            continue
-        resumen = _resumen(p, nombre if varios else None, veredictos)
-        extra = sum(c.kind == "extra" for c in raiz.casos(p)) if "--todo" not in opciones else 0
-        if not malos and extra and not varios:
-            resumen += (f" Con --todo se comprueban {extra} casos más: entrada no válida, fin de "
-                        "la entrada, textos largos y resultados de más de 32 bits.")
-        if varios:
-            print(resumen)
-            continue
-        mostrados = 0
-        if malos:
-            print("En lo que sigue, «·» es un blanco, «→» un tabulador, «↵» el final de una línea, "
-                  "«[fin]» el final de la salida y «^» el primer carácter distinto.\n")
-        for v in malos:
-            if v.prueba.aleatoria:
-                if id(v) not in reducidos:
-                    continue
-                v = reducidos[id(v)]
-            print("\n".join(comprobar.informe(p, v, tiempo, estilo)))
-            print()
-            mostrados += 1
-        ocultos = len(malos) - mostrados
-        if ocultos:
-            print(f"(y {ocultos} diálogos al azar más que fallan)")
-        if cuantas and malos:
-            print(f"Para repetir los diálogos al azar: --aleatorio {cuantas} --semilla {semilla}")
-        print(resumen)
-    return 1 if fallan else 0
+        entregas = [_entrega(operandos[1], operandos[2:])]
+        if entregas[0].error:
+            raise raiz.ErrorDeUso(entregas[0].error)
+    return informes.comprobar_todo(informes.Pedido(
+        p, entregas, todo="--todo" in opciones, tiempo=tiempo, aleatorio=cuantas, semilla=semilla,
+        json="--json" in opciones, varios=varios, estilo=_estilo()))
 
 
-def _resumen(p, nombre, veredictos):
-    bien = sum(v.pasa for v in veredictos)
-    total = len(veredictos)
-    quien = f"{nombre}: " if nombre else ""
-    if bien == total:
-        return f"{quien}{p.nombre}: {'los' if total != 1 else 'el'} {total} diálogo{'s' if total != 1 else ''} como se esperaba."
-    malos = total - bien
-    return (f"{quien}{p.nombre}: {'falla' if malos == 1 else 'fallan'} {malos} de {total} "
-            f"diálogo{'s' if total != 1 else ''}.")
-
-
-def _json(p, nombre, veredictos, semilla):
-    return {
-        "program": p.nombre,
-        "executable": nombre,
-        "passed": all(v.pasa for v in veredictos),
-        "seed": semilla,
-        "cases": [_caso_json(p, v) for v in veredictos],
-    }
-
-
-def _caso_json(p, v):
-    caso = {"program": p.nombre, "case": v.prueba.nombre, "kind": v.prueba.tipo,
-            "passed": v.pasa, "reason": v.motivo}
-    if v.prueba.aleatoria:
-        # A random dialogue has no case to look it up in: its input, escaped as in a case.
-        caso["input"] = cases.escape(v.prueba.entrada)
-        caso["args"] = [cases.escape(a) for a in v.prueba.args]
-    return caso
+def _entrega(nombre, argumentos):
+    try:
+        return informes.Entrega(nombre, _ejecutable(nombre), argumentos)
+    except raiz.ErrorDeUso as e:
+        return informes.Entrega(nombre, error=str(e))
 
 
 def grabar_orden(args):

@@ -1,0 +1,142 @@
+"""What `ejercicios comprobar` does once its command line is read: checks each
+executable, makes a failing random dialogue short, and reports in text or JSON."""
+
+from dataclasses import dataclass, field
+import json
+import time
+
+import cases
+import comprobar
+import raiz
+
+
+@dataclass
+class Entrega:
+    """One executable to check, as the user named it; `error` when it cannot run at all
+    (then it is reported on its own line and the others go on)."""
+    nombre: str
+    ruta: str = None
+    argumentos: list = field(default_factory=list)
+    error: str = None
+
+
+@dataclass
+class Pedido:
+    """What the command line asks of the checker."""
+    programa: raiz.Programa
+    entregas: list
+    todo: bool = False
+    tiempo: float = 2.0
+    aleatorio: int = 0
+    semilla: str = "1"
+    json: bool = False
+    varios: bool = False
+    estilo: str = "texto"
+
+
+def comprobar_todo(pedido):
+    """Checks every executable of the request and prints its report; the exit status:
+    0 all pass, 1 some dialogue fails, 2 some executable could not be checked."""
+    p = pedido.programa
+    pruebas = comprobar.de_casos(raiz.casos(p), pedido.todo)
+    if pedido.aleatorio:
+        pruebas += comprobar.aleatorias(p, pedido.aleatorio, pedido.semilla)
+    estado = 0
+    for entrega in pedido.entregas:
+        if entrega.error:
+            estado = 2
+            _no_se_comprueba(pedido, entrega)
+            continue
+        veredictos = comprobar.comprobar(p, entrega.ruta, entrega.argumentos, pruebas, pedido.tiempo)
+        if any(not v.pasa for v in veredictos):
+            estado = max(estado, 1)
+        _informar(pedido, entrega, veredictos)
+    return estado
+
+
+def _no_se_comprueba(pedido, entrega):
+    if pedido.json:
+        print(json.dumps({"program": pedido.programa.nombre, "executable": entrega.nombre,
+                          "passed": False, "error": entrega.error}, ensure_ascii=False))
+    else:
+        print(f"{entrega.nombre}: {entrega.error}")
+
+
+def _reducidos(pedido, entrega, malos):
+    """A failing random dialogue is shown made short; the first few are enough. Shrinking
+    stops after a while: a program that hangs makes each try wait."""
+    p, tiempo = pedido.programa, pedido.tiempo
+    reducidos = {}
+    hasta = time.monotonic() + max(10.0, 3 * tiempo)
+    for v in [v for v in malos if v.prueba.aleatoria][:3]:
+        corta = comprobar.reducir(p, entrega.ruta, entrega.argumentos, v.prueba, tiempo, hasta)
+        r = comprobar.comprobar(p, entrega.ruta, entrega.argumentos, [corta], tiempo)[0]
+        reducidos[id(v)] = r if not r.pasa else v
+    return reducidos
+
+
+def _informar(pedido, entrega, veredictos):
+    p = pedido.programa
+    malos = [v for v in veredictos if not v.pasa]
+    if pedido.json:
+        print(json.dumps(_json(p, entrega.nombre, veredictos,
+                               pedido.semilla if pedido.aleatorio else None), ensure_ascii=False))
+        return
+    resumen = _resumen(p, entrega.nombre if pedido.varios else None, veredictos)
+    if pedido.varios:
+        print(resumen)
+        return
+    extra = 0 if pedido.todo else sum(c.kind == "extra" for c in raiz.casos(p))
+    if not malos and extra:
+        resumen += (f" Con --todo se comprueban {extra} casos más: entrada no válida, fin de "
+                    "la entrada, textos largos y resultados de más de 32 bits.")
+    reducidos = _reducidos(pedido, entrega, malos)
+    mostrados = 0
+    if malos:
+        print("En lo que sigue, «·» es un blanco, «→» un tabulador, «↵» el final de una línea, "
+              "«[fin]» el final de la salida y «^» el primer carácter distinto.\n")
+    for v in malos:
+        if v.prueba.aleatoria:
+            if id(v) not in reducidos:
+                continue
+            v = reducidos[id(v)]
+        print("\n".join(comprobar.informe(p, v, pedido.tiempo, pedido.estilo)))
+        print()
+        mostrados += 1
+    ocultos = len(malos) - mostrados
+    if ocultos:
+        print(f"(y {ocultos} diálogos al azar más que fallan)")
+    if pedido.aleatorio and malos:
+        print(f"Para repetir los diálogos al azar: --aleatorio {pedido.aleatorio} --semilla {pedido.semilla}")
+    print(resumen)
+
+
+def _resumen(p, nombre, veredictos):
+    bien = sum(v.pasa for v in veredictos)
+    total = len(veredictos)
+    quien = f"{nombre}: " if nombre else ""
+    if bien == total:
+        return f"{quien}{p.nombre}: {'los' if total != 1 else 'el'} {total} diálogo{'s' if total != 1 else ''} como se esperaba."
+    malos = total - bien
+    return (f"{quien}{p.nombre}: {'falla' if malos == 1 else 'fallan'} {malos} de {total} "
+            f"diálogo{'s' if total != 1 else ''}.")
+
+
+def _json(p, nombre, veredictos, semilla):
+    return {
+        "program": p.nombre,
+        "executable": nombre,
+        "passed": all(v.pasa for v in veredictos),
+        "seed": semilla,
+        "cases": [_caso_json(p, v) for v in veredictos],
+    }
+
+
+def _caso_json(p, v):
+    caso = {"program": p.nombre, "case": v.prueba.nombre, "kind": v.prueba.tipo,
+            "passed": v.pasa, "reason": v.motivo}
+    if v.prueba.aleatoria:
+        # A random dialogue has no case to look it up in: its input, escaped as in a case.
+        caso["input"] = cases.escape(v.prueba.entrada)
+        caso["args"] = [cases.escape(a) for a in v.prueba.args]
+    return caso
