@@ -194,15 +194,20 @@ def escape(data, names=None, byte="\\x{:02x}"):
     return "".join(out)
 
 
-def quote(data):
-    """A field's quoted strings, one per line of the data (each ending at its newline)."""
-    if not data:
-        return ['""']
+def lines(data):
+    """The lines of some bytes, each with its newline (the last one may have none)."""
     parts = data.split(b"\n")
     pieces = [p + b"\n" for p in parts[:-1]]
     if parts[-1]:
         pieces.append(parts[-1])
-    return [f'"{escape(p)}"' for p in pieces]
+    return pieces
+
+
+def quote(data):
+    """A field's quoted strings, one per line of the data (each ending at its newline)."""
+    if not data:
+        return ['""']
+    return [f'"{escape(p)}"' for p in lines(data)]
 
 
 def _field(keyword, data):

@@ -6,6 +6,7 @@ import random
 import signal
 import time
 
+import aislamiento
 import aleatorio
 import cases
 import dialogo
@@ -14,16 +15,18 @@ import ejecucion
 
 LINEAS_DE_CONTEXTO = 12   # screen lines of the dialogue shown before a difference
 LINEAS_DESPUES = 3        # lines shown after the differing one
+LINEAS_DE_ERRORES = 8     # last lines of standard error shown
+MARGEN_GUARDADO = 64 * 1024  # bytes of a checked program's output kept past the expected ones
 SALTO = b"\n"
 SENALES = {
     "SIGSEGV": "violación de segmento: ¿un índice fuera del vector o una dirección sin «&» en scanf?",
     "SIGFPE": "error aritmético: ¿una división entera entre 0?",
     "SIGABRT": "el programa se abortó a sí mismo",
     "SIGXFSZ": f"superó el límite de tamaño de fichero ({ejecucion.LIMITE_FICHERO // 2**20} MiB)",
-    "SIGKILL": "lo mató el sistema: ¿superó el límite de memoria "
-               f"({ejecucion.LIMITE_MEMORIA // 2**20} MiB)?",
-    "SIGBUS": "error de bus: ¿se acabó la memoria?",
+    "SIGKILL": "alguien le envió la señal de terminar sin remedio",
+    "SIGBUS": "error de bus: un acceso a una dirección de memoria imposible",
 }
+MEMORIA = f"superó el límite de memoria ({ejecucion.LIMITE_MEMORIA // 2**20} MiB en total)"
 
 
 @dataclass
@@ -54,7 +57,20 @@ def ejecutable_de(ruta, argumentos, nombre, prueba, tiempo):
     """A run of the checked program: under the reference's bare name, as the reference
     runs, so that a program that shows its own name shows the same one."""
     argv = [nombre] + list(argumentos) + [a.decode("utf-8", "surrogateescape") for a in prueba.args]
-    return ejecucion.Peticion(argv, ruta, prueba.entrada, tiempo)
+    return ejecucion.Peticion(argv, ruta, prueba.entrada, tiempo, len(prueba.salida) + MARGEN_GUARDADO)
+
+
+def _sanitizer_sin_memoria(r):
+    """A program built with AddressSanitizer that could not map its shadow memory under a
+    per-process address-space limit (there is no such limit where a cgroup caps memory)."""
+    return (r.estado is not None or r.senal is not None) and b"AddressSanitizer" in r.errores and any(
+        t in r.errores for t in (b"ulimit -v", b"ReserveShadowMemoryRange", b"failed to allocate"))
+
+
+SANITIZER = ("está compilado con AddressSanitizer, que necesita más memoria virtual que el límite por "
+             f"proceso de aquí ({aislamiento.MEMORIA_VIRTUAL // 2**20} MiB, puesto porque no hay "
+             "un cgroup propio): compílalo sin -fsanitize=address para comprobarlo, o comprueba donde "
+             "haya cgroups (por ejemplo con systemd-run --user --scope -p Delegate=yes)")
 
 
 def motivo(prueba, r, tiempo):
@@ -64,6 +80,10 @@ def motivo(prueba, r, tiempo):
         return f"no terminó en {tiempo:g} s"
     if r.limite == ejecucion.SALIDA:
         return f"demasiada salida (más de {ejecucion.LIMITE_SALIDA // 2**20} MiB)"
+    if r.memoria:
+        return MEMORIA
+    if _sanitizer_sin_memoria(r):
+        return "no pudo empezar: " + SANITIZER
     if r.senal is not None:
         return f"terminó por la señal {_senal(r.senal)}"
     i = diferencias.primera(prueba.salida, r.salida)
@@ -151,13 +171,20 @@ def informe(p, v, tiempo, estilo):
     elif r.limite == ejecucion.SALIDA:
         lineas.append(f"  Tu programa escribió más de {ejecucion.LIMITE_SALIDA // 2**20} MiB, lo más que se "
                       "guarda, y se cortó ahí: ¿repite un bucle sin fin?")
+    elif r.memoria:
+        lineas.append(f"  El sistema paró tu programa porque {MEMORIA}: ¿guarda datos en un bucle sin fin?")
+    elif _sanitizer_sin_memoria(r):
+        lineas.append("  Tu programa " + SANITIZER + ".")
     elif r.senal is not None:
         nombre = _senal(r.senal)
         lineas.append(f"  Tu programa terminó por la señal {nombre}"
                       + (f" ({SENALES[nombre]})." if nombre in SENALES else "."))
     if r.errores and not r.termino:
         lineas.append("  Lo último que escribió en la salida de errores:")
-        lineas += ["  │ " + t for t in r.errores.decode("utf-8", "replace").splitlines()[-5:]]
+        ultimas = cases.lines(r.errores)
+        if len(ultimas) > LINEAS_DE_ERRORES or r.errores_cortados:
+            lineas.append("  │ …")
+        lineas += ["  │ " + diferencias.ventana(diferencias.visible(t)) for t in ultimas[-LINEAS_DE_ERRORES:]]
     i = diferencias.primera(prueba.salida, r.salida)
     if i is None:
         if r.termino and r.estado != prueba.estado:
@@ -179,10 +206,11 @@ def informe(p, v, tiempo, estilo):
     for titulo, datos in (("Se esperaba", prueba.salida), ("Tu programa escribe", r.salida)):
         lineas.append(f"  {titulo}:")
         trozos = diferencias.lineas_desde(datos, inicio, LINEAS_DESPUES + 1)
+        desde = diferencias.desde_donde(columna)
         for k, trozo in enumerate(trozos or [b""]):
-            lineas.append("  │ " + diferencias.visible(trozo))
+            lineas.append("  │ " + diferencias.ventana(diferencias.visible(trozo), desde))
             if k == 0:
-                lineas.append("  │ " + " " * columna + diferencias.PUNTERO)
+                lineas.append("  │ " + " " * (columna - desde + (1 if desde else 0)) + diferencias.PUNTERO)
     # When a limit or a signal stopped it, the output is cut short for that reason.
     texto = diferencias.pista(prueba.salida, r.salida, i) if r.termino else None
     if texto is None and r.termino and r.estado != prueba.estado:

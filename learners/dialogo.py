@@ -10,6 +10,7 @@ input give the interleaving.
 from dataclasses import dataclass, field
 import html
 
+import cases
 import ejecucion
 import raiz
 
@@ -46,15 +47,6 @@ class Dialogo:
         return piezas
 
 
-def lineas(datos):
-    """The lines of some input, each with its newline (the last one may have none)."""
-    partes = datos.split(b"\n")
-    trozos = [p + b"\n" for p in partes[:-1]]
-    if partes[-1]:
-        trozos.append(partes[-1])
-    return trozos
-
-
 def _comun(a, b):
     n = min(len(a), len(b))
     i = 0
@@ -71,7 +63,7 @@ def peticion(p, args, entrada, tiempo=5.0):
 
 def de_referencia(p, peticiones):
     """The reference program's runs; ErrorDeUso when it cannot run at all."""
-    resultados = ejecucion.ejecutar(peticiones, limitar=False)
+    resultados = ejecucion.ejecutar(peticiones, ajeno=False)
     for r in resultados:
         if r.error:
             raise raiz.ErrorDeUso(f"no puedo ejecutar el programa de referencia {p.ruta}: {r.error}")
@@ -87,7 +79,7 @@ def termina_solo(p, args, entrada, final):
 
 def entrelazar(p, args, entrada):
     """The dialogue of reference program p with this input."""
-    trozos = lineas(entrada)
+    trozos = cases.lines(entrada)
     cortes = [b"".join(trozos[:k]) for k in range(len(trozos) + 1)]
     peticiones = [peticion(p, args, c) for c in cortes]
     peticiones.append(peticion(p, args, entrada + b"x\n"))

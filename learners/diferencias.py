@@ -11,6 +11,8 @@ VISIBLES = {" ": "·", "\t": "→", "\r": "␍"}
 SALTO = "↵"
 FIN = "[fin]"
 PUNTERO = "^"
+ANCHO = 100          # characters of a shown line: a longer one is shown around the difference
+CORTE = "…"
 
 
 def primera(esperado, obtenido):
@@ -38,6 +40,17 @@ def visible(linea):
     fuera = [cases.escape(cuerpo, VISIBLES, "\\x{:02X}")]
     fuera.append(SALTO if linea.endswith(b"\n") else FIN)
     return "".join(fuera)
+
+
+def desde_donde(columna):
+    """The first column shown of a line whose difference is at `columna`."""
+    return 0 if columna < ANCHO - 20 else columna - ANCHO // 2
+
+
+def ventana(texto, desde=0):
+    """ANCHO characters of a visible line from column `desde`, marked where cut."""
+    trozo = texto[desde : desde + ANCHO]
+    return (CORTE if desde else "") + trozo + (CORTE if desde + ANCHO < len(texto) else "")
 
 
 def columna(linea, hasta):
@@ -74,6 +87,16 @@ def _caracter(datos, i):
         except UnicodeDecodeError:
             continue
     return None, 1
+
+
+def _palabra(datos, i):
+    """The word of datos around offset i."""
+    inicio, fin = i, i
+    while inicio > 0 and (datos[inicio - 1 : inicio].isalnum() or datos[inicio - 1] >= 0x80):
+        inicio -= 1
+    while fin < len(datos) and (datos[fin : fin + 1].isalnum() or datos[fin] >= 0x80):
+        fin += 1
+    return datos[inicio:fin].decode("utf-8", "replace")
 
 
 _NUMERO = re.compile(rb"-?\d+(\.\d+)?")
@@ -130,6 +153,9 @@ def pista(esperado, obtenido, i):
     if ce in _SIN_TILDE and co == _SIN_TILDE[ce] and _sigue(e[ne:], o[no:]):
         letra = "la «ñ»" if ce in "ñÑ" else "la tilde"
         return f"Falta {letra}: se esperaba «{ce}» y tu programa escribe «{co}»."
+    if co in _SIN_TILDE and ce == _SIN_TILDE[co] and _sigue(e[ne:], o[no:]):
+        que = "la «ñ»" if co in "ñÑ" else "la tilde"
+        return f"Sobra {que}: el ejercicio escribe «{_palabra(esperado, i)}»."
     if ce in ("¿", "¡") and _sigue(e[ne:], o):
         return f"Falta el signo de apertura «{ce}»."
     if ce and len(ce.encode("latin-1", "ignore")) == 1 and ord(ce) > 127 \

@@ -1,17 +1,17 @@
 """Runs programs that nobody here wrote, several at once, each inside fixed limits.
 
-Every run gets: its argument vector as is (no shell), a fresh temporary working
-directory removed afterwards, standard input from the given bytes (never the
-terminal: the run starts a session of its own, with no controlling terminal), a wall
-time limit after which its whole process group is killed, a cap on the output kept,
-and resource limits on memory, processes and file size. The result says
-which limit, if any, ended the run.
+Every run gets: its argument vector as is (no shell), standard input from the given
+bytes (never the terminal), a wall time limit after which everything it started is
+killed, a cap on its output, and the sandbox and limits of `aislamiento` (for programs
+that are not ours; the reference programs run bare). The result says which limit, if
+any, ended the run.
 
 One thread drives every run with a selector, so that several run at once with no
 thread of ours between them.
 """
 
 from dataclasses import dataclass
+import atexit
 import contextlib
 import os
 import resource
@@ -20,13 +20,15 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import threading
 import time
 
-LIMITE_SALIDA = 4 * 1024 * 1024  # bytes of standard output kept
-LIMITE_ERRORES = 64 * 1024       # bytes of standard error kept
-LIMITE_MEMORIA = 1024 * 1024 * 1024
-LIMITE_FICHERO = 16 * 1024 * 1024
-PROCESOS_DE_MAS = 64             # processes a run may add to the user's own
+import aislamiento as _aislamiento
+
+LIMITE_SALIDA = 4 * 1024 * 1024  # bytes of standard output after which a run is stopped
+LIMITE_ERRORES = 64 * 1024       # bytes of standard error kept: the last ones
+LIMITE_MEMORIA = _aislamiento.MEMORIA
+LIMITE_FICHERO = _aislamiento.FICHERO
 
 # Why a run ended, when a limit ended it.
 TIEMPO = "tiempo"
@@ -39,6 +41,7 @@ class Peticion:
     ejecutable: str       # the file run
     entrada: bytes = b""
     tiempo: float = 2.0
+    guardar: int = LIMITE_SALIDA  # bytes of standard output kept (the run goes on)
 
 
 @dataclass
@@ -49,6 +52,8 @@ class Resultado:
     senal: int = None     # the signal that ended it, when one did
     limite: str = None    # TIEMPO or SALIDA when a limit of ours ended it
     error: str = None     # the run could not start (a message)
+    memoria: bool = False  # the kernel killed it for its memory (known from its cgroup)
+    errores_cortados: bool = False  # standard error was longer than what is kept
 
     @property
     def termino(self):
@@ -56,28 +61,15 @@ class Resultado:
         return self.limite is None and self.error is None and self.senal is None
 
 
-_procesos_del_usuario = None
+_elegido = []
 
 
-def _limite_de_procesos():
-    """The user's processes (threads, as the kernel counts them) now, plus a margin."""
-    global _procesos_del_usuario
-    if _procesos_del_usuario is None:
-        uid = os.getuid()
-        cuenta = 0
-        for nombre in os.listdir("/proc"):
-            if not nombre.isdigit():
-                continue
-            try:
-                if os.stat(f"/proc/{nombre}").st_uid != uid:
-                    continue
-                with open(f"/proc/{nombre}/stat", "rb") as f:
-                    campos = f.read().rsplit(b")", 1)[1].split()
-                cuenta += int(campos[17])  # num_threads
-            except (OSError, IndexError, ValueError):
-                continue
-        _procesos_del_usuario = cuenta
-    return _procesos_del_usuario + PROCESOS_DE_MAS
+def aislamiento():
+    """The isolation of this process's runs, chosen once (and undone at exit)."""
+    if not _elegido:
+        _elegido.append(_aislamiento.elegir())
+        atexit.register(_elegido[0].cerrar)
+    return _elegido[0]
 
 
 def _bajar(recurso, valor):
@@ -92,14 +84,15 @@ def _bajar(recurso, valor):
 
 
 @contextlib.contextmanager
-def _limites():
-    """The limits of the runs, set on this process while it starts them: children
-    inherit them, and a child started with no code of ours between fork and exec
-    starts several times faster. This process stays far below every one of them."""
-    viejos = [_bajar(resource.RLIMIT_AS, LIMITE_MEMORIA),
-              _bajar(resource.RLIMIT_FSIZE, LIMITE_FICHERO),
-              _bajar(resource.RLIMIT_CORE, 0),
-              _bajar(resource.RLIMIT_NPROC, _limite_de_procesos())]
+def _limites(por_proceso):
+    """The per-process limits of a run, set on this process only while it starts one:
+    the child inherits them, and a child started with no code of ours between fork and
+    exec starts several times faster. Without a cgroup, the memory limit is one on each
+    process's address space."""
+    viejos = [_bajar(resource.RLIMIT_FSIZE, _aislamiento.FICHERO),
+              _bajar(resource.RLIMIT_CORE, 0)]
+    if por_proceso:
+        viejos.append(_bajar(resource.RLIMIT_AS, _aislamiento.MEMORIA_VIRTUAL))
     try:
         yield
     finally:
@@ -107,27 +100,63 @@ def _limites():
             resource.setrlimit(recurso, viejo)
 
 
+def _quitar_carpeta(carpeta):
+    """Removes a run's folder, even one it made read-only."""
+    def permitir(funcion, ruta, _):
+        try:
+            os.chmod(os.path.dirname(ruta), 0o700)
+            if os.path.isdir(ruta) and not os.path.islink(ruta):
+                os.chmod(ruta, 0o700)
+            funcion(ruta)
+        except OSError:
+            pass
+    shutil.rmtree(carpeta, onerror=permitir)
+    if os.path.exists(carpeta):
+        shutil.rmtree(carpeta, ignore_errors=True)
+
+
 class _Curso:
     """One run in progress."""
 
-    def __init__(self, indice, peticion):
+    def __init__(self, indice, peticion, aislado, escombros):
         self.indice = indice
         self.peticion = peticion
         self.salida = bytearray()
+        self.escrito = 0
         self.errores = bytearray()
+        self.errores_cortados = False
         self.limite = None
         self.pendiente = memoryview(peticion.entrada)
         self.tubos = 0
         self.pidfd = None
-        self.carpeta = tempfile.mkdtemp(prefix="ejercicios-")
+        self.carpeta = None
+        self.grupo = None
+        self.escombros = escombros
         self.fin = time.monotonic() + peticion.tiempo
+        a = aislamiento() if aislado else None
+        self.bwrap = bool(a and a.bwrap)
         try:
-            self.proceso = subprocess.Popen(
-                peticion.argv, executable=peticion.ejecutable, cwd=self.carpeta,
-                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                start_new_session=True)
+            if self.bwrap:
+                argv = _aislamiento.orden_bwrap(a.bwrap, peticion.argv[0], peticion.ejecutable,
+                                                peticion.argv[1:])
+                ejecutable, cwd = a.bwrap, "/"
+            else:
+                argv, ejecutable = peticion.argv, peticion.ejecutable
+                self.carpeta = cwd = tempfile.mkdtemp(prefix="ejercicios-")
+            if a and a.grupos:
+                self.grupo = a.grupos.nuevo()
+            with _limites(bool(a) and not a.grupos) if a else contextlib.nullcontext():
+                if self.grupo:
+                    a.grupos.entrar(self.grupo)
+                try:
+                    self.proceso = subprocess.Popen(
+                        argv, executable=ejecutable, cwd=cwd, stdin=subprocess.PIPE,
+                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
+                finally:
+                    if self.grupo:
+                        a.grupos.salir()
         except BaseException:
-            shutil.rmtree(self.carpeta, ignore_errors=True)
+            self.limpiar()
             raise
         for tubo in (self.proceso.stdin, self.proceso.stdout, self.proceso.stderr):
             os.set_blocking(tubo.fileno(), False)
@@ -144,37 +173,100 @@ class _Curso:
             return True
 
     def matar(self):
+        if self.grupo:
+            self.grupo.matar()
         try:
             os.killpg(self.proceso.pid, signal.SIGKILL)
         except (ProcessLookupError, PermissionError):
             pass
 
+    def limpiar(self):
+        """What is left of the run on disk goes, away from the runs still going."""
+        if self.carpeta:
+            self.escombros.append(self.carpeta)
+            self.carpeta = None
+        if self.grupo and not self.grupo.quitar():
+            self.escombros.append(self.grupo)
+        self.grupo = None
+
+    def guardar(self, datos):
+        self.escrito += len(datos)
+        self.salida += datos[: max(0, self.peticion.guardar - len(self.salida))]
+
+    def guardar_errores(self, datos):
+        self.errores += datos
+        if len(self.errores) > 2 * LIMITE_ERRORES:
+            del self.errores[: len(self.errores) - LIMITE_ERRORES]
+            self.errores_cortados = True
+
     def resultado(self):
         codigo = self.proceso.returncode
-        r = Resultado(bytes(self.salida), bytes(self.errores))
+        errores = bytes(self.errores[-LIMITE_ERRORES:])
+        r = Resultado(bytes(self.salida), errores,
+                      errores_cortados=self.errores_cortados or len(self.errores) > LIMITE_ERRORES)
+        r.memoria = bool(self.grupo) and self.grupo.sin_memoria()
+        bwrap = self.bwrap
         if self.limite is not None:
             r.limite = self.limite  # its status is our signal, not its own doing
         elif codigo < 0:
             r.senal = -codigo
+        elif bwrap and _aislamiento.es_fallo_de_bwrap(codigo, r.salida, errores):
+            r.error = errores.decode("utf-8", "replace").strip()
+        elif bwrap and codigo > 128 and codigo - 128 in _SENALES:
+            r.senal = codigo - 128  # the sandbox's own init ends with 128 + the signal
         else:
             r.estado = codigo
         return r
 
 
-def ejecutar(peticiones, paralelo=None, limitar=True):
+_SENALES = {int(s) for s in signal.Signals}
+
+
+class _Escombros(list):
+    """What finished runs left (folders, cgroups), removed by a thread of its own so that a
+    run that filled its folder never holds up the others."""
+
+    def __init__(self):
+        super().__init__()
+        self.hilo = None
+
+    def append(self, cosa):
+        super().append(cosa)
+        if self.hilo is None or not self.hilo.is_alive():
+            self.hilo = threading.Thread(target=self._quitar, daemon=True)
+            self.hilo.start()
+
+    def _quitar(self):
+        while self:
+            cosa = self.pop(0)
+            if isinstance(cosa, str):
+                _quitar_carpeta(cosa)
+            else:
+                for _ in range(200):
+                    if cosa.quitar():
+                        break
+                    time.sleep(0.01)
+
+    def esperar(self):
+        if self.hilo is not None:
+            self.hilo.join()
+
+
+def ejecutar(peticiones, paralelo=None, ajeno=True):
     """Runs every request, at most `paralelo` at once; the results in the same order.
-    limitar=False leaves out the resource limits, for the reference programs (a
-    sanitizer's build of them maps far more memory than the limit)."""
+    ajeno=False runs them bare, for the reference programs (ours: a sanitizer's build of
+    them maps far more memory than a checked program may)."""
     peticiones = list(peticiones)
     resultados = [None] * len(peticiones)
     paralelo = paralelo or os.cpu_count() or 1
     selector = selectors.DefaultSelector()
     en_curso = []
     siguiente = 0
+    escombros = _Escombros()
 
     def empezar(i):
         try:
-            curso = _Curso(i, peticiones[i])
+            curso = _Curso(i, peticiones[i], ajeno, escombros)
         except OSError as e:
             resultados[i] = Resultado(b"", b"", error=e.strerror or str(e))
             return
@@ -203,8 +295,8 @@ def ejecutar(peticiones, paralelo=None, limitar=True):
         soltar(curso, None)
         curso.proceso.stdin.close()
         curso.proceso.wait()
-        shutil.rmtree(curso.carpeta, ignore_errors=True)
         resultados[curso.indice] = curso.resultado()
+        curso.limpiar()
         en_curso.remove(curso)
 
     def atender(curso, cual, tubo):
@@ -232,17 +324,14 @@ def ejecutar(peticiones, paralelo=None, limitar=True):
             soltar(curso, cual)
             curso.tubos -= 1
         elif cual == "err":
-            curso.errores += datos[: max(0, LIMITE_ERRORES - len(curso.errores))]
-        else:
-            if curso.limite == SALIDA:
-                return
-            curso.salida += datos
-            if len(curso.salida) > LIMITE_SALIDA:
-                del curso.salida[LIMITE_SALIDA:]
+            curso.guardar_errores(datos)
+        elif curso.limite != SALIDA:
+            curso.guardar(datos)
+            if curso.escrito > LIMITE_SALIDA:
                 curso.limite = SALIDA
                 curso.matar()
 
-    with _limites() if limitar else contextlib.nullcontext(), selector:
+    with selector:
         try:
             while siguiente < len(peticiones) or en_curso:
                 while siguiente < len(peticiones) and len(en_curso) < paralelo:
@@ -271,8 +360,9 @@ def ejecutar(peticiones, paralelo=None, limitar=True):
         finally:
             for curso in list(en_curso):
                 acabar(curso)
+            escombros.esperar()
     return resultados
 
 
-def ejecutar_uno(peticion, limitar=True):
-    return ejecutar([peticion], 1, limitar)[0]
+def ejecutar_uno(peticion, ajeno=True):
+    return ejecutar([peticion], 1, ajeno)[0]

@@ -5,9 +5,17 @@ from dataclasses import dataclass, field
 import json
 import time
 
+import os
+import sys
+
 import cases
 import comprobar
+import ejecucion
 import raiz
+
+SIN_AISLAR = ("aviso: los programas se comprueban sin aislar, porque {motivo}. Pueden ver y cambiar "
+              "tus ficheros y seguir en marcha después. Para aislarlos, instala bubblewrap "
+              "(sudo apt install bubblewrap) o, si ya está, permite los espacios de nombres de usuario.")
 
 
 @dataclass
@@ -32,12 +40,21 @@ class Pedido:
     json: bool = False
     varios: bool = False
     estilo: str = "texto"
+    aislado: bool = False   # refuse to run anything when runs cannot be isolated
 
 
 def comprobar_todo(pedido):
     """Checks every executable of the request and prints its report; the exit status:
     0 all pass, 1 some dialogue fails, 2 some executable could not be checked."""
     p = pedido.programa
+    aislamiento = ejecucion.aislamiento()
+    if not aislamiento.bwrap:
+        if pedido.aislado:
+            raise raiz.ErrorDeUso(f"no puedo aislar los programas ({aislamiento.motivo}) y se pidió --aislado")
+        print("ejercicios comprobar: " + SIN_AISLAR.format(motivo=aislamiento.motivo), file=sys.stderr)
+    if not pedido.json:
+        print(aislamiento.resumen()[0].upper() + aislamiento.resumen()[1:])
+        print()
     pruebas = comprobar.de_casos(raiz.casos(p), pedido.todo)
     if pedido.aleatorio:
         pruebas += comprobar.aleatorias(p, pedido.aleatorio, pedido.semilla)
@@ -56,10 +73,11 @@ def comprobar_todo(pedido):
 
 def _no_se_comprueba(pedido, entrega):
     if pedido.json:
-        print(json.dumps({"program": pedido.programa.nombre, "executable": entrega.nombre,
-                          "passed": False, "error": entrega.error}, ensure_ascii=False))
+        print(json.dumps({"program": pedido.programa.nombre, "executable": visible(entrega.nombre),
+                          "passed": False, "error": entrega.error,
+                          "isolation": ejecucion.aislamiento().json()}, ensure_ascii=False))
     else:
-        print(f"{entrega.nombre}: {entrega.error}")
+        print(f"{visible(entrega.nombre)}: {entrega.error}")
 
 
 def _reducidos(pedido, entrega, malos):
@@ -79,10 +97,10 @@ def _informar(pedido, entrega, veredictos):
     p = pedido.programa
     malos = [v for v in veredictos if not v.pasa]
     if pedido.json:
-        print(json.dumps(_json(p, entrega.nombre, veredictos,
+        print(json.dumps(_json(p, visible(entrega.nombre), veredictos,
                                pedido.semilla if pedido.aleatorio else None), ensure_ascii=False))
         return
-    resumen = _resumen(p, entrega.nombre if pedido.varios else None, veredictos)
+    resumen = _resumen(p, visible(entrega.nombre) if pedido.varios else None, veredictos)
     if pedido.varios:
         print(resumen)
         return
@@ -111,6 +129,12 @@ def _informar(pedido, entrega, veredictos):
     print(resumen)
 
 
+def visible(nombre):
+    """A file name as it can be shown and put in JSON: blanks, control characters and
+    bytes that are not UTF-8 escaped as in a case file, so that no name can forge a line."""
+    return cases.escape(os.fsencode(nombre))
+
+
 def _resumen(p, nombre, veredictos):
     bien = sum(v.pasa for v in veredictos)
     total = len(veredictos)
@@ -128,6 +152,7 @@ def _json(p, nombre, veredictos, semilla):
         "executable": nombre,
         "passed": all(v.pasa for v in veredictos),
         "seed": semilla,
+        "isolation": ejecucion.aislamiento().json(),
         "cases": [_caso_json(p, v) for v in veredictos],
     }
 

@@ -34,7 +34,7 @@ def run(program, case, timeout):
     prints without end is stopped at the output cap instead of filling the memory."""
     argv = [os.path.basename(program)] + [a.decode("utf-8", "surrogateescape") for a in case.args]
     r = ejecucion.ejecutar_uno(ejecucion.Peticion(argv, program, case.input, timeout),
-                               limitar=False)
+                               ajeno=False)
     if r.error:
         return b"", "not started", r.error.encode()
     if r.limite == ejecucion.TIEMPO:

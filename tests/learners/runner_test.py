@@ -1,34 +1,60 @@
 #!/usr/bin/env python3
-"""The limits every checked program runs under: what ends a run, and what is left of it
-afterwards (no working folder, no process)."""
+"""The runner every checked program goes through: what ends a run, the sandbox it runs
+in (what it sees and what it can touch), its limits, and what is left of it afterwards
+(nothing). The same table runs with the sandbox and, forced, without it."""
 
 import os
 import sys
+import tempfile
 import time
 import unittest
+import uuid
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "learners"))
+import aislamiento  # noqa: E402
 import ejecucion  # noqa: E402
+
+PYTHON = "/usr/bin/python3"  # the system's: the one a sandbox sees
+BOMBA = """import os, time
+hechos = 0
+for _ in range(200):
+    try:
+        if os.fork() == 0:
+            time.sleep(5)
+            os._exit(0)
+        hechos += 1
+    except OSError:
+        break
+print(hechos, flush=True)
+os._exit(0)
+"""
 
 
 def shell(script, entrada=b"", tiempo=5.0):
     return ejecucion.Peticion(["sh", "-c", script], "/bin/sh", entrada, tiempo)
 
 
-def gone(pid):
-    """The process no longer runs (a zombie whose parent has not reaped it counts)."""
-    for _ in range(100):
+def vivos(marca):
+    """Processes whose command line holds `marca`."""
+    encontrados = []
+    for pid in os.listdir("/proc"):
         try:
-            with open(f"/proc/{pid}/stat") as f:
-                if f.read().rsplit(")", 1)[1].split()[0] == "Z":
-                    return True
-        except FileNotFoundError:
-            return True
-        time.sleep(0.02)
-    return False
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                if marca.encode() in f.read():
+                    encontrados.append(pid)
+        except OSError:
+            pass
+    return encontrados
 
 
-class Limits(unittest.TestCase):
+def sin_aislar():
+    """Runs from now on as where bwrap cannot run."""
+    ejecucion.aislamiento()
+    ejecucion._elegido[0].cerrar()
+    ejecucion._elegido[0] = aislamiento.Aislamiento(None, "se desactivó en la prueba", None)
+
+
+class Runs(unittest.TestCase):
     def test_what_ends_a_run(self):
         # (request, expected limit, expected exit status, expected signal)
         tabla = [
@@ -45,33 +71,114 @@ class Limits(unittest.TestCase):
         self.assertEqual(resultados[0].salida, b"hola\n")
         self.assertEqual(len(resultados[4].salida), ejecucion.LIMITE_SALIDA)
 
+    def test_output_kept_and_errors_kept_from_the_end(self):
+        r = ejecucion.ejecutar_uno(ejecucion.Peticion(
+            ["sh", "-c", "seq 100000; seq 200000 >&2; echo fin >&2"], "/bin/sh", guardar=10))
+        self.assertEqual((r.estado, r.salida), (0, b"1\n2\n3\n4\n5\n"))
+        self.assertTrue(r.errores.endswith(b"200000\nfin\n"))
+        self.assertEqual(len(r.errores), ejecucion.LIMITE_ERRORES)
+        self.assertTrue(r.errores_cortados)
+
     def test_the_argument_vector_reaches_the_program_as_is(self):
         r = ejecucion.ejecutar_uno(ejecucion.Peticion(["printf", "%s|", "a;b", "$HOME", "*"], "/usr/bin/printf"))
         self.assertEqual(r.salida, b"a;b|$HOME|*|")
 
+    def test_nothing_it_started_outlives_it(self):
+        marca = f"marca-{uuid.uuid4().hex}"
+        huidas = [
+            f"sleep 30 {marca} & echo lista",                               # a child left behind
+            f"setsid sh -c 'sleep 30 {marca}' & echo lista",                # in a session of its own
+            f"(sh -c 'sleep 30 {marca}' &) ; echo lista",                   # a double fork
+            f"set -m; sh -c 'sleep 30 {marca}' & echo lista; sleep 30",     # its own process group, at the limit
+        ]
+        inicio = time.monotonic()
+        resultados = ejecucion.ejecutar([shell(h, tiempo=1.0) for h in huidas])
+        self.assertLess(time.monotonic() - inicio, 3.0)
+        for h, r in zip(huidas, resultados):
+            with self.subTest(h):
+                self.assertEqual(r.salida, b"lista\n")
+        self.assertEqual(vivos(marca), [])
+
+
+class Sandbox(unittest.TestCase):
+    """What a sandboxed run sees; where bwrap cannot run here, these are failures."""
+
+    def setUp(self):
+        self.a = ejecucion.aislamiento()
+        self.assertIsNotNone(self.a.bwrap, self.a.motivo)
+
+    def correr(self, script, **opciones):
+        return ejecucion.ejecutar_uno(shell(script, **opciones))
+
+    def test_its_folder_is_fresh_private_and_bounded(self):
+        a, b = ejecucion.ejecutar([shell("pwd; echo $HOME; ls -A; touch f; ls -A /tmp"), shell("ls -A")])
+        self.assertEqual(a.salida, b"/tmp\n/tmp\nf\n")
+        self.assertEqual(b.salida, b"")
+        r = self.correr("cat /dev/zero > f; echo $?; wc -c < f")
+        self.assertEqual(int(r.salida.split()[-1]), ejecucion.LIMITE_FICHERO)
+
+    def test_it_sees_only_the_system_and_itself(self):
+        raiz = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+        with tempfile.TemporaryDirectory() as casa:
+            prueba = os.path.join(casa, "prueba")
+            with open(prueba, "w") as f:
+                f.write("#!/bin/sh\nenv | sort; ls /proc/self/fd; ls /programa; echo $0\n"
+                        f"ls {raiz} {casa} {os.path.expanduser('~')} 2>&1 >/dev/null | wc -l\n"
+                        "touch /usr/x /etc/x /x 2>/dev/null; echo $?\n"
+                        "cat /proc/net/dev | tail -n +3 | cut -d: -f1\n"
+                        "(exec 3</dev/tty) 2>/dev/null || echo sin terminal\n")
+            os.chmod(prueba, 0o755)
+            r = ejecucion.ejecutar_uno(ejecucion.Peticion(["sorter"], prueba))
+        self.assertEqual(r.salida.decode().split("\n"), [
+            "HOME=/tmp", "LANG=C.UTF-8", f"PATH={aislamiento.PATH}", "PWD=/tmp",
+            "0", "1", "2", "3",  # 3 is ls's own folder
+            "sorter", "/programa/sorter", "3", "1", "    lo", "sin terminal", ""])
+
+    def test_the_collections_own_files_are_hidden(self):
+        # As when it is installed under a system folder: the tree bound read-only, but
+        # its programs, cases, tools and docs not there.
+        raiz = os.environ["EJERCICIOS_RAIZ"]
+        carpetas = aislamiento._propios()
+        self.assertIn(os.path.realpath(os.path.join(raiz, "libexec", "ejercicios")), carpetas)
+        sistema = aislamiento.SISTEMA
+        aislamiento.SISTEMA = sistema + (raiz,)
+        try:
+            r = self.correr(f"ls {raiz}/bin; for c in " + " ".join(carpetas) + "; do ls -A $c | wc -l; done")
+        finally:
+            aislamiento.SISTEMA = sistema
+        self.assertEqual(r.salida.split(), [b"ejercicios"] + [b"0"] * len(carpetas))
+
+    def test_memory_and_processes_are_capped_per_run(self):
+        if not self.a.grupos:
+            self.skipTest("no cgroup can be written here: " + self.a.resumen())
+        bomba, memoria = ejecucion.ejecutar([
+            ejecucion.Peticion(["python3", "-c", BOMBA], PYTHON, tiempo=3),
+            ejecucion.Peticion(["python3", "-c", "b = []\nwhile True: b.append(bytearray(2**24))"], PYTHON),
+        ])
+        self.assertLess(int(bomba.salida), aislamiento.PROCESOS)
+        self.assertTrue(memoria.memoria, memoria)
+
+
+class WithoutSandbox(unittest.TestCase):
+    """Where bwrap cannot run: a folder of its own, removed afterwards even when made
+    read-only, and limits per process that never count the user's other processes."""
+
+    @classmethod
+    def setUpClass(cls):
+        sin_aislar()
+
     def test_a_fresh_folder_removed_afterwards(self):
-        a, b = ejecucion.ejecutar([shell("pwd; ls -A; touch f"), shell("pwd")])
+        a, b = ejecucion.ejecutar([shell("pwd; ls -A; mkdir -p d/e; touch d/e/f; chmod 0 d/e d"), shell("pwd")])
         carpeta = a.salida.decode().splitlines()[0]
         self.assertEqual(a.salida.decode().splitlines()[1:], [])
         self.assertNotEqual(carpeta, b.salida.decode().strip())
         self.assertFalse(os.path.exists(carpeta))
 
-    def test_nothing_it_started_outlives_it(self):
-        r = ejecucion.ejecutar_uno(shell("sleep 30 & echo $!"))
-        self.assertEqual(r.estado, 0)
-        self.assertTrue(gone(int(r.salida)))
-        r = ejecucion.ejecutar_uno(shell("sleep 30 & echo $!; sleep 30", tiempo=0.3))
-        self.assertEqual(r.limite, ejecucion.TIEMPO)
-        self.assertTrue(gone(int(r.salida)))
-
-    def test_no_terminal_and_bounded_files_and_memory(self):
-        tty, fichero, memoria = ejecucion.ejecutar([
-            shell("exec 3</dev/tty && echo abierta"),
+    def test_limits_per_process(self):
+        fichero, memoria = ejecucion.ejecutar([
             shell(f"head -c {ejecucion.LIMITE_FICHERO + 1} /dev/zero > f; wc -c < f"),
-            ejecucion.Peticion(["python3", "-c", f"bytearray({ejecucion.LIMITE_MEMORIA})"],
-                               sys.executable),
+            ejecucion.Peticion(["python3", "-c", f"bytearray({aislamiento.MEMORIA_VIRTUAL})"], PYTHON),
         ])
-        self.assertNotEqual(tty.estado, 0)
         self.assertEqual(int(fichero.salida), ejecucion.LIMITE_FICHERO)
         self.assertIn(b"MemoryError", memoria.errores)
 
