@@ -100,8 +100,10 @@ class Reports(unittest.TestCase):
         bien, mal = solucion("c", "sorter"), solucion("faulty", "sorter_order")
         estado, salida, _ = ejercicios("comprobar", "--varios", "sorter", bien, mal)
         self.assertEqual(estado, 1)
-        self.assertEqual(salida.splitlines(), [f"{bien}: sorter: los 3 diálogos como se esperaba.",
-                                               f"{mal}: sorter: fallan 3 de 3 diálogos."])
+        cabecera, blanco, *lineas = salida.splitlines()
+        self.assertRegex(cabecera, "^Cada diálogo se ejecuta aislado")
+        self.assertEqual(lineas, [f"{bien}: sorter: los 3 diálogos como se esperaba.",
+                                  f"{mal}: sorter: fallan 3 de 3 diálogos."])
         estado, salida, _ = ejercicios("comprobar", "--varios", "--json", "sorter", bien, mal)
         lineas = [json.loads(l) for l in salida.splitlines()]
         self.assertEqual([(l["executable"], l["passed"]) for l in lineas], [(bien, True), (mal, False)])
