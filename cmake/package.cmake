@@ -15,8 +15,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Computed from the binaries: nothing for static programs, libc and libstdc++ otherwise.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The learners' tools (ejemplo, comprobar, grabar) are Python 3, standard library only.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3")
+# The learners' tools (ejemplo, comprobar, grabar) are Python 3, standard library only;
+# comprobar runs every checked program inside a bubblewrap sandbox.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, bubblewrap")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "console exercises of an introductory programming course, in Spanish")
 set(CPACK_PACKAGE_DESCRIPTION
