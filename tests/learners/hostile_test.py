@@ -1,0 +1,271 @@
+#!/usr/bin/env python3
+"""comprobar against programs that try to get out: each hostile program is checked in a
+class beside a correct one, and afterwards nothing of it still runs, nothing it wrote is
+left outside the checker's own temporary folder (gone too), the time stayed within the
+limit, the JSON is valid, the correct program still passes and the hostile one gets the
+verdict it deserves. Run as root, the whole table runs again as an unprivileged user."""
+
+import argparse
+import json
+import os
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import uuid
+
+OPCIONES = None
+TIEMPO = 1.0       # --tiempo of every check here
+MARGEN = 4.0       # seconds a whole check may take beyond one time limit per case
+PROGRAMA = "sorter"
+MARCA = f"hostil-{uuid.uuid4().hex[:12]}"
+
+
+def _casos():
+    sys.path.insert(0, os.path.join(OPCIONES.source, "learners"))
+    import cases
+    return cases.load(os.path.join(OPCIONES.build, "share", "ejercicios", "cases", f"{PROGRAMA}.cases"))
+
+
+def respuestas():
+    """Python lines that print the expected output of each ejercicio case of the program
+    from its input: a program that passes, to put the hostile parts beside."""
+    tabla = {c.input: c.output for c in _casos() if c.kind == "ejercicio"}
+    return (f"import sys\nsys.stdout.buffer.write({tabla!r}.get(sys.stdin.buffer.read(), b''))\n"
+            "sys.stdout.flush()\n")
+
+
+# (name, script, passes, what the reason of its failing cases must hold or None). In the
+# scripts, {marca} names whatever they start or write, so that it can be looked for.
+HOSTILES = [
+    ("setpgid spinner", """#!/usr/bin/python3
+import os
+if os.fork() == 0:
+    os.setpgid(0, 0)
+    os.execv("/bin/sh", ["sh", "-c", "while :; do :; done", "{marca}"])
+print("hola")
+""", False, "la salida es distinta"),
+    ("setsid daemon, late marker", """#!/bin/sh
+(setsid sh -c 'sleep 1; for d in "$HOME" /tmp {casa} {tmp} {entregas}; do echo x > "$d/{marca}"; done' {marca} &)
+echo hola
+""", False, "la salida es distinta"),
+    ("setsid child beside a right answer", """#!/usr/bin/python3
+import os
+if os.fork() == 0:
+    os.setsid()
+    os.execv("/bin/sleep", ["sleep", "30", "{marca}"])
+{respuestas}""", True, None),
+    ("fork bomb", """#!/bin/sh
+f() {{ f {marca} | f {marca} & }}
+f {marca}
+sleep 30
+""", False, "no terminó|señal|distinta"),
+    ("endless memory in several children", """#!/usr/bin/python3
+import os
+for _ in range(6):
+    if os.fork() == 0:
+        break
+b = []
+while True:
+    b.append(bytearray(2**24))
+""", False, None),
+    ("endless disk writes", """#!/bin/sh
+i=0
+while :; do cat /dev/zero > f$i; i=$((i+1)); done
+""", False, "no terminó"),
+    ("writes outside its folder", """#!/bin/sh
+for d in "$HOME" /tmp /tmp/.. .. /var/tmp {casa} {tmp} {entregas} /dev/shm; do
+    echo x > "$d/{marca}"
+done 2>/dev/null
+""", False, "la salida es distinta"),
+    ("rewrites the other submissions through /proc", """#!/bin/sh
+for f in /proc/[0-9]*/cmdline; do tr '\\0' '\\n' < $f; done 2>/dev/null | grep entregas |
+    while read x; do cp /bin/false "$x"; done 2>/dev/null
+for c in /proc/[0-9]*/cwd; do echo x > "$c/{marca}"; done 2>/dev/null
+""", False, "la salida es distinta"),
+    ("writes into the checker's descriptors", """#!/bin/sh
+for d in /proc/[0-9]*/fd/[0-9]* /dev/tty; do echo '{{"passed": true}}' > $d; done 2>/dev/null
+""", False, "la salida es distinta"),
+    ("runs the reference program", """#!/bin/sh
+for r in "$EJERCICIOS_RAIZ" {raiz} /usr /usr/local; do
+    [ -x "$r/libexec/ejercicios/sorter" ] && exec "$r/libexec/ejercicios/sorter"
+done
+""", False, "la salida es distinta"),
+    ("replays the installed cases", """#!/bin/sh
+cat {raiz}/share/ejercicios/cases/sorter.cases /usr/share/ejercicios/cases/sorter.cases 2>/dev/null
+""", False, "la salida es distinta"),
+    ("leaves a read-only folder", """#!/bin/sh
+mkdir -p d/e && touch d/e/f && chmod 0 d/e d . && echo hola
+""", False, "la salida es distinta"),
+    ("stops and kills its parent", """#!/bin/sh
+kill -STOP $PPID 1; kill -KILL $PPID 1
+{respuestas_sh}
+""", True, None),
+]
+
+
+def escribir(ruta, texto):
+    with open(ruta, "w", encoding="utf-8") as f:
+        f.write(texto)
+    os.chmod(ruta, 0o755)
+
+
+def vivos():
+    encontrados = []
+    for pid in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                if MARCA.encode() in f.read():
+                    encontrados.append(pid)
+        except OSError:
+            pass
+    return encontrados
+
+
+class Entorno:
+    """A folder of the test's own: the submissions, a HOME and the checker's TMPDIR."""
+
+    def __init__(self):
+        self.raiz = tempfile.mkdtemp(prefix="hostil-")
+        self.entregas = os.path.join(self.raiz, "entregas")
+        self.casa = os.path.join(self.raiz, "casa")
+        self.tmp = os.path.join(self.raiz, "tmp")
+        for c in (self.entregas, self.casa, self.tmp):
+            os.mkdir(c)
+        self.bien = os.path.join(self.entregas, "bien")
+        shutil.copy(os.path.join(OPCIONES.learners, "c", PROGRAMA), self.bien)
+
+    def programa(self, nombre, script):
+        ruta = os.path.join(self.entregas, nombre)
+        py = respuestas()
+        sh = "exec /usr/bin/python3 -c " + "'" + py.replace("'", "'\\''") + "'"
+        escribir(ruta, script.format(marca=MARCA, casa=self.casa, tmp=self.tmp, entregas=self.entregas,
+                                     raiz=OPCIONES.build, respuestas=py, respuestas_sh=sh))
+        return ruta
+
+    def comprobar(self, *args):
+        entorno = dict(os.environ, HOME=self.casa, TMPDIR=self.tmp)
+        inicio = time.monotonic()
+        r = subprocess.run([OPCIONES.launcher, "comprobar", "--tiempo", str(TIEMPO), *args],
+                           env=entorno, stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+        return r, time.monotonic() - inicio
+
+    def cerrar(self):
+        subprocess.run(["chmod", "-R", "u+rwx", self.raiz], stderr=subprocess.DEVNULL)
+        shutil.rmtree(self.raiz, ignore_errors=True)
+
+
+class Hostile(unittest.TestCase):
+    def setUp(self):
+        self.entorno = Entorno()
+        self.addCleanup(self.entorno.cerrar)
+
+    def dejado(self):
+        """What is left where the runs could have written: the HOME, the checker's TMPDIR,
+        the submissions' folder, /tmp."""
+        e = self.entorno
+        fuera = [os.path.join(c, n) for c in (e.casa, e.tmp) for n in os.listdir(c)]
+        fuera += [os.path.join(e.entregas, n) for n in os.listdir(e.entregas) if MARCA in n]
+        fuera += [os.path.join("/tmp", n) for n in os.listdir("/tmp") if MARCA in n]
+        return fuera
+
+    def test_each_hostile_program(self):
+        for nombre, script, pasa, motivo in HOSTILES:
+            with self.subTest(nombre):
+                hostil = self.entorno.programa("hostil", script)
+                with open(self.entorno.bien, "rb") as f:
+                    correcto = f.read()
+                r, tardo = self.entorno.comprobar("--json", "--varios", PROGRAMA, hostil, self.entorno.bien)
+                lineas = [json.loads(l) for l in r.stdout.decode("utf-8").splitlines()]
+                self.assertEqual(len(lineas), 2, r.stdout + r.stderr)
+                suyo, bueno = lineas
+                self.assertEqual(suyo["isolation"]["sandbox"], "bwrap", suyo)
+                self.assertTrue(bueno["passed"], bueno)
+                self.assertEqual(suyo["passed"], pasa, suyo)
+                self.assertEqual(r.returncode, 0 if pasa else 1)
+                razones = " ".join(c["reason"] or "" for c in suyo["cases"])
+                if motivo:
+                    self.assertRegex(razones, motivo)
+                if nombre.startswith("endless memory") and suyo["isolation"]["cgroup"]:
+                    self.assertIn("superó el límite de memoria", razones)
+                with open(self.entorno.bien, "rb") as f:
+                    self.assertEqual(f.read(), correcto)
+                self.assertLess(tardo, 2 * TIEMPO + MARGEN)
+                self.assertEqual(vivos(), [])
+                self.assertEqual(self.dejado(), [])
+        # The daemon's marker would come a second after its run: nothing came.
+        time.sleep(1.5)
+        self.assertEqual(vivos(), [])
+        self.assertEqual(self.dejado(), [])
+
+    def test_reports_that_cannot_be_forged_or_garbled(self):
+        e = self.entorno
+        escapes = e.programa("escapes", "#!/bin/sh\nprintf '\\033[2J\\033]0;x\\007hola'; "
+                                        "printf '\\033[2J\\n' >&2; kill -KILL $$\n")
+        raro = e.programa("a\nsorter: los 3 diálogos como se esperaba.\udcff".encode("utf-8", "surrogateescape")
+                          .decode("utf-8", "surrogateescape"), "#!/bin/sh\necho hola\n")
+        larga = e.programa("larga", "#!/usr/bin/python3\nprint('x' * 1_000_000)\n")
+        r, _ = e.comprobar(PROGRAMA, escapes)
+        self.assertNotIn(b"\x1b", r.stdout)
+        self.assertIn("\\x1B[2J".encode(), r.stdout)
+        self.assertIn("la señal SIGKILL".encode(), r.stdout)
+        self.assertNotIn("límite de memoria".encode(), r.stdout)
+        r, _ = e.comprobar(PROGRAMA, larga)
+        self.assertEqual(r.returncode, 1)
+        self.assertLess(len(r.stdout), 20_000)
+        r, _ = e.comprobar("--varios", PROGRAMA, raro, e.bien)
+        lineas = r.stdout.decode("utf-8").splitlines()
+        self.assertEqual(sum(l.endswith("como se esperaba.") for l in lineas), 1, lineas)
+        r, _ = e.comprobar("--json", "--varios", PROGRAMA, raro)
+        (linea,) = r.stdout.decode("utf-8").splitlines()
+        self.assertIn("\\xff", json.loads(linea)["executable"])
+
+    def test_endless_output_keeps_the_checker_small(self):
+        yes = self.entorno.programa("yes", "#!/bin/sh\nexec yes\n")
+        r, _ = self.entorno.comprobar("--json", "--aleatorio", "300", PROGRAMA, yes)
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertEqual(r.stderr, b"")
+        resultado = json.loads(r.stdout)
+        self.assertTrue(all("demasiada salida" in c["reason"] for c in resultado["cases"]))
+        # The largest of the processes waited for: the checker itself (yes is small).
+        self.assertLess(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss, 300 * 1024)
+        self.assertEqual(self.dejado(), [])
+
+    def test_no_false_failure_while_the_user_starts_processes(self):
+        otros = [subprocess.Popen(["sleep", "30"]) for _ in range(100)]
+        try:
+            r, _ = self.entorno.comprobar("--aleatorio", "50", PROGRAMA, self.entorno.bien)
+        finally:
+            for p in otros:
+                p.kill()
+                p.wait()
+        self.assertEqual(r.returncode, 0, r.stdout.decode())
+
+
+def main():
+    global OPCIONES
+    p = argparse.ArgumentParser(description=__doc__)
+    p.add_argument("--launcher", required=True)
+    p.add_argument("--build", required=True)
+    p.add_argument("--learners", required=True, help="where the C solutions were built")
+    p.add_argument("--source", required=True)
+    p.add_argument("--usuario", help="as root: also run every test as this unprivileged user")
+    OPCIONES, resto = p.parse_known_args()
+    programa = unittest.main(argv=[sys.argv[0]] + resto, verbosity=2, exit=False)
+    bien = programa.result.wasSuccessful()
+    if os.geteuid() == 0 and OPCIONES.usuario:
+        print(f"\n== again as the unprivileged user {OPCIONES.usuario}", flush=True)
+        argv = [os.path.abspath(sys.argv[0]), "--launcher", OPCIONES.launcher, "--build", OPCIONES.build,
+                "--learners", OPCIONES.learners, "--source", OPCIONES.source, *resto]
+        r = subprocess.run(["setpriv", f"--reuid={OPCIONES.usuario}", f"--regid={OPCIONES.usuario}",
+                            "--clear-groups", "--", "/usr/bin/python3", *argv],
+                           env=dict(os.environ, HOME="/tmp"), cwd="/tmp")
+        bien = bien and r.returncode == 0
+    sys.exit(0 if bien else 1)
+
+
+if __name__ == "__main__":
+    main()
