@@ -159,6 +159,26 @@ class Sandbox(unittest.TestCase):
         self.assertTrue(memoria.memoria, memoria)
 
 
+class Sanitizer(unittest.TestCase):
+    """A correct program built with AddressSanitizer passes where a cgroup caps memory; where
+    only a per-process address-space limit can, the report says that is why it fails."""
+
+    def test_a_sanitizer_build(self):
+        import comprobar
+        peticion = ejecucion.Peticion(["sorter"], os.environ["SANITIZADO"], b"5\n4\n3\n2\n1\n")
+        prueba = comprobar.Prueba("prueba", "ejercicio", [], peticion.entrada, b"", 0)
+        a = ejecucion.aislamiento()
+        if a.grupos:
+            r = ejecucion.ejecutar_uno(peticion)
+            self.assertEqual(r.estado, 0, r.errores[-300:])
+        grupos, a.grupos = a.grupos, None
+        try:
+            r = ejecucion.ejecutar_uno(peticion)
+        finally:
+            a.grupos = grupos
+        self.assertIn("AddressSanitizer", comprobar.motivo(prueba, r, 2.0))
+
+
 class WithoutSandbox(unittest.TestCase):
     """Where bwrap cannot run: a folder of its own, removed afterwards even when made
     read-only, and limits per process that never count the user's other processes."""

@@ -48,6 +48,7 @@ class Reports(unittest.TestCase):
         ("largest_blank", "largest", [], ["la salida es distinta en la línea 5",
                                           "mayor:··9↵",
                                           "Pista: Sobra un espacio aquí."]),
+        ("intake_added_accent", "intake", [], ["Pista: Sobra la tilde: el ejercicio escribe «Numero1»."]),
         ("radius_decimals", "radius", [], ["✗ radius-1 (ejercicio): la salida es distinta en la línea 3",
                                            "Pista: Se esperaban 3 decimales y tu programa escribe 2"]),
         ("greeter_status", "greeter", [], ["✗ three (ejercicio): terminó con el estado 1 y se esperaba 0",
@@ -116,7 +117,7 @@ class Reports(unittest.TestCase):
             for args, texto in [
                 (["comprobar", "sortr", solucion("c", "sorter")], "¿Quisiste decir sorter?"),
                 (["comprobar", "sorter", "/no/existe"], "no encuentro el ejecutable «/no/existe»"),
-                (["comprobar", "sorter", no_ejecutable.name], "no es un ejecutable"),
+                (["comprobar", "sorter", no_ejecutable.name], "no tiene permiso de ejecución"),
                 (["comprobar", "sorter", os.path.join(OPCIONES.source, "tests", "learners", "c", "sorter.c")],
                  "es el programa fuente: compílalo antes"),
                 (["comprobar", "sorter"], "falta el ejecutable"),
