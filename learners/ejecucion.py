@@ -211,7 +211,9 @@ class _Curso:
         elif codigo < 0:
             r.senal = -codigo
         elif bwrap and _aislamiento.es_fallo_de_bwrap(codigo, r.salida, errores):
-            r.error = errores.decode("utf-8", "replace").strip()
+            r.error = ("el entorno aislado no pudo ponerlo en marcha (si es un guion, su intérprete "
+                       "tiene que estar en el sistema, en /usr): "
+                       + errores.decode("utf-8", "replace").strip().splitlines()[-1])
         elif bwrap and codigo > 128 and codigo - 128 in _SENALES:
             r.senal = codigo - 128  # the sandbox's own init ends with 128 + the signal
         else:
