@@ -6,6 +6,7 @@
 #   share/bash-completion/completions/ejercicios
 #   share/doc/ejercicios/               README, LICENSE, CHANGELOG
 include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/ordenes.cmake)  # the tools' grammar, for man and completion
 
 # The launcher finds the programs and its data as ../libexec and ../share from itself.
 foreach(_dir BINDIR:bin LIBEXECDIR:libexec DATADIR:share)
@@ -77,7 +78,8 @@ set(EJERCICIOS_CASES "")
 foreach(_name ${PROGRAMS})
   list(APPEND EJERCICIOS_CASES ${PROJECT_SOURCE_DIR}/tests/transcripts/${_name}.cases)
 endforeach()
-file(GLOB EJERCICIOS_LEARNERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/learners/*.py)
+file(GLOB EJERCICIOS_LEARNERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/learners/*.py
+     ${PROJECT_SOURCE_DIR}/learners/*.json)
 function(link_into folder)
   file(MAKE_DIRECTORY ${folder})
   file(GLOB _old ${folder}/*)
@@ -107,7 +109,8 @@ install(FILES ${EJERCICIOS_CASES} DESTINATION ${CMAKE_INSTALL_DATADIR}/ejercicio
 if(EXISTS ${PROJECT_SOURCE_DIR}/learners)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/learners/
           DESTINATION ${CMAKE_INSTALL_DATADIR}/ejercicios/learners
-          USE_SOURCE_PERMISSIONS FILES_MATCHING PATTERN "*.py" PATTERN "__pycache__" EXCLUDE)
+          USE_SOURCE_PERMISSIONS FILES_MATCHING PATTERN "*.py" PATTERN "*.json"
+          PATTERN "__pycache__" EXCLUDE)
 endif()
 # The web page, when a build has made it: this tree's, or the web preset's named here.
 set(EJERCICIOS_WEB_DIR ${EJERCICIOS_SHARE}/web CACHE PATH "The built web page to install")

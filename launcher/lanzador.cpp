@@ -47,7 +47,8 @@ const Programa* buscarPrograma(std::string_view nombre) {
 }
 
 bool esOrden(std::string_view palabra) {
-    return std::find(std::begin(ordenes), std::end(ordenes), palabra) != std::end(ordenes);
+    return std::any_of(std::begin(usos), std::end(usos),
+                       [palabra](const Uso& u) { return u.orden == palabra; });
 }
 
 std::vector<std::string_view> nombresParecidos(std::string_view escrito,
@@ -87,7 +88,7 @@ std::string textoLista(std::string_view orden) {
     std::size_t ancho = 0;
     for (const Programa& p : programas) ancho = std::max(ancho, p.nombre.size());
     std::string s;
-    s.append("Uso: ").append(orden).append(" PROGRAMA [ARGUMENTOS...]\n");
+    s.append("Uso: ").append(orden).append(" ").append(usoLanzador).append("\n");
     std::string_view grupo;
     for (const Programa& p : programas) {
         if (p.grupo != grupo) {
@@ -102,39 +103,37 @@ std::string textoLista(std::string_view orden) {
 }
 
 std::string textoAyuda(std::string_view orden) {
-    const std::string o(orden);
-    return "Uso: " + o +
-           " PROGRAMA [ARGUMENTOS...]\n"
-           "     " +
-           o +
-           " ejemplo PROGRAMA\n"
-           "     " +
-           o +
-           " comprobar PROGRAMA EJECUTABLE... [OPCIONES]\n"
-           "     " +
-           o +
-           " grabar PROGRAMA [FICHERO]\n"
-           "\n"
-           "Inicia uno de los programas de consola de un curso de introducción a la\n"
-           "programación con los argumentos dados. El programa lee del teclado y escribe\n"
-           "en la pantalla como si se hubiera iniciado él solo, y su estado de salida es\n"
-           "el del programa. Sin argumentos, muestra la lista de programas.\n"
-           "\n"
-           "Órdenes para practicar con los programas (necesitan python3):\n"
-           "  ejemplo PROGRAMA       muestra diálogos de ejemplo del programa\n"
-           "  comprobar PROGRAMA EJECUTABLE...\n"
-           "                         compara tu propio programa con el de referencia\n"
-           "  grabar PROGRAMA [FICHERO]\n"
-           "                         juega con el programa y guarda el diálogo como un caso\n"
-           "Cada orden explica sus opciones con --help.\n"
-           "\n"
-           "Opciones:\n"
-           "  -h, --help             muestra esta ayuda y termina\n"
-           "  --version              muestra la versión y termina\n"
-           "\n"
-           "Estado de salida: el del programa; 2 si el nombre no es el de ningún programa\n"
-           "o la orden está mal escrita.\n"
-           "Más información: man ejercicios\n";
+    std::string s;
+    s.append("Uso: ").append(orden).append(" ").append(usoLanzador).append("\n");
+    for (const Uso& u : usos)
+        s.append("     ").append(orden).append(" ").append(u.orden).append(" ").append(u.operandos)
+            .append("\n");
+    s.append(
+        "\n"
+        "Inicia uno de los programas de consola de un curso de introducción a la\n"
+        "programación con los argumentos dados. El programa lee del teclado y escribe\n"
+        "en la pantalla como si se hubiera iniciado él solo, y su estado de salida es\n"
+        "el del programa. Sin argumentos, muestra la lista de programas.\n"
+        "\n"
+        "Órdenes para practicar con los programas (necesitan python3):\n");
+    std::size_t ancho = 0;
+    for (const Uso& u : usos) ancho = std::max(ancho, u.orden.size());
+    for (const Uso& u : usos)
+        if (!u.resumen.empty())
+            s.append("  ").append(u.orden).append(ancho + 3 - u.orden.size(), ' ')
+                .append(u.resumen).append("\n");
+    s.append(notaOrdenes);
+    s.append(
+        "Cada orden explica sus opciones con --help.\n"
+        "\n"
+        "Opciones:\n"
+        "  -h, --help             muestra esta ayuda y termina\n"
+        "  --version              muestra la versión y termina\n"
+        "\n"
+        "Estado de salida: el del programa; 2 si el nombre no es el de ningún programa\n"
+        "o la orden está mal escrita.\n"
+        "Más información: man ejercicios\n");
+    return s;
 }
 
 std::string textoVersion() {

@@ -21,8 +21,16 @@ inline constexpr Programa programas[] = {
 #include "programs.inc"
 };
 
-// The subcommands handed on to the learners' tools.
-inline constexpr std::string_view ordenes[] = {"ejemplo", "comprobar", "grabar"};
+// The learners' tools' usage lines, one per line of usage: the subcommand handed on to
+// the tool, what follows it, and its one-line summary (empty on its further lines).
+struct Uso {
+    std::string_view orden;
+    std::string_view operandos;
+    std::string_view resumen;
+};
+
+// usoLanzador, notaOrdenes and usos[], as the build wrote them from learners/ordenes.json.
+#include "ordenes.inc"
 
 const Programa* buscarPrograma(std::string_view nombre);
 bool esOrden(std::string_view palabra);

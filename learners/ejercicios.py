@@ -4,112 +4,68 @@
     python3 ROOT/share/ejercicios/learners/ejercicios.py SUBCOMMAND ARGS...
 with EJERCICIOS_RAIZ=ROOT. Everything a user reads here is Spanish."""
 
+import errno
 import os
-import shutil
+import signal
 import sys
 
 sys.dont_write_bytecode = True  # an installed tree stays as the package left it
 
-import cases  # noqa: E402
-import informes  # noqa: E402
 import dialogo  # noqa: E402
+import ejecutable  # noqa: E402
 import grabar  # noqa: E402
+import informes  # noqa: E402
+import orden  # noqa: E402
 import raiz  # noqa: E402
 
-AYUDA = {
-    "ejemplo": """\
-uso: ejercicios ejemplo PROGRAMA [CASO...] [--todo]
-
-Muestra un diálogo de ejemplo del programa tal como se ve en la pantalla: cada
-pregunta, la respuesta que se escribe tras ella y lo que el programa escribe
-después. Sin CASO, el primer ejemplo del ejercicio y la lista de los demás.
-
-  CASO      el nombre de un caso del programa (se pueden dar varios)
-  --todo    todos los casos, también los que prueban la entrada no válida
-""",
-    "comprobar": """\
-uso: ejercicios comprobar [OPCIONES] PROGRAMA EJECUTABLE [ARGUMENTOS...]
-     ejercicios comprobar [OPCIONES] --varios PROGRAMA EJECUTABLE...
-
-Comprueba tu programa (EJECUTABLE, con sus ARGUMENTOS) con los casos del
-ejercicio PROGRAMA y, si se pide, con diálogos al azar comparados con el programa
-de referencia. Termina con 0 si todo está bien, 1 si algo falla y 2 si la orden
-no es correcta.
-
-  --todo            también los casos de entrada no válida, fin de la entrada,
-                    textos demasiado largos y números de más de 32 bits
-  --tiempo S        segundos que puede tardar cada diálogo (2 si no se dice)
-  --aleatorio N     N diálogos al azar además de los casos
-  --semilla S       la semilla de esos diálogos (para repetirlos)
-  --json            los resultados en JSON, una línea por ejecutable
-  --varios          cada EJECUTABLE es un programa distinto (las entregas de una
-                    clase): una línea de resumen por cada uno
-""",
-    "grabar": """\
-uso: ejercicios grabar [OPCIONES] PROGRAMA [FICHERO] [-- ARGUMENTOS...]
-
-Juega con el programa como siempre mientras graba el diálogo; al final (cuando el
-programa acaba, o con Ctrl-D) lo añade como un caso a FICHERO (PROGRAMA.cases si
-no se dice).
-
-  --nombre NOMBRE   el nombre del caso (si no se da, se pregunta)
-  --tipo TIPO       ejercicio o extra (si no se da, se pregunta)
-""",
-}
-
-GENERAL = """\
-uso: ejercicios ejemplo PROGRAMA
-     ejercicios comprobar PROGRAMA EJECUTABLE [ARGUMENTOS...]
-     ejercicios grabar PROGRAMA [FICHERO]
-
-Con --help tras la orden, lo que hace cada una.
-"""
 
 
-def _error(orden, mensaje):
+class ErrorDeEscritura(BaseException):
+    """Standard output could not be written. Like KeyboardInterrupt it is no Exception,
+    so that no handler on its way takes it for a failed run; the `finally` blocks on its
+    way still clean up."""
+
+    def __init__(self, error):
+        super().__init__(error)
+        self.error = error
+
+
+class Senal(BaseException):
+    """SIGHUP or SIGTERM arrived: the tool ends with 128 + its number, after the
+    `finally` blocks on the way have ended and removed the runs."""
+
+    def __init__(self, numero):
+        super().__init__(numero)
+        self.numero = numero
+
+
+class _Salida:
+    """Standard output, whose write errors become ErrorDeEscritura."""
+
+    def __init__(self, flujo):
+        self._flujo = flujo
+
+    def write(self, texto):
+        try:
+            return self._flujo.write(texto)
+        except OSError as e:
+            raise ErrorDeEscritura(e) from None
+
+    def flush(self):
+        try:
+            self._flujo.flush()
+        except OSError as e:
+            raise ErrorDeEscritura(e) from None
+
+    def __getattr__(self, nombre):
+        return getattr(self._flujo, nombre)
+
+
+def _error(orden, mensaje, uso=True):
     print(f"ejercicios {orden}: {mensaje}", file=sys.stderr)
-    print(f"Para ver cómo se usa: ejercicios {orden} --help", file=sys.stderr)
+    if uso:
+        print(f"Para ver cómo se usa: ejercicios {orden} --help", file=sys.stderr)
     return 2
-
-
-def _numero(texto, tipo, nombre, minimo):
-    try:
-        valor = tipo(texto)
-    except (TypeError, ValueError):
-        raise raiz.ErrorDeUso(f"{nombre} necesita un número, no «{texto}»") from None
-    if valor < minimo:
-        raise raiz.ErrorDeUso(f"{nombre} necesita un número mayor que {minimo}")
-    return valor
-
-
-def _opciones(args, conocidas, con_valor, parar):
-    """Options before the operands; after `parar` operands, everything else is an
-    operand as is (an executable's own arguments)."""
-    opciones = {}
-    operandos = []
-    i = 0
-    while i < len(args):
-        a = args[i]
-        if len(operandos) >= parar:
-            operandos += args[i:]
-            break
-        if a.startswith("--") and "=" in a:
-            a, valor = a.split("=", 1)
-            args = args[: i + 1] + [valor] + args[i + 1 :]
-        if a.startswith("-") and a != "-":
-            if a not in conocidas and a not in ("-h", "--help"):
-                raise raiz.ErrorDeUso(f"no conozco la opción «{a}»")
-            if a in con_valor:
-                if i + 1 >= len(args):
-                    raise raiz.ErrorDeUso(f"{a} necesita un valor")
-                opciones[a] = args[i + 1]
-                i += 2
-                continue
-            opciones[a] = True
-        else:
-            operandos.append(a)
-        i += 1
-    return opciones, operandos
 
 
 def _estilo():
@@ -118,23 +74,37 @@ def _estilo():
     return "terminal"
 
 
+def _sin_argumentos(leida, por_que):
+    if leida.argumentos is not None:
+        raise raiz.ErrorDeUso(f"«--» va antes de los argumentos de un programa, y {por_que}")
+
+
+def _sobra(operandos, desde):
+    if len(operandos) > desde:
+        raise raiz.ErrorDeUso(f"sobra «{ejecutable.visible(operandos[desde])}»: los argumentos "
+                              "del programa van tras «--»")
+
+
 def ejemplo(args):
-    opciones, operandos = _opciones(args, {"--todo"}, set(), 10**9)
-    if _ayuda(opciones, "ejemplo"):
-        return 0
-    if not operandos:
+    leida = orden.leer("ejemplo", args)
+    if leida.ayuda:
+        return _ayuda("ejemplo")
+    _sin_argumentos(leida, "ejemplo no ejecuta ninguno")
+    if not leida.operandos:
         raise raiz.ErrorDeUso("falta el nombre del programa")
-    p = raiz.programa(operandos[0])
+    todo = leida.opciones.get("todo", False)
+    p = raiz.programa(leida.operandos[0])
     casos = raiz.casos(p)
-    pedidos = operandos[1:]
+    pedidos = leida.operandos[1:]
     nombres = {c.name for c in casos}
     for nombre in pedidos:
         if nombre not in nombres:
-            raise raiz.ErrorDeUso(f"{p.nombre} no tiene ningún caso llamado «{nombre}»; "
+            raise raiz.ErrorDeUso(f"{p.nombre} no tiene ningún caso llamado "
+                                  f"«{ejecutable.visible(nombre)}»; "
                                   f"los hay: {', '.join(c.name for c in casos)}")
     if pedidos:
         elegidos = [c for c in casos if c.name in pedidos]
-    elif "--todo" in opciones:
+    elif todo:
         elegidos = casos
     else:
         elegidos = [raiz.caso_de_ejemplo(casos)]
@@ -143,7 +113,7 @@ def ejemplo(args):
         if k:
             print()
         print(dialogo.ejemplo(p, caso, estilo), end="")
-    if not pedidos and "--todo" not in opciones:
+    if not pedidos and not todo:
         otros = [c for c in casos if c not in elegidos]
         if otros:
             print()
@@ -153,97 +123,119 @@ def ejemplo(args):
     return 0
 
 
-def _ejecutable(nombre):
-    ruta = nombre if "/" in nombre else shutil.which(nombre)
-    if not ruta or not os.path.exists(ruta):
-        raise raiz.ErrorDeUso(f"no encuentro el ejecutable «{nombre}»")
-    base, extension = os.path.splitext(os.path.basename(ruta))
-    if extension in (".c", ".cpp", ".cc") and not os.access(ruta, os.X_OK):
-        raise raiz.ErrorDeUso(f"«{nombre}» es el programa fuente: compílalo antes (por ejemplo, "
-                              f"gcc {nombre} -o {base} -lm) y da el ejecutable (./{base})")
-    if os.path.isdir(ruta) or not os.access(ruta, os.X_OK):
-        raise raiz.ErrorDeUso(f"«{nombre}» no es un ejecutable (¿le falta el permiso de ejecución?)")
-    return os.path.abspath(ruta)
-
-
 def comprobar_orden(args):
-    conocidas = {"--todo", "--tiempo", "--aleatorio", "--semilla", "--json", "--varios"}
-    opciones, operandos = _opciones(args, conocidas, {"--tiempo", "--aleatorio", "--semilla"},
-                                    10**9 if "--varios" in args else 2)
-    if _ayuda(opciones, "comprobar"):
-        return 0
-    varios = "--varios" in opciones
+    leida = orden.leer("comprobar", args)
+    if leida.ayuda:
+        return _ayuda("comprobar")
+    varios = leida.opciones.get("varios", False)
+    if varios:
+        _sin_argumentos(leida, "con --varios cada nombre tras el programa es un "
+                              "ejecutable, sin argumentos")
+    operandos = leida.operandos
     if not operandos:
         raise raiz.ErrorDeUso("falta el nombre del programa")
     p = raiz.programa(operandos[0])
     if len(operandos) < 2:
         raise raiz.ErrorDeUso("falta el ejecutable que quieres comprobar")
-    tiempo = _numero(opciones.get("--tiempo", "2"), float, "--tiempo", 0.001)
-    cuantas = _numero(opciones.get("--aleatorio", "0"), int, "--aleatorio", 0)
-    semilla = opciones.get("--semilla", "1")
     if varios:
         entregas = [_entrega(e, []) for e in operandos[1:]]
     else:
-        entregas = [_entrega(operandos[1], operandos[2:])]
+        _sobra(operandos, 2)
+        entregas = [_entrega(operandos[1], leida.argumentos or [])]
         if entregas[0].error:
-            raise raiz.ErrorDeUso(entregas[0].error)
-    return informes.comprobar_todo(informes.Pedido(
-        p, entregas, todo="--todo" in opciones, tiempo=tiempo, aleatorio=cuantas, semilla=semilla,
-        json="--json" in opciones, varios=varios, estilo=_estilo()))
+            raise ejecutable.NoEsUnPrograma(entregas[0].error)
+    # Each option is the request's field of the same name.
+    return informes.comprobar_todo(informes.Pedido(p, entregas, estilo=_estilo(), **leida.opciones))
 
 
 def _entrega(nombre, argumentos):
     try:
-        return informes.Entrega(nombre, _ejecutable(nombre), argumentos)
+        return informes.Entrega(nombre, ejecutable.comprobado(nombre), argumentos)
     except raiz.ErrorDeUso as e:
         return informes.Entrega(nombre, error=str(e))
 
 
 def grabar_orden(args):
-    corte = args.index("--") if "--" in args else len(args)
-    opciones, operandos = _opciones(args[:corte], {"--nombre", "--tipo"}, {"--nombre", "--tipo"}, 10**9)
-    if _ayuda(opciones, "grabar"):
-        return 0
+    leida = orden.leer("grabar", args)
+    if leida.ayuda:
+        return _ayuda("grabar")
+    operandos = leida.operandos
     if not operandos:
         raise raiz.ErrorDeUso("falta el nombre del programa")
-    if len(operandos) > 2:
-        raise raiz.ErrorDeUso(f"sobra «{operandos[2]}»: los argumentos del programa van tras «--»")
+    _sobra(operandos, 2)
     p = raiz.programa(operandos[0])
-    tipo = opciones.get("--tipo")
-    if tipo is not None and tipo not in ("ejercicio", "extra"):
-        raise raiz.ErrorDeUso(f"--tipo es ejercicio o extra, no «{tipo}»")
     fichero = operandos[1] if len(operandos) > 1 else f"{p.nombre}.cases"
-    argumentos = [a.encode("utf-8", "surrogateescape") for a in args[corte + 1 :]]
-    return grabar.grabar(p, fichero, argumentos, opciones.get("--nombre"), tipo)
+    argumentos = [os.fsencode(a) for a in leida.argumentos or []]
+    return grabar.grabar(p, fichero, argumentos, leida.opciones.get("nombre"),
+                         leida.opciones.get("tipo"))
 
 
-def _ayuda(opciones, orden):
-    if "--help" in opciones or "-h" in opciones:
-        print(AYUDA[orden], end="")
-        return True
-    return False
+def _ayuda(nombre):
+    print(orden.ayuda(nombre), end="")
+    return 0
 
 
 ORDENES = {"ejemplo": ejemplo, "comprobar": comprobar_orden, "grabar": grabar_orden}
+SENALES = (signal.SIGHUP, signal.SIGTERM)
+
+
+def _senal(numero, marco):
+    for s in SENALES:  # the first one ends the tool; a second must not cut its cleanup
+        signal.signal(s, signal.SIG_IGN)
+    raise Senal(numero)
+
+
+def _ordenar(argv):
+    if not argv or argv[0] in ("-h", "--help", "--ayuda"):
+        print(orden.general(), end="")
+        return 0 if argv else 2
+    nombre, args = argv[0], argv[1:]
+    if nombre not in ORDENES:
+        print(f"ejercicios: no conozco la orden «{ejecutable.visible(nombre)}»", file=sys.stderr)
+        print(orden.general(), end="", file=sys.stderr)
+        return 2
+    try:
+        return ORDENES[nombre](args)
+    except ejecutable.NoEsUnPrograma as e:
+        return _error(nombre, str(e), uso=False)
+    except raiz.ErrorDeUso as e:
+        return _error(nombre, str(e))
 
 
 def main(argv):
-    if not argv or argv[0] in ("-h", "--help", "--ayuda"):
-        print(GENERAL, end="")
-        return 0 if argv else 2
-    orden, args = argv[0], argv[1:]
-    if orden not in ORDENES:
-        print(f"ejercicios: no conozco la orden «{orden}»", file=sys.stderr)
-        print(GENERAL, end="", file=sys.stderr)
-        return 2
+    for s in SENALES:
+        signal.signal(s, _senal)
+    if sys.stdout is None:
+        # Standard output is closed. Descriptor 1 gets a file that cannot be written, so
+        # that no file the tool opens takes its place and output fails as a write error.
+        nulo = os.open(os.devnull, os.O_RDONLY)
+        if nulo != 1:
+            os.dup2(nulo, 1)
+            os.close(nulo)
+        sys.stdout = open(1, "w", encoding="utf-8", closefd=False)
+    sys.stdout = _Salida(sys.stdout)
+    nombre = f"ejercicios {argv[0]}" if argv and argv[0] in ORDENES else "ejercicios"
     try:
-        return ORDENES[orden](args)
-    except raiz.ErrorDeUso as e:
-        return _error(orden, str(e))
+        estado = _ordenar(argv)
+        sys.stdout.flush()
+        return estado
+    except ErrorDeEscritura as e:
+        # What is still buffered has nowhere to go: the interpreter's last flush goes
+        # to /dev/null instead of failing again.
+        os.dup2(os.open(os.devnull, os.O_WRONLY), 1)
+        if e.error.errno == errno.EPIPE:
+            # A closed pipe ends the tool as it ends the programs: by SIGPIPE, silently.
+            signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+            os.kill(os.getpid(), signal.SIGPIPE)
+        try:
+            print(f"{nombre}: error de escritura", file=sys.stderr, flush=True)
+        except OSError:
+            pass  # standard error is gone too: no one is left to tell
+        return 1
+    except Senal as s:
+        return 128 + s.numero
     except KeyboardInterrupt:
         return 130
-    except BrokenPipeError:
-        return 0
 
 
 if __name__ == "__main__":

@@ -97,7 +97,7 @@ class Tree(unittest.TestCase):
         self.assertEqual(help_.returncode, 0)
         self.assertEqual(run([self.launcher, "-h"]).stdout, help_.stdout)
         for subcommand in ("ejemplo", "comprobar", "grabar"):
-            self.assertIn(f"ejercicios {subcommand} PROGRAMA", help_.stdout.decode())
+            self.assertIn(f"ejercicios {subcommand} [OPCIONES] PROGRAMA", help_.stdout.decode())
         unknown = run([self.launcher, "--verbose"])
         self.assertEqual((unknown.returncode, unknown.stdout), (2, b""))
         self.assertIn("«--verbose»", unknown.stderr.decode())
