@@ -206,7 +206,8 @@ class OneGrammar(unittest.TestCase):
     def test_completion(self):
         script = os.path.join(tools_test.OPCIONES.build, "share", "bash-completion", "completions", "ejercicios")
         for palabras, ofrecido in [
-            (["comprobar", "--a"], {"--aleatorio"}),
+            (["comprobar", "--al"], {"--aleatorio"}),
+            (["comprobar", "--ai"], {"--aislado"}),
             (["comprobar", "sorter", "./x", "--v"], {"--varios"}),
             (["grabar", "--t"], {"--tipo"}),
             (["grabar", "--tipo", "e"], {"ejercicio", "extra"}),
