@@ -106,7 +106,12 @@ std::string textoAyuda(std::string_view orden) {
     std::string s;
     s.append("Uso: ").append(orden).append(" ").append(usoLanzador).append("\n");
     for (const Uso& u : usos)
-        s.append("     ").append(orden).append(" ").append(u.orden).append(" ").append(u.operandos)
+        s.append("     ")
+            .append(orden)
+            .append(" ")
+            .append(u.orden)
+            .append(" ")
+            .append(u.operandos)
             .append("\n");
     s.append(
         "\n"
@@ -120,8 +125,11 @@ std::string textoAyuda(std::string_view orden) {
     for (const Uso& u : usos) ancho = std::max(ancho, u.orden.size());
     for (const Uso& u : usos)
         if (!u.resumen.empty())
-            s.append("  ").append(u.orden).append(ancho + 3 - u.orden.size(), ' ')
-                .append(u.resumen).append("\n");
+            s.append("  ")
+                .append(u.orden)
+                .append(ancho + 3 - u.orden.size(), ' ')
+                .append(u.resumen)
+                .append("\n");
     s.append(notaOrdenes);
     s.append(
         "Cada orden explica sus opciones con --help.\n"
