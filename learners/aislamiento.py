@@ -57,6 +57,7 @@ def orden_bwrap(bwrap, nombre, ejecutable, argumentos):
     orden = [bwrap, "--unshare-all", "--die-with-parent", "--new-session"]
     if os.geteuid() == 0:
         orden += ["--cap-drop", "ALL"]
+    orden += ["--size", str(DISCO), "--tmpfs", CARPETA]
     sistema = [d for d in SISTEMA if os.path.isdir(d)]
     for d in sistema:
         orden += ["--ro-bind", d, d]
@@ -68,8 +69,7 @@ def orden_bwrap(bwrap, nombre, ejecutable, argumentos):
     for propia in _propios():
         if _bajo(propia, [os.path.realpath(d) for d in sistema]):
             orden += ["--tmpfs", propia]
-    orden += ["--dev", "/dev", "--proc", "/proc", "--size", str(DISCO), "--tmpfs", CARPETA,
-              "--chdir", CARPETA, "--ro-bind", ejecutable, f"{PROGRAMA}/{nombre}", "--clearenv"]
+    orden += ["--dev", "/dev", "--proc", "/proc", "--chdir", CARPETA, "--ro-bind", ejecutable, f"{PROGRAMA}/{nombre}", "--clearenv"]
     for variable, valor in ENTORNO.items():
         orden += ["--setenv", variable, valor]
     return orden + ["--", nombre] + list(argumentos)

@@ -56,7 +56,7 @@ echo hola
 import os
 if os.fork() == 0:
     os.setsid()
-    os.execv("/bin/sleep", ["sleep", "30", "{marca}"])
+    os.execv("/bin/sh", ["sh", "-c", "sleep 30; :", "{marca}"])
 {respuestas}""", True, None),
     ("fork bomb", """#!/bin/sh
 f() {{ f {marca} | f {marca} & }}
@@ -233,6 +233,26 @@ class Hostile(unittest.TestCase):
         # The largest of the processes waited for: the checker itself (yes is small).
         self.assertLess(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss, 300 * 1024)
         self.assertEqual(self.dejado(), [])
+
+    def test_a_checker_ended_by_a_signal_takes_its_runs_along(self):
+        e = self.entorno
+        espera = e.programa("espera", "#!/bin/sh\nsetsid sh -c 'sleep 30; :' {marca} &\nsh -c 'sleep 30; :' {marca}\n")
+        for senal, estado in ((15, 128 + 15), (1, 128 + 1), (9, -9)):
+            with self.subTest(senal=senal):
+                checker = subprocess.Popen([OPCIONES.launcher, "comprobar", "--tiempo", "20", PROGRAMA, espera],
+                                           env=dict(os.environ, HOME=e.casa, TMPDIR=e.tmp),
+                                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+                while len(vivos()) < 2:
+                    self.assertIsNone(checker.poll())
+                    time.sleep(0.05)
+                os.kill(checker.pid, senal)
+                self.assertEqual(checker.wait(timeout=10), estado)
+                for _ in range(100):
+                    if not vivos():
+                        break
+                    time.sleep(0.02)
+                self.assertEqual(vivos(), [])
+                self.assertEqual(self.dejado(), [])
 
     def test_no_false_failure_while_the_user_starts_processes(self):
         otros = [subprocess.Popen(["sleep", "30"]) for _ in range(100)]

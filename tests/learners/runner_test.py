@@ -4,6 +4,7 @@ in (what it sees and what it can touch), its limits, and what is left of it afte
 (nothing). The same table runs with the sandbox and, forced, without it."""
 
 import os
+import subprocess
 import sys
 import tempfile
 import time
@@ -85,12 +86,17 @@ class Runs(unittest.TestCase):
 
     def test_nothing_it_started_outlives_it(self):
         marca = f"marca-{uuid.uuid4().hex}"
+        espera = f"sh -c 'sleep 30; :' {marca}"  # a shell that waits, named by the mark
         huidas = [
-            f"sleep 30 {marca} & echo lista",                               # a child left behind
-            f"setsid sh -c 'sleep 30 {marca}' & echo lista",                # in a session of its own
-            f"(sh -c 'sleep 30 {marca}' &) ; echo lista",                   # a double fork
-            f"set -m; sh -c 'sleep 30 {marca}' & echo lista; sleep 30",     # its own process group, at the limit
+            f"{espera} & echo lista",                             # a child left behind
+            f"setsid {espera} & echo lista",                      # in a session of its own
+            f"({espera} &) ; echo lista",                         # a double fork
+            f"set -m; {espera} & echo lista; sleep 30",           # its own process group, at the limit
         ]
+        testigo = subprocess.Popen(["sh", "-c", "sleep 30; :", marca])  # the mark is seen where it runs
+        self.assertTrue(vivos(marca))
+        testigo.kill()
+        testigo.wait()
         inicio = time.monotonic()
         resultados = ejecucion.ejecutar([shell(h, tiempo=1.0) for h in huidas])
         self.assertLess(time.monotonic() - inicio, 3.0)
