@@ -17,14 +17,24 @@ def options(parser):
                         help="runs of the checker and of its shell loop (5)")
 
 
-def _inputs(bench):
+def inputs(bench, dialogues):
     """The inputs the checker runs: the ejercicio cases, then the random dialogues it
     makes from the same seed."""
     sys.path.insert(0, os.path.join(bench.root, "learners"))
     import aleatorio
     cases = [c.input for c in bench.cases(PROGRAM) if c.kind != "extra"]
     chance = random.Random(SEED)
-    return cases + [aleatorio.generar(PROGRAM, chance).entrada() for _ in range(DIALOGUES)]
+    return cases + [aleatorio.generar(PROGRAM, chance).entrada() for _ in range(dialogues)]
+
+
+def unavailable(bench, launcher, solution):
+    """Why the checker cannot be measured in this build, or None."""
+    reason = bench.missing(PROGRAM)
+    if not reason and not os.access(launcher, os.X_OK):
+        reason = "missing"
+    if not reason and not os.access(solution, os.X_OK):
+        reason = "no C solution (built with the tests)"
+    return reason
 
 
 def measure(bench):
@@ -33,18 +43,14 @@ def measure(bench):
     target = f"≤ {AT_MOST:g} × the shell loop"
     launcher = os.path.join(bench.build, "bin", "ejercicios")
     solution = os.path.join(bench.build, "tests", "learners", "c", PROGRAM)
-    reason = bench.missing(PROGRAM)
-    if not reason and not os.access(launcher, os.X_OK):
-        reason = "missing"
-    if not reason and not os.access(solution, os.X_OK):
-        reason = "no C solution (built with the tests)"
+    reason = unavailable(bench, launcher, solution)
     if reason:
         bench.skip("checker", run, target, reason)
         return None
-    inputs = _inputs(bench)
+    given = inputs(bench, DIALOGUES)
     folder = os.path.join(bench.work, "checker")
     os.makedirs(folder, exist_ok=True)
-    for k, data in enumerate(inputs):
+    for k, data in enumerate(given):
         bench.input(os.path.join("checker", f"{k:04d}.in"), data)
     loop = bench.input("checker.sh", (
         f'for f in "{folder}"/*.in; do\n'
@@ -52,7 +58,7 @@ def measure(bench):
         f'  "{solution}" < "$f" > /dev/null\n'
         "done\n").encode())
     checker = [launcher, "comprobar", "--aleatorio", str(DIALOGUES), "--semilla", SEED, PROGRAM, solution]
-    bench.say(f"checker: comprobar and the shell loop over {len(inputs)} inputs, {runs} runs each ...")
+    bench.say(f"checker: comprobar and the shell loop over {len(given)} inputs, {runs} runs each ...")
     mine, shell = bench.time([("/dev/null", "/dev/null", checker),
                               ("/dev/null", "/dev/null", ["sh", loop])], runs, 1)
     ratio = mine.seconds / shell.seconds
@@ -62,4 +68,4 @@ def measure(bench):
     else:
         result = "PASS" if ratio <= AT_MOST else "FAIL"
     bench.row("checker", run, bench.seconds(mine.seconds), peers, target, result)
-    return f"checker: median of {runs} runs over {len(inputs)} inputs"
+    return f"checker: median of {runs} runs over {len(given)} inputs"
