@@ -52,8 +52,10 @@ def _bajo(ruta, carpetas):
     return any(ruta == c or ruta.startswith(c.rstrip("/") + "/") for c in carpetas)
 
 
-def orden_bwrap(bwrap, nombre, ejecutable, argumentos):
-    """The command line that runs `ejecutable` in a sandbox, seen there as `nombre`."""
+def orden_bwrap(bwrap, nombre, ejecutable, argumentos, prlimit=None):
+    """The command line that runs `ejecutable` in a sandbox, seen there as `nombre`. With
+    `prlimit`, the run's processes are capped from inside its user namespace, where the
+    kernel counts them apart from the user's other processes (where no cgroup can)."""
     orden = [bwrap, "--unshare-all", "--die-with-parent", "--new-session"]
     if os.geteuid() == 0:
         orden += ["--cap-drop", "ALL"]
@@ -72,7 +74,10 @@ def orden_bwrap(bwrap, nombre, ejecutable, argumentos):
     orden += ["--dev", "/dev", "--proc", "/proc", "--chdir", CARPETA, "--ro-bind", ejecutable, f"{PROGRAMA}/{nombre}", "--clearenv"]
     for variable, valor in ENTORNO.items():
         orden += ["--setenv", variable, valor]
-    return orden + ["--", nombre] + list(argumentos)
+    orden.append("--")
+    if prlimit:
+        orden += [prlimit, f"--nproc={PROCESOS}"]
+    return orden + [nombre] + list(argumentos)
 
 
 def es_fallo_de_bwrap(estado, salida, errores):
@@ -314,6 +319,16 @@ class Aislamiento:
     bwrap: str = None       # bwrap's path, when it works here
     motivo: str = None      # why not, when it does not
     grupos: Cgroups = None  # the runs' cgroups, when there are
+    prlimit: str = field(default_factory=lambda: shutil.which("prlimit"))
+
+    def orden(self, nombre, ejecutable, argumentos):
+        """The sandbox's command line for one run."""
+        return orden_bwrap(self.bwrap, nombre, ejecutable, argumentos,
+                           None if self.grupos else self.prlimit)
+
+    def procesos(self):
+        """The cap on a run's processes, or None."""
+        return PROCESOS if self.grupos or (self.bwrap and self.prlimit) else None
 
     def resumen(self):
         """One line for a report's header, in Spanish."""
@@ -326,14 +341,15 @@ class Aislamiento:
                           f"{MEMORIA // 2**20} MiB de memoria en total")
         else:
             partes.append(f"con límites por proceso: {MEMORIA_VIRTUAL // 2**20} MiB de memoria "
-                          "virtual; sin límite de procesos")
+                          "virtual; " + (f"hasta {PROCESOS} procesos" if self.procesos()
+                                          else "sin límite de procesos"))
         partes.append(f"ficheros de hasta {FICHERO // 2**20} MiB")
         return "; ".join(partes) + "."
 
     def json(self):
         return {"sandbox": "bwrap" if self.bwrap else None,
                 "cgroup": self.grupos.version if self.grupos else None,
-                "processes": PROCESOS if self.grupos else None,
+                "processes": self.procesos(),
                 "memory": MEMORIA if self.grupos else None,
                 "address_space": None if self.grupos else MEMORIA_VIRTUAL,
                 "file_size": FICHERO}

@@ -101,18 +101,19 @@ def _limites(por_proceso):
 
 
 def _quitar_carpeta(carpeta):
-    """Removes a run's folder, even one it made read-only."""
-    def permitir(funcion, ruta, _):
-        try:
-            os.chmod(os.path.dirname(ruta), 0o700)
-            if os.path.isdir(ruta) and not os.path.islink(ruta):
-                os.chmod(ruta, 0o700)
-            funcion(ruta)
-        except OSError:
-            pass
-    shutil.rmtree(carpeta, onerror=permitir)
-    if os.path.exists(carpeta):
-        shutil.rmtree(carpeta, ignore_errors=True)
+    """Removes a run's folder, even one it made unreadable: each pass opens up what the
+    last one could not enter."""
+    def abrir(funcion, ruta, _):
+        for c in (os.path.dirname(ruta), ruta):
+            try:
+                if os.path.isdir(c) and not os.path.islink(c):
+                    os.chmod(c, 0o700)
+            except OSError:
+                pass
+    for _ in range(64):
+        shutil.rmtree(carpeta, onerror=abrir)
+        if not os.path.lexists(carpeta):
+            return
 
 
 class _Curso:
@@ -137,8 +138,7 @@ class _Curso:
         self.bwrap = bool(a and a.bwrap)
         try:
             if self.bwrap:
-                argv = _aislamiento.orden_bwrap(a.bwrap, peticion.argv[0], peticion.ejecutable,
-                                                peticion.argv[1:])
+                argv = a.orden(peticion.argv[0], peticion.ejecutable, peticion.argv[1:])
                 ejecutable, cwd = a.bwrap, "/"
             else:
                 argv, ejecutable = peticion.argv, peticion.ejecutable

@@ -154,15 +154,28 @@ class Sandbox(unittest.TestCase):
             aislamiento.SISTEMA = sistema
         self.assertEqual(r.salida.split(), [b"ejercicios"] + [b"0"] * len(carpetas))
 
-    def test_memory_and_processes_are_capped_per_run(self):
+    def test_processes_are_capped_per_run_with_or_without_a_cgroup(self):
+        otros = [subprocess.Popen(["sleep", "30"]) for _ in range(100)]  # not counted
+        grupos = self.a.grupos
+        try:
+            con = ejecucion.ejecutar_uno(ejecucion.Peticion(["python3", "-c", BOMBA], PYTHON, tiempo=3))
+            self.a.grupos = None
+            sin = ejecucion.ejecutar_uno(ejecucion.Peticion(["python3", "-c", BOMBA], PYTHON, tiempo=3))
+        finally:
+            self.a.grupos = grupos
+            for p in otros:
+                p.kill()
+                p.wait()
+        for r in ([con] if grupos else []) + ([sin] if os.geteuid() != 0 else []):
+            # The cap, less the sandbox's own processes: the user's hundred others not counted.
+            self.assertIn(int(r.salida), range(aislamiento.PROCESOS - 4, aislamiento.PROCESOS))
+
+    def test_memory_is_capped_per_run(self):
         if not self.a.grupos:
             self.skipTest("no cgroup can be written here: " + self.a.resumen())
-        bomba, memoria = ejecucion.ejecutar([
-            ejecucion.Peticion(["python3", "-c", BOMBA], PYTHON, tiempo=3),
-            ejecucion.Peticion(["python3", "-c", "b = []\nwhile True: b.append(bytearray(2**24))"], PYTHON),
-        ])
-        self.assertLess(int(bomba.salida), aislamiento.PROCESOS)
-        self.assertTrue(memoria.memoria, memoria)
+        r = ejecucion.ejecutar_uno(
+            ejecucion.Peticion(["python3", "-c", "b = []\nwhile True: b.append(bytearray(2**24))"], PYTHON))
+        self.assertTrue(r.memoria, r)
 
 
 class Sanitizer(unittest.TestCase):
