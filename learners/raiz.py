@@ -57,7 +57,7 @@ def programa(nombre, base=None):
             return p
     parecidos = difflib.get_close_matches(nombre, [p.nombre for p in lista], n=3, cutoff=0.6)
     pista = f" ¿Quisiste decir {' o '.join(parecidos)}?" if parecidos else ""
-    raise ErrorDeUso(f"no hay ningún programa llamado «{nombre}».{pista}")
+    raise ErrorDeUso(f"no hay ningún programa llamado «{cases.escape(os.fsencode(nombre))}».{pista}")
 
 
 def caso_de_ejemplo(casos):
