@@ -17,6 +17,8 @@ import time
 import unittest
 import uuid
 
+import runner_test  # beside this file: its way of finding processes by a mark
+
 OPCIONES = None
 TIEMPO = 1.0       # --tiempo of every check here
 MARGEN = 4.0       # seconds a whole check may take beyond one time limit per case
@@ -114,15 +116,7 @@ def escribir(ruta, texto):
 
 
 def vivos():
-    encontrados = []
-    for pid in os.listdir("/proc"):
-        try:
-            with open(f"/proc/{pid}/cmdline", "rb") as f:
-                if MARCA.encode() in f.read():
-                    encontrados.append(pid)
-        except OSError:
-            pass
-    return encontrados
+    return runner_test.vivos(MARCA)
 
 
 class Entorno:
