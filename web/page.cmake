@@ -6,27 +6,30 @@ if(NOT EXISTS ${XTERM}/xterm/lib/xterm.js OR NOT EXISTS ${XTERM}/addon-fit/lib/a
   message(FATAL_ERROR "The terminal's files are missing: run `npm ci` in ${CMAKE_CURRENT_LIST_DIR}")
 endif()
 
-# Each NAME.js defines createProgram (a factory for the page and for Node), reads wait
-# through Asyncify, and the run ends with atexit work done, as on a system.
+# Each NAME.js defines createProgram (a factory for the page and for Node), reads and
+# writes may wait through Asyncify (a write waits while the screen catches up:
+# write-wait.js), and the run ends with atexit work done, as on a system.
+set(WRITE_WAIT ${CMAKE_CURRENT_LIST_DIR}/write-wait.js)
 set(PAGE_LINK_OPTIONS
-    -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
+    -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 -sASYNCIFY_IMPORTS=consolaEntregar
+    --pre-js ${WRITE_WAIT}
     -sMODULARIZE -sEXPORT_NAME=createProgram
     -sEXIT_RUNTIME -sFILESYSTEM=0 -sENVIRONMENT=web,node)
 foreach(program IN LISTS PROGRAMS)
-  set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PAGE_DIR})
+  set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PAGE_DIR}
+                                              LINK_DEPENDS ${WRITE_WAIT})
   target_link_options(${program} PRIVATE ${PAGE_LINK_OPTIONS})
 endforeach()
 
+# The page's own files; its code and styles, the terminal's among them, are joined into
+# one script and one style sheet. host.js is there on its own too, for web/run-node.js.
+set(WEB ${CMAKE_CURRENT_LIST_DIR})
 set(page_files "")
 foreach(pair IN ITEMS
-        "${CMAKE_CURRENT_LIST_DIR}/index.html|index.html"
-        "${CMAKE_CURRENT_LIST_DIR}/style.css|style.css"
-        "${CMAKE_CURRENT_LIST_DIR}/page.js|page.js"
-        "${CMAKE_CURRENT_LIST_DIR}/host.js|host.js"
-        "${CMAKE_CURRENT_LIST_DIR}/line-discipline.js|line-discipline.js"
-        "${XTERM}/xterm/lib/xterm.js|xterm/xterm.js"
-        "${XTERM}/xterm/css/xterm.css|xterm/xterm.css"
-        "${XTERM}/addon-fit/lib/addon-fit.js|xterm/addon-fit.js"
+        "${WEB}/index.html|index.html"
+        "${WEB}/manifest.webmanifest|manifest.webmanifest"
+        "${WEB}/icon.svg|icon.svg"
+        "${WEB}/host.js|host.js"
         "${XTERM}/xterm/LICENSE|xterm/LICENSE"
         "${CMAKE_BINARY_DIR}/programs.json|programs.json")
   string(REPLACE "|" ";" pair "${pair}")
@@ -37,7 +40,33 @@ foreach(pair IN ITEMS
                      DEPENDS ${from} VERBATIM)
   list(APPEND page_files ${PAGE_DIR}/${to})
 endforeach()
-add_custom_target(page ALL DEPENDS ${page_files})
+foreach(bundle IN ITEMS
+        "ejercicios.js|${XTERM}/xterm/lib/xterm.js;${XTERM}/addon-fit/lib/addon-fit.js;${WEB}/host.js;${WEB}/line-discipline.js;${WEB}/page.js"
+        "ejercicios.css|${XTERM}/xterm/css/xterm.css;${WEB}/style.css")
+  string(REPLACE "|" ";" bundle "${bundle}")
+  list(POP_FRONT bundle to)
+  string(REPLACE ";" "\\;" inputs "${bundle}")
+  add_custom_command(OUTPUT ${PAGE_DIR}/${to}
+                     COMMAND ${CMAKE_COMMAND} -DOUTPUT=${PAGE_DIR}/${to} -DINPUTS=${inputs}
+                             -P ${WEB}/bundle.cmake
+                     DEPENDS ${bundle} ${WEB}/bundle.cmake VERBATIM)
+  list(APPEND page_files ${PAGE_DIR}/${to})
+endforeach()
+
+# Last, once every program and file is there: the service worker and the compressed
+# copies.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+find_program(BROTLI_PROGRAM brotli)
+if(NOT BROTLI_PROGRAM)
+  message(STATUS "brotli not found: the page gets gzip copies only")
+  set(BROTLI_PROGRAM "")
+endif()
+add_custom_command(OUTPUT ${PAGE_DIR}/sw.js
+                   COMMAND ${CMAKE_COMMAND} -DPAGE_DIR=${PAGE_DIR}
+                           -DSERVICE_WORKER=${WEB}/sw.js -DGZIP=${GZIP_PROGRAM}
+                           -DBROTLI=${BROTLI_PROGRAM} -P ${WEB}/finish.cmake
+                   DEPENDS ${page_files} ${PROGRAMS} ${WEB}/sw.js ${WEB}/finish.cmake VERBATIM)
+add_custom_target(page ALL DEPENDS ${page_files} ${PAGE_DIR}/sw.js)
 
 # The launcher starts programs on a system; it has no place in a page.
 if(TARGET ejercicios)

@@ -1,59 +1,55 @@
-// The page: the program list, the terminal, and one run at a time. A program's code is
-// loaded the first time it is chosen; the address (#name) says which one is chosen.
+// The page: the program list and one terminal for each program chosen. A program's code
+// is loaded the first time it is chosen; the address (#name) says which one is shown.
+// Each terminal keeps its runs: choosing another program, or going back, leaves a run
+// where it was, and starting again writes the new run below the old one.
+// ES2020 at most, so that the browsers the page checks for can run it.
 (function () {
   "use strict";
 
-  // Boards wider than a phone: the terminal keeps their width and scrolls sideways.
-  const MIN_COLUMNS = { boxoffice: 82 };
+  const FONT_SIZE = 15;
+  const SMALLEST_FONT = 9; // below this a program's lines scroll sideways instead
   // Programs that take command-line arguments get a field for them.
   const TAKES_ARGUMENTS = new Set(["cmdline"]);
+  // Flow control: a program's writes wait while the screen has more than HIGH bytes
+  // still to draw, and go on once it is down to LOW.
+  const HIGH = 256 * 1024;
+  const LOW = 32 * 1024;
+  const THEME = { background: "#1d2021", foreground: "#ebdbb2", cursor: "#ebdbb2",
+                  selectionBackground: "#665c54" };
+  const END_MARK = "\x1b[38;2;142;192;124m"; // the end-of-run line's colour
   const NARROW = window.matchMedia("(max-width: 52rem)");
+  const TOUCH = window.matchMedia("(pointer: coarse)");
 
   const element = (id) => document.getElementById(id);
-  // Each run gets a new terminal, opened once its box is on the screen: a terminal that
-  // was hidden meanwhile keeps stale sizes and stops scrolling.
-  let terminal = null;
-  let fit = null;
-  let atLineStart = true; // what was last sent to the screen ends a line
-  function show(text) {
-    if (text.length === 0) return;
-    const last = typeof text === "string" ? text.charCodeAt(text.length - 1) : text[text.length - 1];
-    atLineStart = last === 10 || last === 13;
-    terminal.write(text);
+  // Older browsers give a MediaQueryList addListener only.
+  function onChange(query, handler) {
+    if (query.addEventListener) query.addEventListener("change", handler);
+    else query.addListener(handler);
   }
 
-  function newTerminal() {
-    if (terminal) terminal.dispose();
-    terminal = new Terminal({
-      convertEol: true, // programs write "\n"; the screen needs a carriage return too
-      cursorBlink: true,
-      fontFamily: '"DejaVu Sans Mono", Menlo, Consolas, "Liberation Mono", monospace',
-      fontSize: 15,
-      scrollback: 5000,
-      theme: { background: "#1d2021", foreground: "#ebdbb2", cursor: "#ebdbb2" },
-    });
-    fit = new FitAddon.FitAddon();
-    terminal.loadAddon(fit);
-    terminal.open(element("screen"));
-    terminal.onData(typed);
-    atLineStart = true;
+  if (window.Terminal) {
+    Terminal.strings.promptLabel = "Entrada del terminal: lo que escribes va al programa";
+    Terminal.strings.tooMuchOutput =
+      "Demasiada salida para leerla entera: recorre las filas del terminal para leerla";
   }
 
   let programs = new Map(); // name: its entry in programs.json
-  let current = null; // the run on screen: { id, name, discipline, running }
+  const sessions = new Map(); // name: its Session, once chosen
+  let current = null; // the Session on the screen
   let runs = 0;
 
   // ---- Loading a program's code, once -------------------------------------------------
 
   const loaded = new Map(); // name: a promise of { createProgram, wasmModule }
   let loading = Promise.resolve();
+  const cannotLoad = (name) => new Error(`no se pudo cargar ${name}`);
   // Scripts are loaded one after another: each defines the same createProgram.
   function loadScript(name) {
     const script = loading.then(() => new Promise((resolve, reject) => {
       const tag = document.createElement("script");
       tag.src = `${name}.js`;
       tag.onload = () => resolve(window.createProgram);
-      tag.onerror = () => reject(new Error(`no se pudo cargar ${name}.js`));
+      tag.onerror = () => reject(cannotLoad(name));
       document.head.appendChild(tag);
     }));
     loading = script.catch(() => {});
@@ -63,19 +59,19 @@
   function loadProgram(name) {
     if (!loaded.has(name)) {
       const wasm = fetch(`${name}.wasm`).then((response) => {
-        if (!response.ok) throw new Error(`no se pudo cargar ${name}.wasm`);
+        if (!response.ok) throw cannotLoad(name);
         // Not compileStreaming: a host that serves .wasm with another type works too.
         return response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
       });
       const program = Promise.all([loadScript(name), wasm])
         .then(([createProgram, wasmModule]) => ({ createProgram, wasmModule }));
-      program.catch(() => loaded.delete(name)); // a later choice tries again
+      program.then(() => keepOffline(name), () => loaded.delete(name)); // a later try
       loaded.set(name, program);
     }
     return loaded.get(name);
   }
 
-  // ---- Runs ---------------------------------------------------------------------------
+  // ---- One program's terminal and its runs --------------------------------------------
 
   function splitArguments(text) {
     const words = [];
@@ -83,111 +79,401 @@
     return words;
   }
 
-  function setStatus(text, finished) {
-    element("status-text").textContent = text;
-    element("again").hidden = !finished;
-  }
+  const MODIFIERS = new Set(["Shift", "Control", "Alt", "Meta", "AltGraph"]);
 
-  function fitTerminal() {
-    if (!terminal) return;
-    const size = fit.proposeDimensions();
-    if (!size || !Number.isFinite(size.cols)) return;
-    const minimum = (current && MIN_COLUMNS[current.name]) || 0;
-    terminal.resize(Math.max(size.cols, minimum), Math.max(size.rows, 10));
-  }
-
-  async function start(name) {
-    const id = ++runs;
-    if (current) current.running = false; // its pending read is never answered
-    const program = programs.get(name);
-    current = { id, name, discipline: null, running: false };
-    showExercise(program);
-    newTerminal();
-    fitTerminal();
-    setStatus("Cargando el programa…", false);
-    let code;
-    try {
-      code = await loadProgram(name);
-    } catch (error) {
-      if (id === runs) setStatus(error.message, true);
-      return;
+  class Session {
+    constructor(program) {
+      this.program = program;
+      this.name = program.name;
+      this.box = document.createElement("div");
+      this.box.className = "session";
+      element("screen").append(this.box);
+      this.terminal = null;
+      this.run = null; // { id, discipline, running, state, marker, typed }
+      this.status = "";
+      this.atLineStart = true; // what was last sent to the screen ends a line
+      this.pending = 0; // bytes of program output the screen has still to draw
+      this.drained = null; // wakes a write that waits for the screen
+      this.escaped = false; // Esc was the last key: Tab leaves the terminal
     }
-    if (id !== runs) return;
-    const discipline = new LineDiscipline({
-      echo: show,
-      interrupt: () => finish(id, null),
-    });
-    Object.assign(current, { discipline, running: true });
-    setStatus(`${name} está en marcha.`, false);
-    terminal.focus();
-    const args = TAKES_ARGUMENTS.has(name) ? splitArguments(element("argument-text").value) : [];
-    ProgramHost.runProgram(code.createProgram, {
-      name,
-      wasmModule: code.wasmModule,
-      args,
-      terminal: true,
-      read: (max) => discipline.read(max),
-      write: (fd, bytes) => {
-        if (id === runs) show(bytes);
-        return true;
-      },
-    }).then((status) => finish(id, status), (error) => finish(id, null, error));
-  }
 
-  // The end of a run: its status, or null when Ctrl-C stopped it.
-  function finish(id, status, error) {
-    if (!current || current.id !== id || !current.running) return;
-    current.running = false;
-    let text;
-    let mark; // shorter, for the terminal's own last line
-    if (error) {
-      text = `El programa ha fallado: ${error.message}`;
-      mark = "Ha fallado";
-    } else if (status === null) {
-      text = "Programa detenido con Ctrl-C.";
-      mark = "Detenido";
-    } else {
-      text = `El programa ha terminado con estado ${status}.`;
-      mark = `Terminado con estado ${status}`;
+    // The terminal is opened once its box is on the screen: one opened while hidden
+    // measures nothing.
+    open() {
+      if (this.terminal) return;
+      this.terminal = new Terminal({
+        convertEol: true, // programs write "\n"; the screen needs a carriage return too
+        cursorBlink: true,
+        fontFamily: '"DejaVu Sans Mono", Menlo, Consolas, "Liberation Mono", monospace',
+        fontSize: FONT_SIZE,
+        minimumContrastRatio: 4.5,
+        screenReaderMode: true,
+        scrollback: 5000,
+        theme: THEME,
+      });
+      this.fit = new FitAddon.FitAddon();
+      this.terminal.loadAddon(this.fit);
+      this.terminal.open(this.box);
+      this.terminal.onData((data) => this.typed(data));
+      this.terminal.attachCustomKeyEventHandler((event) => this.key(event));
     }
-    // The screen's cursor may lag behind what is still being drawn: ask what was sent.
-    const newLine = atLineStart ? "" : "\r\n";
-    show(`${newLine}\x1b[2m[${mark} · Intro: volver a empezar]\x1b[0m\r\n`);
-    setStatus(text, true);
-  }
 
-  function restart() {
-    if (current) start(current.name);
-  }
+    draw(text, done) {
+      if (text.length === 0) {
+        if (done) this.terminal.write("", done);
+        return;
+      }
+      const last = typeof text === "string" ? text.charCodeAt(text.length - 1) : text[text.length - 1];
+      this.atLineStart = last === 10 || last === 13;
+      this.terminal.write(text, done);
+    }
 
-  function typed(data) {
-    if (current && current.running) current.discipline.input(data);
-    else if (current && current.discipline && data.includes("\r")) restart();
+    // The widest line of the program's first screen fits: the font shrinks for it, down
+    // to SMALLEST_FONT, and past that the terminal is wider than its box and scrolls.
+    fitToBox() {
+      if (!this.terminal || this.box.clientWidth === 0) return;
+      const wanted = this.program.columns || 0;
+      let size = FONT_SIZE;
+      for (;;) {
+        if (this.terminal.options.fontSize !== size) this.terminal.options.fontSize = size;
+        const proposed = this.fit.proposeDimensions();
+        if (!proposed || !Number.isFinite(proposed.cols)) return;
+        if (proposed.cols >= wanted || size <= SMALLEST_FONT) {
+          const cols = Math.max(proposed.cols, wanted);
+          const rows = Math.max(proposed.rows, 8);
+          if (cols !== this.terminal.cols || rows !== this.terminal.rows) this.terminal.resize(cols, rows);
+          return;
+        }
+        size = Math.max(SMALLEST_FONT, Math.floor(size * proposed.cols / wanted * 2) / 2 - 0.5);
+      }
+    }
+
+    say(text) {
+      this.status = text;
+      if (current === this) showControls();
+    }
+
+    state() {
+      return this.run ? this.run.state : "loading";
+    }
+
+    // A new run: at once, so that keys typed while its code loads are kept and echoed.
+    begin() {
+      const run = { id: ++runs, discipline: null, running: true, state: "loading",
+                    marker: this.terminal.registerMarker(0), typed: false };
+      run.discipline = new LineDiscipline({
+        echo: (text) => this.draw(text),
+        interrupt: () => this.end(run, null),
+      });
+      this.run = run;
+      this.pending = 0;
+      this.drained = null;
+      this.say(`Cargando ${this.name}…`);
+      loadProgram(this.name).then((code) => this.go(run, code), () => {
+        if (this.run !== run || !run.running) return;
+        run.running = false;
+        run.state = "unloaded";
+        this.say(`No se pudo cargar ${this.name}. Comprueba la conexión y pulsa ` +
+                 "«Volver a intentarlo».");
+      });
+    }
+
+    go(run, code) {
+      if (this.run !== run || !run.running) return; // stopped while it loaded
+      run.state = "running";
+      this.say(`${this.name} está en marcha.`);
+      const args = TAKES_ARGUMENTS.has(this.name) ? splitArguments(element("argument-text").value) : [];
+      ProgramHost.runProgram(code.createProgram, {
+        name: this.name,
+        wasmModule: code.wasmModule,
+        args,
+        terminal: true,
+        read: (max) => this.read(run, max),
+        write: (fd, bytes) => this.write(run, bytes),
+      }).then((status) => this.end(run, status), (error) => this.end(run, undefined, error));
+    }
+
+    read(run, max) {
+      const answer = run.discipline.read(max);
+      if (run.discipline.waiting) {
+        answer.then(() => {
+          if (run.state !== "waiting") return;
+          run.state = "running";
+          if (current === this) showControls();
+        });
+        // Said once the screen shows what the program wrote before asking.
+        this.draw("", () => {
+          if (this.run !== run || !run.running || !run.discipline.waiting) return;
+          run.state = "waiting";
+          const prompt = this.promptLine();
+          this.say(`${this.name} espera lo que escribas` + (prompt ? `: «${prompt}»` : "."));
+        });
+      }
+      return answer;
+    }
+
+    // The screen's line where the cursor is, from its start when it wraps.
+    promptLine() {
+      const buffer = this.terminal.buffer.active;
+      let y = buffer.baseY + buffer.cursorY;
+      let text = "";
+      for (let line = buffer.getLine(y); line; line = buffer.getLine(--y)) {
+        text = line.translateToString(true) + text;
+        if (!line.isWrapped) break;
+      }
+      return text.trim();
+    }
+
+    // Output of a stopped run is never drawn, and its writes never return: nothing is
+    // left to wake it, so it is dropped with its terminal's run.
+    write(run, bytes) {
+      if (this.run !== run || !run.running) return new Promise(() => {});
+      this.pending += bytes.length;
+      this.draw(bytes, () => {
+        this.pending -= bytes.length;
+        if (this.drained && this.pending <= LOW) {
+          const wake = this.drained;
+          this.drained = null;
+          wake();
+        }
+      });
+      if (this.pending <= HIGH) return true;
+      return new Promise((resolve) => {
+        this.drained = () => resolve(this.run === run && run.running);
+      });
+    }
+
+    // The end of a run: its status, null when Ctrl-C stopped it, or the error it met.
+    end(run, status, error) {
+      if (this.run !== run || !run.running) return;
+      run.running = false;
+      run.state = "ended";
+      run.discipline.waiting = null;
+      this.drained = null;
+      let mark; // shorter, for the terminal's own last line
+      if (error) {
+        console.error(error);
+        this.say(`${this.name} ha fallado y se ha detenido. Vuelve a empezarlo; si vuelve ` +
+                 "a pasar, recarga la página.");
+        mark = "Ha fallado";
+      } else if (status === null) {
+        this.say(`${this.name} se ha detenido con Ctrl+C.`);
+        mark = "Detenido";
+      } else {
+        this.say(`${this.name} ha terminado con estado ${status}.`);
+        mark = `Terminado con estado ${status}`;
+      }
+      // The screen's cursor may lag behind what is still being drawn: ask what was sent.
+      const newLine = this.atLineStart ? "" : "\r\n";
+      this.draw(`${newLine}${END_MARK}[${mark} · R: volver a empezar]\x1b[0m\r\n`);
+    }
+
+    // Again, below what the last run left on the screen.
+    restart() {
+      if (this.run && this.run.running) return;
+      if (this.run && this.run.state !== "unloaded") {
+        const newLine = this.atLineStart ? "" : "\r\n";
+        this.draw(`${newLine}\r\n${END_MARK}──── ${this.name}, otra vez ────\x1b[0m\r\n\r\n`);
+      }
+      this.begin();
+      this.terminal.focus();
+    }
+
+    typed(data) {
+      const run = this.run;
+      if (!run || !run.running) return; // an ended run starts again only on purpose
+      run.typed = true;
+      run.discipline.input(data);
+    }
+
+    // Keys before the terminal takes them; false leaves one to the browser.
+    key(event) {
+      if (event.type !== "keydown" || MODIFIERS.has(event.key)) return true;
+      const escaped = this.escaped;
+      this.escaped = event.key === "Escape";
+      if (event.key === "Tab") return !escaped;
+      const command = event.ctrlKey || event.metaKey;
+      if (command && event.key.toLowerCase() === "c" && this.terminal.hasSelection()) return false;
+      if (!command && !event.altKey && event.key.toLowerCase() === "r" && this.run &&
+          !this.run.running) {
+        event.preventDefault();
+        this.restart();
+        return false;
+      }
+      return true;
+    }
+
+    // The text of the run on the screen, wrapped rows joined into their lines.
+    text() {
+      const buffer = this.terminal.buffer.active;
+      const marker = this.run && this.run.marker;
+      const lines = [];
+      for (let y = marker && marker.line >= 0 ? marker.line : 0; y < buffer.length; y++) {
+        const line = buffer.getLine(y);
+        const next = buffer.getLine(y + 1);
+        const text = line.translateToString(!(next && next.isWrapped));
+        if (line.isWrapped && lines.length > 0) lines[lines.length - 1] += text;
+        else lines.push(text);
+      }
+      while (lines.length > 0 && lines[lines.length - 1] === "") lines.pop();
+      return lines.join("\n") + "\n";
+    }
   }
 
   // ---- The page around the terminal ---------------------------------------------------
 
-  function showExercise(program) {
+  function showControls() {
+    const session = current;
+    if (!session) return;
+    element("status").textContent = session.status;
+    const state = session.state();
+    element("exercise").dataset.state = state;
+    const again = element("again");
+    again.hidden = !(state === "ended" || state === "unloaded");
+    again.textContent = state === "unloaded" ? "Volver a intentarlo" : "Volver a empezar";
+  }
+
+  function copyText(text) {
+    if (navigator.clipboard && window.isSecureContext) return navigator.clipboard.writeText(text);
+    // Without a secure origin the old way: a selected text area and the copy command.
+    return new Promise((resolve, reject) => {
+      const focused = document.activeElement;
+      const area = document.createElement("textarea");
+      area.value = text;
+      area.setAttribute("readonly", "");
+      area.className = "offscreen";
+      document.body.append(area);
+      area.select();
+      const copied = document.execCommand("copy");
+      area.remove();
+      if (focused) focused.focus();
+      if (copied) resolve();
+      else reject(new Error("copy refused"));
+    });
+  }
+
+  function copyRun() {
+    if (!current || !current.terminal) return;
+    const text = current.text();
+    const lines = text.split("\n").length - 1;
+    copyText(text).then(
+      () => say("copied", `Salida copiada: ${lines} ${lines === 1 ? "línea" : "líneas"}.`),
+      () => say("copied", "El navegador no ha dejado copiar. Selecciona el texto en el " +
+                          "terminal y pulsa Ctrl+C."));
+  }
+
+  function say(id, text) {
+    element(id).textContent = text;
+  }
+
+  function show(name) {
+    const program = programs.get(name);
     element("welcome").hidden = true;
     element("exercise").hidden = false;
     element("title").textContent = program.name;
     element("description").textContent = program.description;
     element("arguments").hidden = !TAKES_ARGUMENTS.has(program.name);
+    element("touch").hidden = !TOUCH.matches;
+    say("copied", "");
     document.title = `${program.name} · Ejercicios de programación`;
     for (const link of element("programs").querySelectorAll("a")) {
       if (link.dataset.name === program.name) link.setAttribute("aria-current", "page");
       else link.removeAttribute("aria-current");
     }
     if (NARROW.matches) element("list").open = false;
+    let session = sessions.get(name);
+    const fresh = !session;
+    if (fresh) {
+      session = new Session(program);
+      sessions.set(name, session);
+    }
+    current = session;
+    for (const other of sessions.values()) other.box.hidden = other !== session;
+    session.open();
+    session.fitToBox();
+    if (fresh) session.begin();
+    session.terminal.refresh(0, session.terminal.rows - 1);
+    showControls();
+    session.terminal.focus();
   }
 
-  function showWelcome() {
-    if (current) current.running = false;
+  function showWelcome(unknown) {
     current = null;
+    for (const session of sessions.values()) session.box.hidden = true;
     element("welcome").hidden = false;
     element("exercise").hidden = true;
     element("list").open = true;
+    const message = element("unknown");
+    message.hidden = !unknown;
+    message.textContent = "";
+    if (unknown) message.append(...unknown);
     document.title = "Ejercicios de programación";
+  }
+
+  // Edits from one name to another, a swap of two neighbours counting as one.
+  function distance(a, b) {
+    const d = [];
+    for (let i = 0; i <= a.length; i++) d.push([i]);
+    for (let j = 1; j <= b.length; j++) d[0][j] = j;
+    for (let i = 1; i <= a.length; i++) {
+      for (let j = 1; j <= b.length; j++) {
+        let best = Math.min(d[i - 1][j] + 1, d[i][j - 1] + 1,
+                            d[i - 1][j - 1] + (a[i - 1] === b[j - 1] ? 0 : 1));
+        if (i > 1 && j > 1 && a[i - 1] === b[j - 2] && a[i - 2] === b[j - 1]) {
+          best = Math.min(best, d[i - 2][j - 2] + 1);
+        }
+        d[i][j] = best;
+      }
+    }
+    return d[a.length][b.length];
+  }
+
+  // The names a mistyped one may mean: those it begins, else the nearest by edits.
+  function suggestions(typed) {
+    const names = [...programs.keys()];
+    const lower = typed.toLowerCase();
+    const starting = lower.length >= 2 ? names.filter((n) => n.startsWith(lower)) : [];
+    if (starting.length > 0) return starting.slice(0, 3);
+    const limit = Math.max(1, Math.floor(lower.length / 3));
+    const near = names.map((n) => [distance(lower, n), n]).filter(([d]) => d <= limit);
+    const best = Math.min(...near.map(([d]) => d));
+    return near.filter(([d]) => d === best).map(([, n]) => n).slice(0, 3);
+  }
+
+  function unknownName(typed) {
+    const parts = [`No hay ningún ejercicio llamado «${typed}».`];
+    const near = suggestions(typed);
+    if (near.length > 0) {
+      parts.push(" ¿Quisiste decir ");
+      near.forEach((name, i) => {
+        if (i > 0) parts.push(i === near.length - 1 ? " o " : ", ");
+        const link = document.createElement("a");
+        link.href = `#${name}`;
+        link.textContent = name;
+        parts.push(link);
+      });
+      parts.push("?");
+    } else {
+      parts.push(" Elige uno de la lista.");
+    }
+    return parts;
+  }
+
+  function follow() {
+    let wanted = location.hash.slice(1);
+    try {
+      wanted = decodeURIComponent(wanted);
+    } catch (error) {
+      // a malformed escape is shown as it was written
+    }
+    if (wanted === "") return showWelcome(null);
+    if (programs.has(wanted)) return show(wanted);
+    const same = [...programs.keys()].find((n) => n.toLowerCase() === wanted.toLowerCase());
+    if (same) {
+      history.replaceState(null, "", `#${same}`);
+      return show(same);
+    }
+    return showWelcome(unknownName(wanted));
   }
 
   function listPrograms(list) {
@@ -210,9 +496,9 @@
       const description = document.createElement("span");
       description.textContent = program.description;
       link.append(name, description);
-      // The exercise already in the address: no hashchange, so start it here.
+      // The exercise already in the address: no hashchange, so show it here.
       link.addEventListener("click", () => {
-        if (location.hash === link.hash) start(program.name);
+        if (location.hash === link.hash) show(program.name);
       });
       const item = document.createElement("li");
       item.append(link);
@@ -220,33 +506,99 @@
     }
   }
 
-  function follow() {
-    const name = decodeURIComponent(location.hash.slice(1));
-    if (programs.has(name)) start(name);
-    else showWelcome();
+  // ---- Offline: a service worker keeps the page and every program used ----------------
+
+  function keepOffline(name) {
+    if (!navigator.serviceWorker || !window.isSecureContext) return;
+    navigator.serviceWorker.ready.then((registration) => {
+      if (registration.active) registration.active.postMessage({ keep: [`${name}.js`, `${name}.wasm`] });
+    });
   }
 
-  element("again").addEventListener("click", restart);
+  if (navigator.serviceWorker && window.isSecureContext) {
+    navigator.serviceWorker.register("sw.js").catch(() => {});
+  }
+
+  // ---- Phones: the virtual keyboard ---------------------------------------------------
+
+  // While the virtual keyboard takes the lower part of the screen, the header and the
+  // texts around the terminal give way and the prompt stays in view.
+  let tallest = 0;
+  let width = 0;
+  function viewportChanged() {
+    const viewport = window.visualViewport;
+    if (viewport.width !== width) {
+      width = viewport.width;
+      tallest = 0;
+    }
+    tallest = Math.max(tallest, viewport.height);
+    const typing = element("screen").contains(document.activeElement);
+    const keyboard = typing && viewport.height < tallest * 0.8;
+    document.body.classList.toggle("keyboard", keyboard);
+    document.documentElement.style.setProperty("--visible-height", `${viewport.height}px`);
+    if (!current) return;
+    current.fitToBox();
+    if (keyboard) {
+      current.terminal.scrollToBottom();
+      element("controls").scrollIntoView({ block: "end" });
+    }
+  }
+
+  // ---- Start ---------------------------------------------------------------------------
+
+  // For the page's tests: the terminal on the screen, whose buffer says which rows wrap.
+  window.exercisePage = { terminal: () => current && current.terminal };
+
+  element("again").addEventListener("click", () => current && current.restart());
+  element("copy").addEventListener("click", copyRun);
   element("arguments").addEventListener("submit", (event) => {
     event.preventDefault();
-    restart();
+    if (!current) return;
+    if (current.run && current.run.running) current.end(current.run, null);
+    current.restart();
+  });
+  element("skip").addEventListener("click", (event) => {
+    event.preventDefault();
+    if (current) current.terminal.focus();
+    else {
+      const first = element("programs").querySelector("a");
+      if (first) first.focus();
+    }
   });
   window.addEventListener("hashchange", follow);
-  window.addEventListener("resize", fitTerminal);
-  NARROW.addEventListener("change", () => {
+  window.addEventListener("resize", () => current && current.fitToBox());
+  if (window.visualViewport) {
+    window.visualViewport.addEventListener("resize", viewportChanged);
+    document.addEventListener("focusin", viewportChanged);
+  }
+  // Leaving the page loses the runs: ask while one has been typed into and goes on.
+  window.addEventListener("beforeunload", (event) => {
+    for (const session of sessions.values()) {
+      if (session.run && session.run.running && session.run.typed) {
+        event.preventDefault();
+        event.returnValue = "";
+        return;
+      }
+    }
+  });
+  onChange(NARROW, () => {
     if (!NARROW.matches) element("list").open = true;
   });
 
-  fetch("programs.json")
-    .then((response) => response.json())
-    .then((list) => {
-      programs = new Map(list.programs.map((p) => [p.name, p]));
-      listPrograms(list.programs);
-      follow();
-    })
-    .catch(() => {
-      // Opened as a file, the browser refuses to fetch the list and the programs.
-      element("programs").textContent = "No se pudo leer la lista de ejercicios. La página " +
-        "necesita un servidor web: python3 -m http.server en su carpeta basta.";
-    });
+  // The program in the address starts loading with the list (a wrong name only fails).
+  const named = /^#([a-z0-9]+)$/.exec(location.hash);
+  if (named) loadProgram(named[1]).catch(() => {});
+  fetch("programs.json").then((response) => {
+    if (!response.ok) throw new Error("no list");
+    return response.json();
+  }).then((json) => {
+    programs = new Map(json.programs.map((p) => [p.name, p]));
+    listPrograms(json.programs);
+    follow();
+  }).catch(() => {
+    const notice = element("notice");
+    notice.textContent = "No se pudo leer la lista de ejercicios. Comprueba la conexión " +
+      "y vuelve a cargar la página.";
+    notice.hidden = false;
+  });
 })();

@@ -2,17 +2,22 @@
 // Runs one program of a built page under Node, through the page's own host (host.js):
 // standard input is read whole and handed over as from a pipe, standard output and
 // error go to this process's, and the program's exit status becomes this one's.
+// With --first-screen the program writes to a terminal, as on the page, and the run
+// stops at its first read: the output is what the page shows before anything is typed.
 //
-//   node web/run-node.js PAGE_DIR NAME [ARGUMENT...] < input
+//   node web/run-node.js [--first-screen] PAGE_DIR NAME [ARGUMENT...] < input
 "use strict";
 
 const fs = require("fs");
 const path = require("path");
 
 function main() {
-  const [pageDir, name, ...args] = process.argv.slice(2);
+  let words = process.argv.slice(2);
+  const firstScreen = words[0] === "--first-screen";
+  if (firstScreen) words = words.slice(1);
+  const [pageDir, name, ...args] = words;
   if (!pageDir || !name) {
-    process.stderr.write("usage: run-node.js PAGE_DIR NAME [ARGUMENT...]\n");
+    process.stderr.write("usage: run-node.js [--first-screen] PAGE_DIR NAME [ARGUMENT...]\n");
     process.exit(2);
   }
   const page = path.resolve(pageDir);
@@ -30,8 +35,8 @@ function main() {
   runProgram(createProgram, {
     name,
     args,
-    terminal: false,
-    read: fixedInput(new Uint8Array(fs.readFileSync(0))),
+    terminal: firstScreen,
+    read: firstScreen ? () => process.exit(0) : fixedInput(new Uint8Array(fs.readFileSync(0))),
     write,
     wasmModule: new WebAssembly.Module(fs.readFileSync(path.join(page, `${name}.wasm`))),
   }).then(

@@ -1,23 +1,30 @@
 #!/usr/bin/env node
-// The page in a real browser (headless chromium): programs chosen by address, played
-// through the terminal's keyboard, paste and control keys, on a laptop and a phone
-// screen, with no request leaving the page's origin.
+// The page in a real browser (headless chromium), as learners meet it: every program's
+// first screen on a phone, dialogues typed, pasted and typed ahead, nothing lost to a
+// stray key or to leaving, copying, the keyboard alone, what a screen reader gets, the
+// contrast of every text, a flood of output, the failures a browser can meet, offline
+// after one visit, and no request leaving the page's origin.
 //
 //   node tests/web/browser.js --page build/web/share/ejercicios/web [--screenshot FILE]
+//        [--only NAME-PART]
 "use strict";
 
+const { spawnSync } = require("child_process");
+const fs = require("fs");
+const path = require("path");
 const { parseArgs } = require("util");
-const { servePage, launchBrowser, screenText, waitForScreen, waitForStatus } =
-  require("./harness.js");
+const { ROOT, servePage, launchBrowser, screenText, waitForScreen, waitForStatus, waitForState,
+        bufferLines } = require("./harness.js");
 
-const ENDED_0 = "El programa ha terminado con estado 0.";
 const LAPTOP = { width: 1280, height: 860 };
-const PHONE = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
+const PHONE = { width: 360, height: 740, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
+const ENDED_0 = / ha terminado con estado 0\.$/;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function type(page, keys) {
-  await page.focus(".xterm-helper-textarea");
+  await page.focus("#screen .session:not([hidden]) textarea");
   for (const key of keys) {
-    if (key === "Enter" || key === "Backspace") await page.keyboard.press(key);
+    if (["Enter", "Backspace", "Escape", "Tab"].includes(key)) await page.keyboard.press(key);
     else if (key.startsWith("Ctrl-")) {
       await page.keyboard.down("Control");
       await page.keyboard.press(key.slice(5));
@@ -28,8 +35,8 @@ async function type(page, keys) {
 
 // A paste as the browser delivers it to the terminal: one event with all the text.
 async function paste(page, text) {
-  await page.focus(".xterm-helper-textarea");
-  await page.$eval(".xterm-helper-textarea", (area, pasted) => {
+  await page.focus("#screen .session:not([hidden]) textarea");
+  await page.$eval("#screen .session:not([hidden]) textarea", (area, pasted) => {
     const data = new DataTransfer();
     data.setData("text/plain", pasted);
     area.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true,
@@ -39,6 +46,64 @@ async function paste(page, text) {
 
 function check(condition, message) {
   if (!condition) throw new Error(message);
+}
+
+const text = (page, selector) => page.$eval(selector, (e) => e.textContent.trim());
+const allText = async (page) => (await bufferLines(page)).map((l) => l.text).join("\n");
+
+// A line as a terminal shows it: each tab goes on to the next column of eight.
+function expandTabs(line) {
+  let out = "";
+  for (const c of line) out += c === "\t" ? " ".repeat(8 - (out.length % 8)) : c;
+  return out;
+}
+
+// What each program shows before anything is typed, from the same build under Node.
+function firstScreens(pageDir) {
+  const list = JSON.parse(fs.readFileSync(path.join(pageDir, "programs.json"), "utf8")).programs;
+  const runner = path.join(ROOT, "web", "run-node.js");
+  return list.map((p) => ({
+    name: p.name,
+    // Its status does not matter here (cmdline without arguments ends at 1).
+    screen: spawnSync("node", [runner, "--first-screen", pageDir, p.name]).stdout.toString("utf8"),
+  }));
+}
+
+// Text whose contrast with what is behind it is under 4.5:1, as "ratio text" lines.
+function lowContrast(page) {
+  return page.evaluate(() => {
+    const rgb = (value) => (value.match(/[\d.]+/g) || []).map(Number);
+    const luminance = ([r, g, b]) => {
+      const channel = (c) => ((c /= 255) <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4);
+      return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+    };
+    const background = (element) => {
+      if (element.closest(".xterm")) {
+        return rgb(getComputedStyle(element.closest(".xterm").querySelector(".xterm-viewport"))
+          .backgroundColor);
+      }
+      for (let e = element; e; e = e.parentElement) {
+        const color = rgb(getComputedStyle(e).backgroundColor);
+        if (color.length === 3 || color[3] > 0) return color;
+      }
+      return [255, 255, 255];
+    };
+    const low = [];
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const element = node.parentElement;
+      if (!node.textContent.trim() || element.closest("noscript, .xterm-accessibility-tree, " +
+                                                      ".live-region, .xterm-helper-textarea")) continue;
+      if (element.getClientRects().length === 0) continue;
+      const style = getComputedStyle(element);
+      const color = rgb(style.color);
+      if (style.visibility === "hidden" || (color.length === 4 && color[3] === 0)) continue;
+      const [a, b] = [luminance(color), luminance(background(element))].sort((x, y) => y - x);
+      const ratio = (a + 0.05) / (b + 0.05);
+      if (ratio < 4.5) low.push(`${ratio.toFixed(2)} ${node.textContent.trim().slice(0, 40)}`);
+    }
+    return low;
+  });
 }
 
 const checks = {
@@ -65,15 +130,14 @@ const checks = {
 
   async "a text that is not a number gets the retry message"(page, { origin }) {
     await page.goto(`${origin}/#multiples`);
-    await page.waitForFunction(() => document.querySelector(".xterm-rows").textContent.trim(),
-                               { timeout: 15000, polling: 20 });
+    await waitForState(page, "waiting");
     await type(page, ["siete", "Enter"]);
     await waitForScreen(page, "No es un número válido, vuelve a intentarlo:");
   },
 
   async "Ctrl-D at the start of a line ends totalizer with status 0"(page, { origin }) {
     await page.goto(`${origin}/#totalizer`);
-    await waitForStatus(page, "totalizer está en marcha.");
+    await waitForState(page, "waiting");
     await type(page, ["5", "Enter", "Ctrl-d"]);
     await waitForStatus(page, ENDED_0);
     await waitForScreen(page, "[Terminado");
@@ -93,58 +157,358 @@ const checks = {
     check(/1\D+2\D+3\D+4\D+5/.test(sorted), `not sorted on the screen: ${sorted}`);
   },
 
-  async "cmdline takes its arguments from the field"(page, { origin }) {
+  async "cmdline takes its arguments from the field, the run before stays above"(page, { origin }) {
     await page.goto(`${origin}/#cmdline`);
-    await waitForStatus(page, "El programa ha terminado con estado 1.");
+    await waitForStatus(page, "cmdline ha terminado con estado 1.");
     await page.type("#argument-text", "3 4");
     await page.click("#arguments button");
     await waitForScreen(page, "La suma es 7");
     await waitForStatus(page, ENDED_0);
+    check((await allText(page)).includes("Terminado con estado 1"), "the first run is gone");
   },
 
-  async "Ctrl-C stops a program, shown as ^C; it starts again"(page, { origin }) {
+  // Nothing a learner did is lost: a stray Intro after the end does nothing, R starts
+  // again below a separator, and the results stay above it.
+  async "after the end, Intro keeps the results; R starts again below them"(page, { origin }) {
+    await page.goto(`${origin}/#multiples`);
+    await waitForState(page, "waiting");
+    await type(page, ["7", "Enter"]);
+    await waitForState(page, "ended");
+    await type(page, ["Enter"]);
+    await sleep(150);
+    await type(page, ["Enter"]);
+    await sleep(300);
+    check((await screenText(page)).includes("7 * 10 = 70"), "Intro took the table away");
+    await waitForState(page, "ended", 100);
+    await type(page, ["r"]);
+    await waitForState(page, "waiting");
+    const lines = await allText(page);
+    check(/7 \* 10 = 70[^]*multiples, otra vez[^]*Indica el número de la tabla:\s*$/.test(lines),
+          `not the old run, a separator, the new run:\n${lines}`);
+  },
+
+  async "Ctrl-C stops a program, shown as ^C; the button starts it again below"(page, { origin }) {
     await page.goto(`${origin}/#countup`);
-    await waitForStatus(page, "countup está en marcha.");
+    await waitForState(page, "waiting");
     await type(page, ["12", "Ctrl-c"]);
     await waitForScreen(page, "12^C");
-    await waitForStatus(page, "Programa detenido con Ctrl-C.");
+    await waitForStatus(page, "countup se ha detenido con Ctrl+C.");
     await page.click("#again");
-    await waitForStatus(page, "countup está en marcha.");
-    check(!(await screenText(page)).includes("^C"), "the terminal was not cleared for the new run");
+    await waitForState(page, "waiting");
+    check(/12\^C[^]*otra vez[^]*hasta 100:\s*$/.test(await allText(page)),
+          "the stopped run is not above the new one");
   },
 
-  // On a phone the page never scrolls sideways; the terminal fits its width, except the
-  // cinema hall, which keeps its 82 columns and scrolls inside the terminal.
-  async "a phone screen: the terminal fits, the cinema hall scrolls sideways"(page, { origin }) {
-    await page.setViewport(PHONE);
+  // Keys typed while the program's code is still on its way arrive, echoed: its .wasm
+  // is held back until they are typed.
+  async "typed while the program loads, the answer arrives"(page, { origin }) {
+    await page.setBypassServiceWorker(true);
+    await page.setRequestInterception(true);
+    let release;
+    const held = new Promise((resolve) => (release = resolve));
+    page.on("request", (request) => {
+      if (request.url().endsWith("/multiples.wasm")) held.then(() => request.continue());
+      else request.continue();
+    });
+    await page.goto(`${origin}/#multiples`);
+    await waitForState(page, "loading");
+    await type(page, ["7", "Enter"]);
+    await waitForScreen(page, "7");
+    release();
+    await waitForScreen(page, "7 * 10 = 70");
+    await waitForStatus(page, ENDED_0);
+  },
+
+  // Another program, then back: the game is where it was, still waiting for its move.
+  async "leaving for another program and coming back keeps the run"(page, { origin }) {
     await page.goto(`${origin}/#noughts`);
+    await waitForState(page, "waiting");
+    await type(page, ["1", "Enter"]);
+    await waitForScreen(page, "Elige una columna:");
+    await page.click('a[data-name="multiples"]');
+    await waitForState(page, "waiting");
+    await waitForScreen(page, "Indica el número de la tabla:");
+    await page.goBack();
+    await waitForScreen(page, /Elige una fila: 1\s+Elige una columna:/);
+    await waitForState(page, "waiting");
+    await type(page, ["1", "Enter"]);
+    await waitForScreen(page, "Turno jugador 2");
+  },
+
+  // With text selected Ctrl-C copies it and the program goes on; the button copies the
+  // whole run.
+  async "copying: Ctrl-C with a selection, and the button"(page, { origin, context }) {
+    await context.overridePermissions(origin, ["clipboard-read", "clipboard-write",
+                                               "clipboard-sanitized-write"]);
+    await page.goto(`${origin}/#noughts`);
+    await waitForState(page, "waiting");
+    await page.evaluate(() => window.addEventListener("copy", (event) => {
+      window.copied = event.clipboardData.getData("text/plain");
+    }));
+    const box = await page.$eval("#screen .session:not([hidden]) .xterm-screen", (e) => {
+      const r = e.getBoundingClientRect();
+      return { x: r.x, y: r.y };
+    });
+    await page.mouse.move(box.x + 2, box.y + 4);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 380, box.y + 60, { steps: 5 });
+    await page.mouse.up();
+    const selected = await page.evaluate(() => window.exercisePage.terminal().getSelection());
+    check(selected.includes("Columna"), `the drag selected ${JSON.stringify(selected)}`);
+    await page.keyboard.down("Control");
+    await page.keyboard.press("c", { commands: ["copy"] });
+    await page.keyboard.up("Control");
+    check(await page.evaluate(() => window.copied) === selected, "Ctrl-C did not copy the selection");
+    await sleep(200);
+    await waitForState(page, "waiting", 100);
+    check(!(await screenText(page)).includes("^C"), "Ctrl-C with a selection stopped the program");
+
+    await page.click("#copy");
+    await page.waitForFunction(() => /^Salida copiada/.test(document.getElementById("copied").textContent));
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    check(/<< Columna[^]*Turno jugador 1\n -+\n Elige una fila: ?\n$/.test(copied),
+          `the button copied ${JSON.stringify(copied)}`);
+  },
+
+  // Tab runs list, arguments, terminal, controls; Esc then Tab leaves the terminal; each
+  // focused thing shows it; the skip link goes to the terminal.
+  async "the keyboard alone: skip link, Tab order, Esc then Tab"(page, { origin }) {
+    await page.goto(`${origin}/#cmdline`);
+    await waitForState(page, "ended");
+    const where = () => page.evaluate(() => {
+      const e = document.activeElement;
+      const shows = e.matches(":focus-visible") && getComputedStyle(e).outlineStyle !== "none";
+      const screen = document.getElementById("screen");
+      if (screen.contains(e)) {
+        return { place: "terminal", shows: getComputedStyle(screen).outlineStyle !== "none" };
+      }
+      if (e.closest("#programs")) return { place: "list", shows };
+      if (e.closest("#arguments")) return { place: "arguments", shows };
+      if (e.closest("#controls")) return { place: "controls", shows };
+      return { place: e.id || e.className || e.tagName, shows };
+    });
+    await page.focus("header h1 a");
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("Tab");
+    await page.keyboard.up("Shift");
+    check(await page.evaluate(() => document.activeElement.id) === "skip", "the skip link is not first");
+    check((await where()).shows, "the skip link does not show its focus");
+    await page.keyboard.press("Enter");
+    check((await where()).place === "terminal", "the skip link does not go to the terminal");
+
+    await page.focus('a[data-name="cmdline"]');
+    const order = [];
+    for (let i = 0; i < 20 && order[order.length - 1] !== "controls"; i++) {
+      const at = await where();
+      check(at.shows, `focus on ${at.place} is not visible`);
+      if (order[order.length - 1] !== at.place) order.push(at.place);
+      if (at.place === "terminal") {
+        await page.keyboard.press("Tab");
+        check((await where()).place === "terminal", "Tab alone left the terminal");
+        await page.keyboard.press("Escape");
+      }
+      await page.keyboard.press("Tab");
+    }
+    order.push((await where()).place);
+    const wanted = ["list", "arguments", "terminal", "controls"];
+    check(JSON.stringify([...new Set(order)]) === JSON.stringify(wanted),
+          `Tab went ${order.join(" → ")}`);
+    await page.focus("#again");
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("Tab");
+    await page.keyboard.up("Shift");
+    const back = await where();
+    check(back.place === "terminal", `Shift+Tab from the first control goes to ${back.place}`);
+  },
+
+  // What a screen reader reads: the prompt is in the accessibility tree, the input is
+  // labelled in Spanish and the status says what the program waits for.
+  async "a screen reader gets the prompt, a Spanish label and the status"(page, { origin }) {
+    await page.goto(`${origin}/#noughts`);
+    await waitForState(page, "waiting");
+    await waitForStatus(page, "noughts espera lo que escribas: «Elige una fila:»");
+    const tree = JSON.stringify(await page.accessibility.snapshot({ interestingOnly: false }));
+    check(tree.includes("Elige una fila:"), "the prompt is not in the accessibility tree");
+    const label = await page.$eval("#screen .session:not([hidden]) textarea", (e) => e.getAttribute("aria-label"));
+    check(/^Entrada del terminal/.test(label), `the terminal's input is labelled ${label}`);
+    await type(page, ["x", "Enter"]);
+    await waitForScreen(page, "No es un número válido");
+  },
+
+  async "every text has a contrast of 4.5:1 at least"(page, { origin }) {
+    const low = [];
+    await page.goto(`${origin}/`);
+    await page.waitForSelector('a[data-name="noughts"]');
+    low.push(...await lowContrast(page));
+    await page.goto(`${origin}/#multiples`);
+    await waitForState(page, "waiting");
+    await type(page, ["7", "Enter"]);
+    await waitForState(page, "ended");
+    low.push(...await lowContrast(page));
+    await page.goto(`${origin}/#multiplos`);
+    await page.waitForSelector("#unknown:not([hidden])");
+    low.push(...await lowContrast(page));
+    check(low.length === 0, `under 4.5:1: ${low.join("; ")}`);
+  },
+
+  // On a phone every program's first screen is the one it writes, no row wrapped; the
+  // page never scrolls sideways, the cinema hall scrolls inside the terminal.
+  async "a phone: every first screen whole, no row wrapped"(page, { origin, screens }) {
+    await page.setViewport(PHONE);
+    await page.goto(`${origin}/`);
+    await page.waitForSelector('a[data-name="noughts"]');
+    const faults = [];
+    for (const { name, screen } of screens) {
+      await page.evaluate((n) => (location.hash = n), name);
+      await page.waitForFunction((n) => document.getElementById("title").textContent === n, {}, name);
+      await waitForState(page, ["waiting", "ended"]);
+      let lines = await bufferLines(page);
+      const wrapped = lines.findIndex((l) => l.wrapped);
+      if (wrapped >= 0) faults.push(`${name}: row ${wrapped} wraps`);
+      const end = lines.findIndex((l) => /^\[(Terminado|Detenido)/.test(l.text));
+      lines = (end >= 0 ? lines.slice(0, end) : lines).map((l) => l.text.trimEnd());
+      while (lines.length > 0 && lines[lines.length - 1] === "") lines.pop();
+      const wanted = screen.split("\n").map((l) => expandTabs(l).trimEnd());
+      while (wanted.length > 0 && wanted[wanted.length - 1] === "") wanted.pop();
+      if (lines.join("\n") !== wanted.join("\n")) {
+        faults.push(`${name}: the screen is\n${lines.join("\n")}\n  not\n${wanted.join("\n")}`);
+      }
+      const widths = await page.evaluate(() => ({ page: document.documentElement.scrollWidth,
+                                                   screen: innerWidth }));
+      if (widths.page > widths.screen) faults.push(`${name}: the page is ${widths.page}px wide`);
+    }
+    check(faults.length === 0, faults.join("\n"));
+    await page.evaluate(() => (location.hash = "boxoffice"));
+    await waitForState(page, "waiting");
+    const hall = await page.$eval("#screen", (e) => ({ inside: e.scrollWidth, box: e.clientWidth }));
+    check(hall.inside > hall.box, "the cinema hall does not scroll inside the terminal");
+  },
+
+  // The virtual keyboard takes the lower half: the header gives way, the prompt stays.
+  async "a phone's keyboard opens: the prompt stays in view"(page, { origin }) {
+    await page.setViewport(PHONE);
+    await page.goto(`${origin}/#multiples`);
+    await waitForState(page, "waiting");
+    check(await page.$eval("#touch", (e) => !e.hidden), "no hint to tap the terminal");
+    await page.focus("#screen .session:not([hidden]) textarea");
+    await page.setViewport({ ...PHONE, height: 380 });
+    await page.waitForFunction(() => document.body.classList.contains("keyboard"));
+    await sleep(200);
+    const cursor = await page.evaluate(() => {
+      const row = document.querySelector("#screen .session:not([hidden]) .xterm-cursor");
+      const r = (row || document.querySelector("#screen .session:not([hidden]) .xterm-rows"))
+        .getBoundingClientRect();
+      return { top: r.top, bottom: r.bottom, height: visualViewport.height };
+    });
+    check(cursor.top >= 0 && cursor.bottom <= cursor.height,
+          `the prompt is at ${cursor.top}-${cursor.bottom}px of ${cursor.height}px`);
+  },
+
+  // countup from -100000000 writes 100 million lines: the page answers meanwhile and
+  // Ctrl-C stops it at once.
+  async "a flood of output: the page answers, Ctrl-C stops it"(page, { origin, context }) {
+    await context.overridePermissions(origin, ["clipboard-read", "clipboard-write",
+                                               "clipboard-sanitized-write"]);
+    await page.goto(`${origin}/#countup`);
+    await waitForState(page, "waiting");
+    await type(page, ["-100000000", "Enter"]);
+    await waitForScreen(page, "-99");
+    await sleep(1500);
+    check(await page.$eval("#exercise", (e) => e.dataset.state === "running"), "the flood ended");
+    const clicked = Date.now();
+    await page.click("#copy");
+    await page.waitForFunction(() => document.getElementById("copied").textContent !== "",
+                               { timeout: 1000 });
+    const answered = Date.now() - clicked;
+    const pressed = Date.now();
+    await type(page, ["Ctrl-c"]);
+    await waitForStatus(page, "countup se ha detenido con Ctrl+C.", 1000);
+    const stopped = Date.now() - pressed;
+    await sleep(300);
+    const before = await screenText(page);
+    await sleep(500);
+    check(before === await screenText(page), "the output goes on after Ctrl-C");
+    check(/\^C\s*\n\[Detenido/.test(before), `no ^C and end line:\n${before}`);
+    console.log(`   click answered in ${answered} ms, stopped ${stopped} ms after Ctrl-C`);
+  },
+
+  async "failures a browser can meet are said in Spanish"(page, { origin, browser, pageDir }) {
+    const notice = (p) => p.waitForFunction(() => !document.getElementById("notice").hidden)
+      .then(() => text(p, "#notice"));
+    const fresh = async (prepare) => {
+      const other = await (await browser.createBrowserContext()).newPage();
+      await prepare(other);
+      return other;
+    };
+    let p = await fresh((o) => o.evaluateOnNewDocument(() => delete window.WebAssembly));
+    await p.goto(`${origin}/#noughts`);
+    check(/no puede ejecutar WebAssembly/.test(await notice(p)), "no message without WebAssembly");
+    check((await lowContrast(p)).length === 0, "the message's contrast is under 4.5:1");
+    p = await fresh((o) => o.evaluateOnNewDocument(() => delete window.IntersectionObserver));
+    await p.goto(`${origin}/`);
+    check(/demasiado antiguo/.test(await notice(p)), "no message for an old browser");
+    p = await fresh((o) => o.setJavaScriptEnabled(false));
+    await p.goto(`${origin}/`);
+    check(/necesita JavaScript/.test(await p.$eval("body", (b) => b.innerText)),
+          "no message without JavaScript");
+    p = await fresh(() => {});
+    await p.goto(`file://${path.resolve(pageDir)}/index.html#noughts`);
+    check(/servidor web/.test(await notice(p)), "no message when opened as a file");
+
+    // A program whose code does not arrive: said, and a second try works.
+    await page.setBypassServiceWorker(true);
+    await page.setRequestInterception(true);
+    let refuse = true;
+    page.on("request", (request) => {
+      if (refuse && request.url().endsWith("/noughts.wasm")) request.abort();
+      else request.continue();
+    });
+    await page.goto(`${origin}/#noughts`);
+    await waitForState(page, "unloaded");
+    check(/^No se pudo cargar noughts\. Comprueba la conexión/.test(await text(page, "#status")),
+          "no Spanish message for a program that cannot load");
+    check(await text(page, "#again") === "Volver a intentarlo", "no button to try again");
+    refuse = false;
+    await page.click("#again");
+    await waitForState(page, "waiting");
+
+    // Names in the address: another capitalisation opens the program, a slip is answered.
+    await page.goto(`${origin}/#Noughts`);
+    await page.waitForFunction(() => location.hash === "#noughts");
+    await page.goto(`${origin}/#nougths`);
+    await page.waitForSelector("#unknown:not([hidden])");
+    check(await text(page, "#unknown") ===
+          "No hay ningún ejercicio llamado «nougths». ¿Quisiste decir noughts?",
+          `the unknown name is answered ${await text(page, "#unknown")}`);
+  },
+
+  // After one visit the service worker keeps the page and noughts: offline, it starts.
+  async "offline after one visit: a reload still starts noughts"(page, { origin }) {
+    await page.goto(`${origin}/#noughts`);
+    await waitForState(page, "waiting");
+    await page.waitForFunction(async () => {
+      if (!navigator.serviceWorker.controller) return false;
+      const names = await caches.keys();
+      for (const name of names) {
+        if (await (await caches.open(name)).match("noughts.wasm")) return true;
+      }
+      return false;
+    }, { timeout: 15000, polling: 100 });
+    await page.setOfflineMode(true);
+    await page.reload();
+    await waitForState(page, "waiting");
     await waitForScreen(page, "Elige una fila:");
-    const fits = await page.evaluate(() => {
-      const screen = document.getElementById("screen");
-      return { page: document.documentElement.scrollWidth, width: innerWidth,
-               screen: screen.scrollWidth, box: screen.clientWidth };
-    });
-    check(fits.page <= fits.width, `the page is ${fits.page}px wide on a ${fits.width}px screen`);
-    check(fits.screen <= fits.box, "the terminal is wider than its box on a phone");
-    await page.goto(`${origin}/#boxoffice`);
-    await page.waitForFunction(() => document.querySelector(".xterm-rows").textContent.trim(),
-                               { timeout: 15000, polling: 20 });
-    const hall = await page.evaluate(() => {
-      const screen = document.getElementById("screen");
-      return { page: document.documentElement.scrollWidth, width: innerWidth,
-               screen: screen.scrollWidth, box: screen.clientWidth };
-    });
-    check(hall.page <= hall.width, "the cinema hall widened the page");
-    check(hall.screen > hall.box, "the cinema hall does not scroll inside the terminal");
   },
 };
 
 async function main() {
-  const { values } = parseArgs({ options: { page: { type: "string" }, screenshot: { type: "string" } } });
+  const { values } = parseArgs({ options: { page: { type: "string" }, screenshot: { type: "string" },
+                                            only: { type: "string" } } });
   if (!values.page) {
-    process.stderr.write("usage: browser.js --page PAGE_DIR [--screenshot FILE]\n");
+    process.stderr.write("usage: browser.js --page PAGE_DIR [--screenshot FILE] [--only NAME-PART]\n");
     process.exit(2);
   }
+  const screens = firstScreens(values.page);
   const server = await servePage(values.page);
   const browser = await launchBrowser();
   const foreign = [];
@@ -152,15 +516,20 @@ async function main() {
   let failed = 0;
   try {
     for (const [name, run] of Object.entries(checks)) {
-      const page = await browser.newPage();
+      if (values.only && !name.includes(values.only)) continue;
+      const context = await browser.createBrowserContext(); // its own service worker
+      const page = await context.newPage();
       await page.setViewport(LAPTOP);
       const errors = [];
       page.on("pageerror", (error) => errors.push(error.message));
+      page.on("dialog", (dialog) => dialog.accept());
       page.on("request", (request) => {
-        if (!request.url().startsWith(`${server.origin}/`)) foreign.push(request.url());
+        const url = request.url();
+        if (!url.startsWith(`${server.origin}/`) && !url.startsWith("file:")) foreign.push(url);
       });
       try {
-        await run(page, { origin: server.origin, screenshot: values.screenshot });
+        await run(page, { origin: server.origin, screenshot: values.screenshot, screens, context,
+                          browser, pageDir: values.page });
         check(errors.length === 0, `errors on the page: ${errors.join("; ")}`);
         passed++;
         console.log(`ok ${name}`);
@@ -169,7 +538,7 @@ async function main() {
         console.log(`FAIL ${name}: ${error.message}`);
         console.log((await screenText(page).catch(() => "")).replace(/^/gm, "    "));
       }
-      await page.close();
+      await context.close();
     }
     if (foreign.length > 0) {
       failed++;

@@ -1,103 +1,183 @@
 #!/usr/bin/env node
-// The page's figures, measured in headless chromium (the benchmark prints them):
-//   bytes    what the browser receives for the page plus one program, nothing cached
-//            (program_bytes: the program's own NAME.js and NAME.wasm among them)
-//   cold     milliseconds from clicking a program to its first prompt on the screen,
-//            its code not yet loaded
-//   warm     the same for a program whose code the page has already loaded
-// Prints one JSON object. Medians of --runs runs.
+// The page's figures, measured in headless chromium (the benchmark prints them). Each
+// load is a fresh browser profile: nothing cached, no service worker yet.
+//   load       bytes the browser receives, compressed as web/serve.py sends them, for
+//              the page plus one program (program_bytes: its NAME.js and NAME.wasm among
+//              them), and milliseconds from opening /#NAME to its first prompt on the
+//              screen; medians of --runs loads
+//   programs   the same time to the first prompt for every program: median and maximum
+//   throttled  the first load of /#NAME on a school connection (1.5 Mbit/s, 150 ms each
+//              way) with a four times slower processor
+//   flood      countup from -100000000 for --flood-seconds: the tab's JavaScript heap and
+//              the lines drawn per second, then how long Ctrl-C takes to stop it
+// Prints one JSON object.
 //
-//   node tests/web/figures.js --page build/web/share/ejercicios/web [--program noughts
-//        --prompt "Elige una fila:"] [--runs 5]
+//   node tests/web/figures.js --page build/web/share/ejercicios/web
+//        [--figures load,programs,throttled,flood] [--program noughts] [--runs 5]
+//        [--flood-seconds 10]
 "use strict";
 
+const fs = require("fs");
+const path = require("path");
 const { parseArgs } = require("util");
 const { servePage, launchBrowser } = require("./harness.js");
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const round = (value) => Number(value.toFixed(1));
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const SCHOOL = { download: 1.5e6 / 8, upload: 1.5e6 / 8, latency: 150 };
 
-// Clicks the program's link and times, inside the page, until the prompt is on the screen.
-function timeToPrompt(page, program, prompt) {
-  return page.evaluate((name, wanted) => new Promise((resolve) => {
-    // Each run opens a new terminal: look for its rows each time.
-    const shown = () => {
-      const rows = document.querySelector(".xterm-rows");
-      return rows !== null && rows.textContent.replace(/\u00a0/g, " ").includes(wanted);
-    };
-    const start = performance.now();
-    // Polled: the terminal draws in animation frames, which a timer keeps coming.
-    // The screen of an earlier run counts only once the new run has cleared it.
-    let cleared = false;
-    const poll = () => {
-      if (cleared && shown()) resolve(performance.now() - start);
-      else {
-        cleared = cleared || !shown();
-        setTimeout(poll, 1);
+// The moment, after the page's start, when the run on the screen first waits for what
+// is typed (or ends), once that screen is painted.
+const WATCH_FIRST_PROMPT = () => {
+  new MutationObserver((changes, observer) => {
+    const state = document.getElementById("exercise")?.dataset.state;
+    if (state !== "waiting" && state !== "ended") return;
+    observer.disconnect();
+    requestAnimationFrame(() => (window.firstPromptAt = performance.now()));
+  }).observe(document, { attributes: true, subtree: true, attributeFilter: ["data-state"] });
+};
+
+// Opens /#NAME in a fresh profile; gives { ms, bytes, programBytes }.
+async function load(browser, origin, name, prepare) {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.bringToFront(); // a page in the background draws nothing
+    await page.setViewport({ width: 1280, height: 860 });
+    if (prepare) await prepare(page);
+    const client = await page.createCDPSession();
+    await client.send("Network.enable");
+    const files = new Map(); // request id: path
+    let bytes = 0;
+    let programBytes = 0;
+    client.on("Network.responseReceived", (event) => {
+      files.set(event.requestId, new URL(event.response.url).pathname);
+    });
+    client.on("Network.loadingFinished", (event) => {
+      bytes += event.encodedDataLength;
+      const file = files.get(event.requestId);
+      if (file === `/${name}.js` || file === `/${name}.wasm`) programBytes += event.encodedDataLength;
+    });
+    await page.evaluateOnNewDocument(WATCH_FIRST_PROMPT);
+    await page.goto(`${origin}/#${name}`);
+    await page.waitForFunction(() => window.firstPromptAt !== undefined,
+                               { timeout: 60000, polling: 10 });
+    const ms = await page.evaluate(() => window.firstPromptAt);
+    await page.waitForNetworkIdle({ idleTime: 300 });
+    return { ms, bytes, programBytes };
+  } finally {
+    await context.close();
+  }
+}
+
+async function flood(browser, origin, seconds) {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.bringToFront();
+    await page.setViewport({ width: 1280, height: 860 });
+    await page.goto(`${origin}/#countup`);
+    await page.waitForFunction(() => document.getElementById("exercise").dataset.state === "waiting");
+    const heap = async () => (await page.metrics()).JSHeapUsedSize;
+    const client = await page.createCDPSession();
+    await client.send("HeapProfiler.collectGarbage");
+    const before = await heap();
+    await page.focus("#screen .session:not([hidden]) textarea");
+    await page.keyboard.type("-100000000");
+    await page.keyboard.press("Enter");
+    const started = Date.now();
+    let largest = 0;
+    while (Date.now() - started < seconds * 1000) {
+      await sleep(500);
+      largest = Math.max(largest, await heap());
+    }
+    // The last number on the screen says how far the count has come.
+    const reached = await page.evaluate(() => {
+      const terminal = window.exercisePage.terminal();
+      const buffer = terminal.buffer.active;
+      for (let y = buffer.baseY + buffer.cursorY; y >= 0; y--) {
+        const text = buffer.getLine(y).translateToString(true).trim();
+        if (/^-?\d+$/.test(text)) return Number(text);
       }
+      return null;
+    });
+    const elapsed = (Date.now() - started) / 1000;
+    const pressed = Date.now();
+    await page.keyboard.down("Control");
+    await page.keyboard.press("c");
+    await page.keyboard.up("Control");
+    await page.waitForFunction(() => document.getElementById("exercise").dataset.state === "ended",
+                               { polling: 10 });
+    const stopMs = Date.now() - pressed;
+    await client.send("HeapProfiler.collectGarbage");
+    return {
+      seconds: round(elapsed),
+      heap_before_mb: round(before / 2 ** 20),
+      heap_largest_mb: round(largest / 2 ** 20),
+      heap_after_mb: round((await heap()) / 2 ** 20),
+      lines_per_second: reached === null ? null : Math.round((reached + 100000000) / elapsed),
+      stop_ms: stopMs,
     };
-    document.querySelector(`a[data-name="${name}"]`).click();
-    poll();
-  }), program, prompt);
+  } finally {
+    await context.close();
+  }
 }
 
 async function main() {
   const { values } = parseArgs({ options: {
     page: { type: "string" },
+    figures: { type: "string", default: "load,programs,throttled,flood" },
     program: { type: "string", default: "noughts" },
-    prompt: { type: "string", default: "Elige una fila:" },
     runs: { type: "string", default: "5" },
+    "flood-seconds": { type: "string", default: "10" },
   } });
   if (!values.page) {
-    process.stderr.write("usage: figures.js --page PAGE_DIR [--program NAME --prompt TEXT] [--runs N]\n");
+    process.stderr.write("usage: figures.js --page PAGE_DIR [--figures load,programs,throttled,flood] " +
+                         "[--program NAME] [--runs N] [--flood-seconds S]\n");
     process.exit(2);
   }
+  const wanted = new Set(values.figures.split(","));
   const runs = Number(values.runs);
   const server = await servePage(values.page);
   const browser = await launchBrowser();
-  const bytes = [];
-  const programBytes = [];
-  const cold = [];
-  const warm = [];
+  const result = { program: values.program };
   try {
-    for (let run = 0; run < runs; run++) {
-      const context = await browser.createBrowserContext(); // nothing cached
-      const page = await context.newPage();
-      await page.bringToFront(); // a page in the background draws nothing
-      await page.setViewport({ width: 1280, height: 860 });
-      await page.setCacheEnabled(false);
-      // Files as the server sent them (it compresses nothing), the program's own apart.
-      let received = 0;
-      let forProgram = 0;
-      const counted = [];
-      page.on("requestfinished", (request) => counted.push((async () => {
-        const size = (await request.response().buffer()).length;
-        received += size;
-        const file = new URL(request.url()).pathname;
-        if (file === `/${values.program}.js` || file === `/${values.program}.wasm`) forProgram += size;
-      })()));
-      await page.goto(`${server.origin}/`, { waitUntil: "networkidle0" });
-      await page.waitForSelector(`a[data-name="${values.program}"]`);
-      cold.push(await timeToPrompt(page, values.program, values.prompt));
-      // Back to the list without reloading the page: the program's code stays loaded.
-      await page.evaluate(() => (location.hash = ""));
-      warm.push(await timeToPrompt(page, values.program, values.prompt));
-      await Promise.all(counted);
-      bytes.push(received);
-      programBytes.push(forProgram);
-      await context.close();
+    if (wanted.has("load")) {
+      const loads = [];
+      for (let run = 0; run < runs; run++) loads.push(await load(browser, server.origin, values.program));
+      Object.assign(result, {
+        runs,
+        bytes: median(loads.map((l) => l.bytes)),
+        program_bytes: median(loads.map((l) => l.programBytes)),
+        first_prompt_ms: round(median(loads.map((l) => l.ms))),
+      });
+    }
+    if (wanted.has("programs")) {
+      const list = JSON.parse(fs.readFileSync(path.join(values.page, "programs.json"), "utf8"));
+      const times = [];
+      for (const { name } of list.programs) {
+        times.push({ name, ms: (await load(browser, server.origin, name)).ms });
+      }
+      const slowest = times.reduce((a, b) => (b.ms > a.ms ? b : a));
+      result.programs = { count: times.length, median_ms: round(median(times.map((t) => t.ms))),
+                          max_ms: round(slowest.ms), slowest: slowest.name };
+    }
+    if (wanted.has("throttled")) {
+      const throttled = await load(browser, server.origin, values.program, async (page) => {
+        await page.emulateNetworkConditions(SCHOOL);
+        await page.emulateCPUThrottling(4);
+      });
+      result.throttled = { first_prompt_ms: round(throttled.ms), bytes: throttled.bytes };
+    }
+    if (wanted.has("flood")) {
+      result.flood = await flood(browser, server.origin, Number(values["flood-seconds"]));
     }
   } finally {
     await browser.close();
     server.stop();
   }
-  console.log(JSON.stringify({
-    program: values.program,
-    runs,
-    bytes: median(bytes),
-    program_bytes: median(programBytes),
-    cold_ms: Number(median(cold).toFixed(1)),
-    warm_ms: Number(median(warm).toFixed(1)),
-  }));
+  console.log(JSON.stringify(result));
 }
 
 main().catch((error) => {

@@ -1,5 +1,6 @@
-// What the browser test and the page's figures share: the built page served by Python's
-// http.server on a free local port, and Debian's chromium driven by puppeteer-core.
+// What the browser test and the page's figures share: the built page served by
+// web/serve.py (compressed, as a real server sends it) on a free local port, and
+// Debian's chromium driven by puppeteer-core.
 "use strict";
 
 const { spawn } = require("child_process");
@@ -13,12 +14,11 @@ const puppeteer = require(path.join(ROOT, "web", "node_modules", "puppeteer-core
 // Serves pageDir; gives { origin, stop }.
 function servePage(pageDir) {
   return new Promise((resolve, reject) => {
-    const server = spawn("python3", ["-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
-                                     "--directory", pageDir],
-                         { stdio: ["ignore", "pipe", "ignore"] });
+    const server = spawn("python3", [path.join(ROOT, "web", "serve.py"), "--port", "0", pageDir],
+                         { stdio: ["ignore", "pipe", "inherit"] });
     let said = "";
     server.on("error", reject);
-    server.on("exit", (code) => reject(new Error(`http.server ended with status ${code}`)));
+    server.on("exit", (code) => reject(new Error(`serve.py ended with status ${code}`)));
     server.stdout.on("data", (data) => {
       said += data;
       const port = /port (\d+)/.exec(said);
@@ -46,9 +46,11 @@ async function launchBrowser() {
   return browser;
 }
 
+const ROWS = "#screen .session:not([hidden]) .xterm-rows"; // the terminal on the screen
+
 // The terminal's text as it is on the screen, one line per row.
 function screenText(page) {
-  return page.$eval(".xterm-rows", (rows) =>
+  return page.$eval(ROWS, (rows) =>
     [...rows.children].map((row) => row.textContent.replace(/\u00a0/g, " ").trimEnd()).join("\n"));
 }
 
@@ -56,12 +58,27 @@ function screenText(page) {
 function waitForScreen(page, wanted, timeout = 15000) {
   const pattern = wanted instanceof RegExp ? wanted.source : null;
   return page.waitForFunction(
-    (text, source) => {
-      const rows = document.querySelector(".xterm-rows");
+    (selector, text, source) => {
+      const rows = document.querySelector(selector);
       if (!rows) return false;
       const screen = [...rows.children].map((row) => row.textContent.replace(/\u00a0/g, " "))
         .join("\n");
       return source === null ? screen.includes(text) : new RegExp(source).test(screen);
+    },
+    { timeout, polling: 20 },
+    ROWS,
+    pattern === null ? wanted : "",
+    pattern,
+  );
+}
+
+// Waits until the status line holds the text, or matches the regular expression.
+function waitForStatus(page, wanted, timeout = 15000) {
+  const pattern = wanted instanceof RegExp ? wanted.source : null;
+  return page.waitForFunction(
+    (text, source) => {
+      const status = document.getElementById("status").textContent;
+      return source === null ? status === text : new RegExp(source).test(status);
     },
     { timeout, polling: 20 },
     pattern === null ? wanted : "",
@@ -69,12 +86,28 @@ function waitForScreen(page, wanted, timeout = 15000) {
   );
 }
 
-function waitForStatus(page, text, timeout = 15000) {
+// Waits until the run on the screen is in one of the states: loading, running, waiting
+// (for what is typed), ended, unloaded (its code could not be loaded).
+function waitForState(page, states, timeout = 15000) {
   return page.waitForFunction(
-    (wanted) => document.getElementById("status-text").textContent === wanted,
+    (wanted) => wanted.includes(document.getElementById("exercise").dataset.state),
     { timeout, polling: 20 },
-    text,
+    [].concat(states),
   );
 }
 
-module.exports = { ROOT, servePage, launchBrowser, screenText, waitForScreen, waitForStatus };
+// Every line of the terminal's buffer, scrollback included: { text, wrapped }.
+function bufferLines(page) {
+  return page.evaluate(() => {
+    const buffer = window.exercisePage.terminal().buffer.active;
+    const lines = [];
+    for (let y = 0; y < buffer.length; y++) {
+      const line = buffer.getLine(y);
+      lines.push({ text: line.translateToString(true), wrapped: line.isWrapped });
+    }
+    return lines;
+  });
+}
+
+module.exports = { ROOT, servePage, launchBrowser, screenText, waitForScreen, waitForStatus,
+                   waitForState, bufferLines };

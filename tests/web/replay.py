@@ -5,7 +5,9 @@ Each case runs under Node through the page's own host (web/run-node.js loads hos
 from the built page), with the case's arguments and standard input; its standard
 output and exit status must match the case byte for byte, as they do natively. Then
 each program's first case that writes anything runs again onto a full disk: a refused
-write ends it with status 1 and "NAME: error de escritura" on standard error.
+write ends it with status 1 and "NAME: error de escritura" on standard error. Last,
+each program's COLUMNS in the program list (programs.json) must be the width of its
+widest first screen (what it shows before its first read) among its ejercicio cases.
 
     tests/web/replay.py --page build/web/share/ejercicios/web [CASES_FILE...]
 
@@ -15,9 +17,11 @@ With no cases files, every file of tests/transcripts/ is replayed.
 import argparse
 import concurrent.futures
 import difflib
+import json
 import os
 import subprocess
 import sys
+import unicodedata
 
 RAIZ = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(RAIZ, "learners"))
@@ -40,6 +44,29 @@ def run_case(page, program, case, timeout, full_disk=False):
     finally:
         if full_disk:
             stdout.close()
+
+
+def first_screen(page, program, case, timeout):
+    """What the program shows on the page before its first read (run-node.js)."""
+    args = [os.fsdecode(a) for a in case.args]
+    r = subprocess.run(["node", RUNNER, "--first-screen", page, program] + args,
+                       stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
+    return r.stdout.decode("utf-8", "replace")
+
+
+def columns(text):
+    """The widest line of text as a terminal shows it: tabs to the next column of eight,
+    wide characters in two columns, combining ones in none."""
+    widest = 0
+    for line in text.split("\n"):
+        column = 0
+        for c in line:
+            if c == "\t":
+                column += 8 - column % 8
+            elif not unicodedata.combining(c):
+                column += 2 if unicodedata.east_asian_width(c) in "WF" else 1
+        widest = max(widest, column)
+    return widest
 
 
 def difference(expected, actual):
@@ -98,6 +125,22 @@ def main():
             failed += 1
             print(f"FAIL {program} {case.name} onto a full disk: status {status}, "
                   f"standard error {errors[:500]!r}")
+    declared = {p["name"]: p["columns"] for p in
+                json.load(open(os.path.join(options.page, "programs.json")))["programs"]}
+    exercises = [(program, case) for program, case in work if case.kind == "ejercicio"]
+    widest = {}
+    with concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
+        screens = pool.map(lambda w: first_screen(options.page, *w, options.timeout), exercises)
+        for (program, case), screen in zip(exercises, screens):
+            if columns(screen) >= widest.get(program, (-1, None))[0]:
+                widest[program] = (columns(screen), case.name)
+    for program, (width, name) in sorted(widest.items()):
+        if declared.get(program) == width:
+            passed += 1
+            continue
+        failed += 1
+        print(f"FAIL {program}: COLUMNS {declared.get(program)} in src/CMakeLists.txt, but its "
+              f"first screen is {width} columns wide (case {name})")
     print(f"{passed} passed, {failed} failed")
     return 1 if failed or not passed else 0
 

@@ -1,0 +1,27 @@
+# The last step of the page's build: the service worker gets the build's version (a hash
+# of every file it may cache), then every file gets its compressed copies beside it
+# (NAME.gz always, NAME.br when brotli is there) for a server to send as they are.
+#   cmake -DPAGE_DIR=DIR -DSERVICE_WORKER=sw.js -DGZIP=... [-DBROTLI=...] -P finish.cmake
+file(GLOB files LIST_DIRECTORIES false RELATIVE ${PAGE_DIR}
+     ${PAGE_DIR}/*.html ${PAGE_DIR}/*.css ${PAGE_DIR}/*.js ${PAGE_DIR}/*.json
+     ${PAGE_DIR}/*.wasm ${PAGE_DIR}/*.svg ${PAGE_DIR}/*.webmanifest)
+list(REMOVE_ITEM files sw.js)
+list(SORT files)
+set(hashes "")
+foreach(file IN LISTS files)
+  file(SHA256 ${PAGE_DIR}/${file} hash)
+  string(APPEND hashes "${file} ${hash}\n")
+endforeach()
+string(SHA256 version "${hashes}")
+string(SUBSTRING ${version} 0 16 VERSION)
+configure_file(${SERVICE_WORKER} ${PAGE_DIR}/sw.js @ONLY)
+
+foreach(file IN LISTS files ITEMS sw.js)
+  set(path ${PAGE_DIR}/${file})
+  if(NOT EXISTS ${path}.gz OR ${path} IS_NEWER_THAN ${path}.gz)
+    execute_process(COMMAND ${GZIP} -9 -n -k -f ${path} COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+  if(BROTLI AND (NOT EXISTS ${path}.br OR ${path} IS_NEWER_THAN ${path}.br))
+    execute_process(COMMAND ${BROTLI} -q 11 -k -f ${path} COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+endforeach()

@@ -1,0 +1,66 @@
+// The page's service worker: keeps the page and every program used, so that the page
+// works offline after one visit. Each build has its own cache (the build writes its
+// VERSION here); a new build is fetched on the next online visit, takes the programs
+// the old cache held, and is used from the visit after, all of it from one build.
+"use strict";
+
+const VERSION = "@VERSION@";
+const CACHE = `ejercicios-${VERSION}`;
+const PAGE = ["./", "ejercicios.js", "ejercicios.css", "programs.json", "manifest.webmanifest",
+              "icon.svg"];
+const PROGRAM_FILE = /\/[a-z0-9]+\.(js|wasm)$/;
+
+async function keep(cache, paths) {
+  await Promise.all(paths.map(async (path) => {
+    if (await cache.match(path)) return;
+    const response = await fetch(path, { cache: "no-cache" });
+    if (response.ok) await cache.put(path, response);
+  }));
+}
+
+self.addEventListener("install", (event) => {
+  event.waitUntil((async () => {
+    const cache = await caches.open(CACHE);
+    await cache.addAll(PAGE.map((path) => new Request(path, { cache: "no-cache" })));
+    // The programs an earlier build kept, in this build's version; offline, they wait.
+    for (const name of await caches.keys()) {
+      if (name === CACHE || !name.startsWith("ejercicios-")) continue;
+      const paths = (await (await caches.open(name)).keys())
+        .map((request) => new URL(request.url).pathname)
+        .filter((path) => PROGRAM_FILE.test(path) && !path.endsWith("/ejercicios.js"));
+      await keep(cache, paths).catch(() => {});
+    }
+  })());
+});
+
+self.addEventListener("activate", (event) => {
+  event.waitUntil((async () => {
+    for (const name of await caches.keys()) {
+      if (name !== CACHE && name.startsWith("ejercicios-")) await caches.delete(name);
+    }
+    await self.clients.claim();
+  })());
+});
+
+// The page tells which programs it loaded before this worker answered for it.
+self.addEventListener("message", (event) => {
+  const paths = event.data && event.data.keep;
+  if (Array.isArray(paths)) {
+    event.waitUntil(caches.open(CACHE).then((cache) => keep(cache, paths)).catch(() => {}));
+  }
+});
+
+self.addEventListener("fetch", (event) => {
+  const request = event.request;
+  const url = new URL(request.url);
+  if (request.method !== "GET" || url.origin !== self.location.origin) return;
+  event.respondWith((async () => {
+    const cache = await caches.open(CACHE);
+    const key = request.mode === "navigate" ? "./" : request;
+    const kept = await cache.match(key, { ignoreSearch: true });
+    if (kept) return kept;
+    const response = await fetch(request);
+    if (response.ok && PROGRAM_FILE.test(url.pathname)) await cache.put(request, response.clone());
+    return response;
+  })());
+});
