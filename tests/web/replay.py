@@ -7,7 +7,9 @@ output and exit status must match the case byte for byte, as they do natively. T
 each program's first case that writes anything runs again onto a full disk: a refused
 write ends it with status 1 and "NAME: error de escritura" on standard error. Last,
 each program's COLUMNS in the program list (programs.json) must be the width of its
-widest first screen (what it shows before its first read) among its ejercicio cases.
+widest first screen (what it shows before its first read) among its ejercicio cases,
+and each first screen must begin that case's expected output, as it does natively (the
+browser test checks the page's screen against the same first screens).
 
     tests/web/replay.py --page build/web/share/ejercicios/web [CASES_FILE...]
 
@@ -51,7 +53,7 @@ def first_screen(page, program, case, timeout):
     args = [os.fsdecode(a) for a in case.args]
     r = subprocess.run(["node", RUNNER, "--first-screen", page, program] + args,
                        stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
-    return r.stdout.decode("utf-8", "replace")
+    return r.stdout
 
 
 def columns(text):
@@ -132,8 +134,14 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
         screens = pool.map(lambda w: first_screen(options.page, *w, options.timeout), exercises)
         for (program, case), screen in zip(exercises, screens):
-            if columns(screen) >= widest.get(program, (-1, None))[0]:
-                widest[program] = (columns(screen), case.name)
+            if not case.output.startswith(screen):
+                failed += 1
+                print(f"FAIL {program} {case.name}: the first screen does not begin the "
+                      f"expected output")
+                print(difference(case.output[:len(screen)], screen), end="")
+            width = columns(screen.decode("utf-8", "replace"))
+            if width >= widest.get(program, (-1, None))[0]:
+                widest[program] = (width, case.name)
     for program, (width, name) in sorted(widest.items()):
         if declared.get(program) == width:
             passed += 1
