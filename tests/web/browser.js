@@ -482,6 +482,22 @@ const checks = {
           `the unknown name is answered ${await text(page, "#unknown")}`);
   },
 
+  // The build's compressed copies go out as such, with each file's own type.
+  async "files arrive compressed, with their types"(page, { origin }) {
+    const headers = new Map();
+    page.on("response", (response) => headers.set(new URL(response.url()).pathname, response.headers()));
+    await page.goto(`${origin}/#noughts`);
+    await waitForState(page, "waiting");
+    const wanted = { "/": "text/html", "/ejercicios.js": "text/javascript",
+                     "/ejercicios.css": "text/css", "/programs.json": "application/json",
+                     "/noughts.js": "text/javascript", "/noughts.wasm": "application/wasm" };
+    for (const [file, type] of Object.entries(wanted)) {
+      const got = headers.get(file) || {};
+      check(got["content-encoding"] === "br", `${file} arrives as ${got["content-encoding"]}`);
+      check((got["content-type"] || "").startsWith(type), `${file} arrives as ${got["content-type"]}`);
+    }
+  },
+
   // After one visit the service worker keeps the page and noughts: offline, it starts.
   async "offline after one visit: a reload still starts noughts"(page, { origin }) {
     await page.goto(`${origin}/#noughts`);
