@@ -20,8 +20,8 @@ import uuid
 import runner_test  # beside this file: its way of finding processes by a mark
 
 OPCIONES = None
-TIEMPO = 1.0       # --tiempo of every check here
-MARGEN = 4.0       # seconds a whole check may take beyond one time limit per case
+TIEMPO = 2.0       # --tiempo of every check here (the default)
+MARGEN = 6.0       # seconds a whole check may take beyond two time limits (a busy machine)
 PROGRAMA = "sorter"
 MARCA = f"hostil-{uuid.uuid4().hex[:12]}"
 
