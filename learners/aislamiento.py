@@ -331,11 +331,11 @@ class Aislamiento:
         return PROCESOS if self.grupos or (self.bwrap and self.prlimit) else None
 
     def resumen(self):
-        """One line for a report's header, in Spanish."""
+        """One sentence for a report's header, in Spanish."""
         if self.bwrap:
-            partes = ["cada diálogo se ejecuta aislado (bubblewrap)"]
+            partes = ["Cada diálogo se ejecuta aislado (bubblewrap)"]
         else:
-            partes = ["los diálogos se ejecutan sin aislar"]
+            partes = ["Los diálogos se ejecutan sin aislar"]
         if self.grupos:
             partes.append(f"con un cgroup propio ({self.grupos.version}): hasta {PROCESOS} procesos y "
                           f"{MEMORIA // 2**20} MiB de memoria en total")

@@ -210,7 +210,8 @@ def informe(p, v, tiempo, estilo):
         for k, trozo in enumerate(trozos or [b""]):
             lineas.append("  │ " + diferencias.ventana(diferencias.visible(trozo), desde))
             if k == 0:
-                lineas.append("  │ " + " " * (columna - desde + (1 if desde else 0)) + diferencias.PUNTERO)
+                lineas.append("  │ " + " " * (columna - desde + (len(diferencias.CORTE) if desde else 0))
+                             + diferencias.PUNTERO)
     # When a limit or a signal stopped it, the output is cut short for that reason.
     texto = diferencias.pista(prueba.salida, r.salida, i) if r.termino else None
     if texto is None and r.termino and r.estado != prueba.estado:

@@ -145,7 +145,7 @@ class _Curso:
                 self.carpeta = cwd = tempfile.mkdtemp(prefix="ejercicios-")
             if a and a.grupos:
                 self.grupo = a.grupos.nuevo()
-            with _limites(bool(a) and not a.grupos) if a else contextlib.nullcontext():
+            with _limites(not a.grupos) if a else contextlib.nullcontext():
                 if self.grupo:
                     a.grupos.entrar(self.grupo)
                 try:
@@ -205,16 +205,15 @@ class _Curso:
         r = Resultado(bytes(self.salida), errores,
                       errores_cortados=self.errores_cortados or len(self.errores) > LIMITE_ERRORES)
         r.memoria = bool(self.grupo) and self.grupo.sin_memoria()
-        bwrap = self.bwrap
         if self.limite is not None:
             r.limite = self.limite  # its status is our signal, not its own doing
         elif codigo < 0:
             r.senal = -codigo
-        elif bwrap and _aislamiento.es_fallo_de_bwrap(codigo, r.salida, errores):
+        elif self.bwrap and _aislamiento.es_fallo_de_bwrap(codigo, r.salida, errores):
             r.error = ("el entorno aislado no pudo ponerlo en marcha (si es un guion, su intérprete "
                        "tiene que estar en el sistema, en /usr): "
                        + errores.decode("utf-8", "replace").strip().splitlines()[-1])
-        elif bwrap and codigo > 128 and codigo - 128 in _SENALES:
+        elif self.bwrap and codigo > 128 and codigo - 128 in _SENALES:
             r.senal = codigo - 128  # the sandbox's own init ends with 128 + the signal
         else:
             r.estado = codigo
@@ -250,8 +249,10 @@ class _Escombros(list):
                     time.sleep(0.01)
 
     def esperar(self):
+        """Everything removed: what came just as the thread was ending is removed here."""
         if self.hilo is not None:
             self.hilo.join()
+        self._quitar()
 
 
 def ejecutar(peticiones, paralelo=None, ajeno=True):

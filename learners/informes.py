@@ -53,7 +53,7 @@ def comprobar_todo(pedido):
             raise raiz.ErrorDeUso(f"no puedo aislar los programas ({aislamiento.motivo}) y se pidió --aislado")
         print("ejercicios comprobar: " + SIN_AISLAR.format(motivo=aislamiento.motivo), file=sys.stderr)
     if not pedido.json:
-        print(aislamiento.resumen()[0].upper() + aislamiento.resumen()[1:])
+        print(aislamiento.resumen())
         print()
     pruebas = comprobar.de_casos(raiz.casos(p), pedido.todo)
     if pedido.aleatorio:
