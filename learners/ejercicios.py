@@ -170,12 +170,23 @@ def grabar_orden(args):
                          leida.opciones.get("tipo"))
 
 
+def exportar_orden(args):
+    leida = orden.leer("exportar", args)
+    if leida.ayuda:
+        return _ayuda("exportar")
+    _sin_argumentos(leida, "exportar no ejecuta ninguno")
+    import exportar  # only this tool needs it
+    # Each option is the function's argument of the same name.
+    return exportar.exportar(leida.operandos, **leida.opciones)
+
+
 def _ayuda(nombre):
     print(orden.ayuda(nombre), end="")
     return 0
 
 
-ORDENES = {"ejemplo": ejemplo, "comprobar": comprobar_orden, "grabar": grabar_orden}
+ORDENES = {"ejemplo": ejemplo, "comprobar": comprobar_orden, "grabar": grabar_orden,
+           "exportar": exportar_orden}
 SENALES = (signal.SIGHUP, signal.SIGTERM)
 
 

@@ -1,0 +1,1 @@
+# The exports to Moodle: VPL cases files and CodeRunner questions.

@@ -1,0 +1,1 @@
+# Case names: what users see and type.

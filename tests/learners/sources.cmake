@@ -1,0 +1,1 @@
+# Submissions given as sources: compiled (or interpreted) by the checker.

@@ -1,0 +1,1 @@
+# Teachers: a class in one command, grade sheets, exercises of their own.
