@@ -40,6 +40,12 @@ class Prueba:
     estado: int
     aleatoria: bool = False
     origen: object = None   # a random one's steps (aleatorio.Dialogo)
+    semilla: str = None     # a random one's seed, which makes it again
+
+    @property
+    def etiqueta(self):
+        """Its kind as the reports show it."""
+        return f"{self.tipo}, semilla {self.semilla}" if self.aleatoria else self.tipo
 
 
 @dataclass
@@ -112,18 +118,18 @@ def de_casos(casos, todo):
             for c in casos if todo or c.kind != "extra"]
 
 
-def _referencia(p, dialogos):
-    """Pruebas from random dialogues: the reference program's own answer to each."""
-    peticiones = [dialogo.peticion(p, d.args, d.entrada()) for d in dialogos]
-    resultados = dialogo.de_referencia(p, peticiones)
-    return [Prueba(f"aleatorio-{k + 1}", "ejercicio", d.args, d.entrada(), r.salida, r.estado, True, d)
-            for k, (d, r) in enumerate(zip(dialogos, resultados))]
+AL_AZAR = "al azar"
 
 
 def aleatorias(p, cuantas, semilla):
-    """`cuantas` random valid dialogues of p, from this seed, with the reference's output."""
+    """`cuantas` random valid dialogues of p, from this seed, each with the reference
+    program's own answer to it."""
     azar = random.Random(semilla)
-    return _referencia(p, [aleatorio.generar(p.nombre, azar) for _ in range(cuantas)])
+    dialogos = [aleatorio.generar(p.nombre, azar) for _ in range(cuantas)]
+    peticiones = [dialogo.peticion(p, d.args, d.entrada()) for d in dialogos]
+    resultados = dialogo.de_referencia(p, peticiones)
+    return [Prueba(f"azar-{k + 1}", AL_AZAR, d.args, d.entrada(), r.salida, r.estado, True, d, semilla)
+            for k, (d, r) in enumerate(zip(dialogos, resultados))]
 
 
 def reducir(p, ruta, argumentos, prueba, tiempo, hasta):
@@ -136,7 +142,7 @@ def reducir(p, ruta, argumentos, prueba, tiempo, hasta):
     while tamano >= 1 and time.monotonic() < hasta:
         quitables = actual.quitables()
         candidatos = [actual.sin(quitables[i : i + tamano]) for i in range(0, len(quitables), tamano)]
-        pruebas = [Prueba(prueba.nombre, prueba.tipo, c.args, c.entrada(), b"", 0, True, c)
+        pruebas = [Prueba(prueba.nombre, prueba.tipo, c.args, c.entrada(), b"", 0, True, c, prueba.semilla)
                    for c in candidatos]
         referencias = dialogo.de_referencia(
             p, [dialogo.peticion(p, c.args, c.entrada() + fin) for c in candidatos for fin in (b"", b"x\n")])
@@ -157,7 +163,7 @@ def reducir(p, ruta, argumentos, prueba, tiempo, hasta):
 def informe(p, v, tiempo, estilo):
     """The lines that explain one failed dialogue."""
     prueba, r = v.prueba, v.resultado
-    lineas = [f"✗ {prueba.nombre} ({prueba.tipo}): {v.motivo}"]
+    lineas = [f"✗ {prueba.nombre} ({prueba.etiqueta}): {v.motivo}"]
     if prueba.aleatoria:
         if prueba.args:
             lineas.append("  Argumentos: " + " ".join(f'"{cases.escape(a)}"' for a in prueba.args))

@@ -255,10 +255,11 @@ class _Escombros(list):
         self._quitar()
 
 
-def ejecutar(peticiones, paralelo=None, ajeno=True):
+def ejecutar(peticiones, paralelo=None, ajeno=True, avance=None):
     """Runs every request, at most `paralelo` at once; the results in the same order.
     ajeno=False runs them bare, for the reference programs (ours: a sanitizer's build of
-    them maps far more memory than a checked program may)."""
+    them maps far more memory than a checked program may). `avance`, when given, is
+    called with a request's index as soon as its run has ended."""
     peticiones = list(peticiones)
     resultados = [None] * len(peticiones)
     paralelo = paralelo or os.cpu_count() or 1
@@ -272,6 +273,8 @@ def ejecutar(peticiones, paralelo=None, ajeno=True):
             curso = _Curso(i, peticiones[i], ajeno, escombros)
         except OSError as e:
             resultados[i] = Resultado(b"", b"", error=e.strerror or str(e))
+            if avance:
+                avance(i)
             return
         en_curso.append(curso)
         if curso.pendiente:
@@ -301,6 +304,8 @@ def ejecutar(peticiones, paralelo=None, ajeno=True):
         resultados[curso.indice] = curso.resultado()
         curso.limpiar()
         en_curso.remove(curso)
+        if avance:
+            avance(curso.indice)
 
     def atender(curso, cual, tubo):
         if cual == "pid":

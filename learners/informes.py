@@ -18,6 +18,12 @@ SIN_AISLAR = ("aviso: los programas se comprueban sin aislar, porque {motivo}. P
               "(sudo apt install bubblewrap) o, si ya está, permite los espacios de nombres de usuario.")
 
 
+LEYENDA_DE_TIPOS = ("Tras el nombre de cada diálogo va su tipo: «ejercicio», uno del enunciado; «extra», "
+                    "uno de los que se añaden con --todo (entrada no válida, fin de la entrada, textos "
+                    "largos, números de más de 32 bits); «al azar», uno hecho al azar y comparado con el "
+                    "programa de referencia, que la misma semilla repite.")
+
+
 @dataclass
 class Entrega:
     """One executable to check, as the user named it; `error` when it cannot run at all
@@ -58,6 +64,9 @@ def comprobar_todo(pedido):
     pruebas = comprobar.de_casos(raiz.casos(p), pedido.todo)
     if pedido.aleatorio:
         pruebas += comprobar.aleatorias(p, pedido.aleatorio, pedido.semilla)
+    if pedido.varios:
+        import clase  # the class's table and grade sheet
+        return clase.comprobar_clase(pedido, pruebas)
     estado = 0
     for entrega in pedido.entregas:
         if entrega.error:
@@ -111,6 +120,7 @@ def _informar(pedido, entrega, veredictos):
     reducidos = _reducidos(pedido, entrega, malos)
     mostrados = 0
     if malos:
+        print(LEYENDA_DE_TIPOS)
         print("En lo que sigue, «·» es un blanco, «→» un tabulador, «↵» el final de una línea, "
               "«[fin]» el final de la salida y «^» el primer carácter distinto.\n")
     for v in malos:
