@@ -78,7 +78,10 @@ def termina_solo(p, args, entrada, final):
 
 
 def entrelazar(p, args, entrada):
-    """The dialogue of reference program p with this input."""
+    """The dialogue of reference program p with this input; empty for an exercise
+    without one, whose prompts cannot be told from the rest of its output."""
+    if not p.referencia:
+        return Dialogo()
     trozos = cases.lines(entrada)
     cortes = [b"".join(trozos[:k]) for k in range(len(trozos) + 1)]
     peticiones = [peticion(p, args, c) for c in cortes]
@@ -134,9 +137,19 @@ def pantalla(piezas, estilo="texto", completo=True):
 
 
 def ejemplo(p, caso, estilo):
-    """One case as on the screen, headed by its name and kind and the command typed."""
-    d = entrelazar(p, caso.args, caso.input)
-    orden = " ".join(["$ ejercicios", p.nombre] + [texto(a) for a in caso.args])
+    """One case as on the screen, headed by its name and kind and the command typed.
+    Without a reference program to tell where each answer goes (or when the case is a
+    teacher's that the reference answers otherwise), what is typed comes first, then
+    what the program writes."""
+    d = entrelazar(p, caso.args, caso.input) if p.referencia else None
+    mandato = ["$ ejercicios", p.nombre] if p.referencia else [f"$ ./{p.nombre}"]
+    orden = " ".join(mandato + [texto(a) for a in caso.args])
+    if not d or b"".join(datos for escrita, datos in d.piezas if not escrita) != caso.output:
+        por_que = ("el programa de referencia responde otra cosa" if d else
+                   "no hay un programa de referencia que diga dónde va cada respuesta")
+        orden += f"\n(primero lo que se escribe y luego lo que escribe el programa: {por_que})"
+        d = Dialogo([(True, t) for t in cases.lines(caso.input)] + [(False, caso.output)],
+                    estado=caso.status)
     vista = pantalla(d.piezas, estilo, d.completo)
     if not vista.endswith("\n"):
         vista += "\n"

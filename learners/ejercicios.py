@@ -61,6 +61,11 @@ class _Salida:
         return getattr(self._flujo, nombre)
 
 
+SIN_REFERENCIA = ("--aleatorio necesita el programa de referencia de un ejercicio de la colección, que "
+                  "hace los diálogos al azar y los responde; {fichero} es un ejercicio propio: nombra "
+                  "también el programa de la colección al que añade sus casos, o quita --aleatorio")
+
+
 def _error(orden, mensaje, uso=True):
     print(f"ejercicios {orden}: {mensaje}", file=sys.stderr)
     if uso:
@@ -90,12 +95,9 @@ def ejemplo(args):
     if leida.ayuda:
         return _ayuda("ejemplo")
     _sin_argumentos(leida, "ejemplo no ejecuta ninguno")
-    if not leida.operandos:
-        raise raiz.ErrorDeUso("falta el nombre del programa")
     todo = leida.opciones.get("todo", False)
-    p = raiz.programa(leida.operandos[0])
+    p, pedidos = raiz.ejercicio(leida.operandos, leida.opciones.get("casos"))
     casos = raiz.casos(p)
-    pedidos = leida.operandos[1:]
     nombres = {c.name for c in casos}
     for nombre in pedidos:
         if nombre not in nombres:
@@ -118,8 +120,10 @@ def ejemplo(args):
         if otros:
             print()
             print("Hay más ejemplos: " + ", ".join(c.name for c in otros) + ".")
-            print(f"Para ver uno: ejercicios ejemplo {p.nombre} NOMBRE; todos: "
-                  f"ejercicios ejemplo {p.nombre} --todo")
+            cual = " ".join(([f"--casos {ejecutable.visible(p.propios)}"] if p.propios else [])
+                            + ([p.nombre] if p.referencia else []))
+            print(f"Para ver uno: ejercicios ejemplo {cual} NOMBRE; todos: "
+                  f"ejercicios ejemplo {cual} --todo")
     return 0
 
 
@@ -131,17 +135,16 @@ def comprobar_orden(args):
     if varios:
         _sin_argumentos(leida, "con --varios cada nombre tras el programa es un "
                               "ejecutable, sin argumentos")
-    operandos = leida.operandos
+    p, operandos = raiz.ejercicio(leida.operandos, leida.opciones.pop("casos", None))
     if not operandos:
-        raise raiz.ErrorDeUso("falta el nombre del programa")
-    p = raiz.programa(operandos[0])
-    if len(operandos) < 2:
         raise raiz.ErrorDeUso("falta el ejecutable que quieres comprobar")
+    if leida.opciones.get("aleatorio") and not p.referencia:
+        raise raiz.ErrorDeUso(SIN_REFERENCIA.format(fichero=ejecutable.visible(p.propios)))
     if varios:
-        entregas = [_entrega(e, []) for e in operandos[1:]]
+        entregas = [_entrega(e, []) for e in operandos]
     else:
-        _sobra(operandos, 2)
-        entregas = [_entrega(operandos[1], leida.argumentos or [])]
+        _sobra(operandos, 1)
+        entregas = [_entrega(operandos[0], leida.argumentos or [])]
         if entregas[0].error:
             raise ejecutable.NoEsUnPrograma(entregas[0].error)
     # Each option is the request's field of the same name.
@@ -160,11 +163,20 @@ def grabar_orden(args):
     if leida.ayuda:
         return _ayuda("grabar")
     operandos = leida.operandos
-    if not operandos:
-        raise raiz.ErrorDeUso("falta el nombre del programa")
-    _sobra(operandos, 2)
-    p = raiz.programa(operandos[0])
-    fichero = operandos[1] if len(operandos) > 1 else f"{p.nombre}.cases"
+    con = leida.opciones.get("con")
+    if con is not None:
+        # A teacher's own program, seen under the name of the exercise the file makes.
+        if not operandos:
+            raise raiz.ErrorDeUso("falta el fichero de casos en el que se graba")
+        _sobra(operandos, 1)
+        fichero = operandos[0]
+        p = raiz.Programa(raiz.nombre_de_casos(fichero), "", "", ejecutable.comprobado(con), None)
+    else:
+        if not operandos:
+            raise raiz.ErrorDeUso("falta el nombre del programa")
+        _sobra(operandos, 2)
+        p = raiz.programa(operandos[0])
+        fichero = operandos[1] if len(operandos) > 1 else f"{p.nombre}.cases"
     argumentos = [os.fsencode(a) for a in leida.argumentos or []]
     return grabar.grabar(p, fichero, argumentos, leida.opciones.get("nombre"),
                          leida.opciones.get("tipo"))

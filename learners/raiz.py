@@ -19,11 +19,19 @@ class ErrorDeUso(Exception):
 
 @dataclass
 class Programa:
+    """An exercise: one of the collection's, perhaps with a teacher's cases added, or a
+    teacher's own, which has no reference program and is named after its cases file."""
     nombre: str
     grupo: str
     descripcion: str
-    ruta: str        # the reference program
-    casos: str       # its cases file
+    ruta: str        # the reference program; None for a teacher's own exercise
+    casos: str       # its cases file; None for a teacher's own exercise
+    propios: str = None  # a teacher's cases file, added after the collection's cases
+
+    @property
+    def referencia(self):
+        """Whether a reference program answers for it (what random dialogues need)."""
+        return self.ruta is not None
 
 
 def raiz():
@@ -57,7 +65,7 @@ def programa(nombre, base=None):
             return p
     parecidos = difflib.get_close_matches(nombre, [p.nombre for p in lista], n=3, cutoff=0.6)
     pista = f" ¿Quisiste decir {' o '.join(parecidos)}?" if parecidos else ""
-    raise ErrorDeUso(f"no hay ningún programa llamado «{cases.escape(os.fsencode(nombre))}».{pista}")
+    raise ErrorDeUso(f"no hay ningún programa llamado «{_visible(nombre)}».{pista}")
 
 
 def caso_de_ejemplo(casos):
@@ -67,9 +75,52 @@ def caso_de_ejemplo(casos):
     return next((c for c in ejercicio if c.input.count(b"\n") >= 3), ejercicio[0])
 
 
+def ejercicio(operandos, propios=None, base=None):
+    """The exercise a command line names, and the operands left after it. Without a
+    teacher's cases file the first operand is a program of the collection; with one, it
+    is when it is one's name (a bare word: a path has a "/"), and otherwise the file alone
+    is the exercise."""
+    if propios is None:
+        if not operandos:
+            raise ErrorDeUso("falta el nombre del programa")
+        return programa(operandos[0], base), operandos[1:]
+    if not os.path.isfile(propios):
+        raise ErrorDeUso(f"no encuentro el fichero de casos «{_visible(propios)}»")
+    nombres = {p.nombre for p in programas(base)}
+    if operandos and operandos[0] in nombres:
+        p = programa(operandos[0], base)
+        p.propios = propios
+        return p, operandos[1:]
+    return Programa(nombre_de_casos(propios), "", "", None, None, propios), operandos
+
+
+def nombre_de_casos(fichero):
+    """The name of a teacher's own exercise: its cases file's, without `.cases`."""
+    return os.path.basename(fichero).removesuffix(".cases") or os.path.basename(fichero)
+
+
+def _visible(nombre):
+    return cases.escape(os.fsencode(nombre))
+
+
 def casos(p):
-    """The cases of a program, each with its kind."""
-    try:
-        return cases.load(p.casos)
-    except (OSError, cases.FormatError) as e:
-        raise ErrorDeUso(f"no puedo leer los casos de {p.nombre}: {e}") from None
+    """The cases of an exercise, each with its kind: the collection's, then the
+    teacher's, whose names must differ from them."""
+    lista = []
+    for fichero in (p.casos, p.propios):
+        if fichero is None:
+            continue
+        try:
+            leidos = cases.load(fichero)
+        except (OSError, cases.FormatError) as e:
+            quien = p.nombre if fichero == p.casos else _visible(fichero)
+            raise ErrorDeUso(f"no puedo leer los casos de {quien}: {e}") from None
+        vistos = {c.name for c in lista}
+        for c in leidos:
+            if c.name in vistos:
+                raise ErrorDeUso(f"{_visible(fichero)}:{c.line}: el ejercicio {p.nombre} ya tiene "
+                                 f"un caso llamado «{c.name}»: dale otro nombre")
+        lista += leidos
+    if not lista:
+        raise ErrorDeUso(f"{_visible(p.propios or p.casos)} no tiene ningún caso")
+    return lista
