@@ -44,6 +44,7 @@ class Pedido:
     aleatorio: int = 0
     semilla: str = "1"
     json: bool = False
+    csv: str = None         # where the class's grade sheet goes
     varios: bool = False
     estilo: str = "texto"
     aislado: bool = False   # refuse to run anything when runs cannot be isolated
@@ -53,6 +54,8 @@ def comprobar_todo(pedido):
     """Checks every executable of the request and prints its report; the exit status:
     0 all pass, 1 some dialogue fails, 2 some executable could not be checked."""
     p = pedido.programa
+    if pedido.csv and not pedido.varios:
+        raise raiz.ErrorDeUso("--csv escribe la tabla de una clase: va con --varios")
     aislamiento = ejecucion.aislamiento()
     if not aislamiento.bwrap:
         if pedido.aislado:
