@@ -52,10 +52,20 @@ def _bajo(ruta, carpetas):
     return any(ruta == c or ruta.startswith(c.rstrip("/") + "/") for c in carpetas)
 
 
-def orden_bwrap(bwrap, nombre, ejecutable, argumentos, prlimit=None):
+@dataclass
+class Enlace:
+    """A file or folder from outside that a run sees in its working folder as `nombre`:
+    read-only unless `escribible` (a compiler's source and its output folder)."""
+    fuera: str
+    nombre: str
+    escribible: bool = False
+
+
+def orden_bwrap(bwrap, nombre, ejecutable, argumentos, prlimit=None, enlaces=(), entorno=None):
     """The command line that runs `ejecutable` in a sandbox, seen there as `nombre`. With
     `prlimit`, the run's processes are capped from inside its user namespace, where the
-    kernel counts them apart from the user's other processes (where no cgroup can)."""
+    kernel counts them apart from the user's other processes (where no cgroup can).
+    `enlaces` are put in its working folder; `entorno` adds to its fixed environment."""
     orden = [bwrap, "--unshare-all", "--die-with-parent", "--new-session"]
     if os.geteuid() == 0:
         orden += ["--cap-drop", "ALL"]
@@ -71,8 +81,12 @@ def orden_bwrap(bwrap, nombre, ejecutable, argumentos, prlimit=None):
     for propia in _propios():
         if _bajo(propia, [os.path.realpath(d) for d in sistema]):
             orden += ["--tmpfs", propia]
-    orden += ["--dev", "/dev", "--proc", "/proc", "--chdir", CARPETA, "--ro-bind", ejecutable, f"{PROGRAMA}/{nombre}", "--clearenv"]
-    for variable, valor in ENTORNO.items():
+    orden += ["--dev", "/dev", "--proc", "/proc", "--chdir", CARPETA, "--ro-bind", ejecutable, f"{PROGRAMA}/{nombre}"]
+    for enlace in enlaces:
+        orden += ["--bind" if enlace.escribible else "--ro-bind", enlace.fuera,
+                  f"{CARPETA}/{enlace.nombre}"]
+    orden.append("--clearenv")
+    for variable, valor in {**ENTORNO, **(entorno or {})}.items():
         orden += ["--setenv", variable, valor]
     orden.append("--")
     if prlimit:
@@ -321,10 +335,10 @@ class Aislamiento:
     grupos: Cgroups = None  # the runs' cgroups, when there are
     prlimit: str = field(default_factory=lambda: shutil.which("prlimit"))
 
-    def orden(self, nombre, ejecutable, argumentos):
+    def orden(self, nombre, ejecutable, argumentos, enlaces=(), entorno=None):
         """The sandbox's command line for one run."""
         return orden_bwrap(self.bwrap, nombre, ejecutable, argumentos,
-                           None if self.grupos else self.prlimit)
+                           None if self.grupos else self.prlimit, enlaces, entorno)
 
     def procesos(self):
         """The cap on a run's processes, or None."""

@@ -10,7 +10,7 @@ One thread drives every run with a selector, so that several run at once with no
 thread of ours between them.
 """
 
-from dataclasses import dataclass
+from dataclasses import dataclass, field
 import atexit
 import contextlib
 import os
@@ -42,6 +42,8 @@ class Peticion:
     entrada: bytes = b""
     tiempo: float = 2.0
     guardar: int = LIMITE_SALIDA  # bytes of standard output kept (the run goes on)
+    enlaces: list = field(default_factory=list)  # aislamiento.Enlace: seen in its working folder
+    entorno: dict = field(default_factory=dict)   # variables added to its environment
 
 
 @dataclass
@@ -100,7 +102,7 @@ def _limites(por_proceso):
             resource.setrlimit(recurso, viejo)
 
 
-def _quitar_carpeta(carpeta):
+def quitar_carpeta(carpeta):
     """Removes a run's folder, even one it made unreadable: each pass opens up what the
     last one could not enter."""
     def abrir(funcion, ruta, _):
@@ -137,12 +139,19 @@ class _Curso:
         a = aislamiento() if aislado else None
         self.bwrap = bool(a and a.bwrap)
         try:
+            entorno = None
             if self.bwrap:
-                argv = a.orden(peticion.argv[0], peticion.ejecutable, peticion.argv[1:])
+                argv = a.orden(peticion.argv[0], peticion.ejecutable, peticion.argv[1:],
+                               peticion.enlaces, peticion.entorno)
                 ejecutable, cwd = a.bwrap, "/"
             else:
                 argv, ejecutable = peticion.argv, peticion.ejecutable
                 self.carpeta = cwd = tempfile.mkdtemp(prefix="ejercicios-")
+                # Unsandboxed, what a sandbox would bind in its folder is a link there.
+                for enlace in peticion.enlaces:
+                    os.symlink(os.path.abspath(enlace.fuera), os.path.join(cwd, enlace.nombre))
+                if peticion.entorno:
+                    entorno = {**os.environ, **peticion.entorno}
             if a and a.grupos:
                 self.grupo = a.grupos.nuevo()
             with _limites(not a.grupos) if a else contextlib.nullcontext():
@@ -150,7 +159,7 @@ class _Curso:
                     a.grupos.entrar(self.grupo)
                 try:
                     self.proceso = subprocess.Popen(
-                        argv, executable=ejecutable, cwd=cwd, stdin=subprocess.PIPE,
+                        argv, executable=ejecutable, cwd=cwd, env=entorno, stdin=subprocess.PIPE,
                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
                 finally:
                     if self.grupo:
@@ -241,7 +250,7 @@ class _Escombros(list):
         while self:
             cosa = self.pop(0)
             if isinstance(cosa, str):
-                _quitar_carpeta(cosa)
+                quitar_carpeta(cosa)
             else:
                 for _ in range(200):
                     if cosa.quitar():

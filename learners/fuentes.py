@@ -1,0 +1,375 @@
+"""Submissions given as sources: a C or C++ file is compiled, a Python file that is not
+a program of its own is run with the system's python3. Each compiler runs as a checked
+program runs (`ejecucion`: its sandbox, its limits, a time limit), all of them at once,
+and writes into a folder that the caller owns. What the compiler says comes back as
+lines ready to print: the first errors of a source that does not compile, and the
+warnings that often explain a wrong dialogue (a scanf argument without «&», a format
+that does not match its argument, a variable used before it has a value). They are in
+Spanish where GCC's translations and a Spanish locale are installed."""
+
+from dataclasses import dataclass, field
+import contextlib
+import glob
+import json
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import zipfile
+
+import aislamiento
+import cases
+import diferencias
+import ejecucion
+import ejecutable
+
+TIEMPO = 60.0      # seconds a compile may take
+ERRORES = 3        # compile errors shown, each with its source line
+LINEAS_DE_TEXTO = 6  # lines shown of a compiler's output that is not GCC's JSON
+AVISOS = 4         # hints from the compiler's warnings shown beside a failing dialogue
+PROGRAMA = "programa"  # the built program's name in its folder
+SALIDA = "salida"      # that folder as the compiler sees it, in its working folder
+# Where the system's own interpreters are (what a sandboxed run sees).
+SISTEMA = aislamiento.PATH.split(":", 1)[1]
+
+
+@dataclass
+class Lenguaje:
+    compilador: str      # looked up on PATH
+    opciones: list
+    bibliotecas: list
+    paquete: str         # Debian's package that brings it
+    nombre: str          # as the messages name the language
+
+
+C = Lenguaje("cc", ["-std=c17", "-O1", "-Wall", "-Wextra"], ["-lm"], "gcc", "C")
+CPP = Lenguaje("c++", ["-std=c++17", "-O1", "-Wall", "-Wextra"], [], "g++", "C++")
+PYTHON = "python"
+LENGUAJES = {".c": C, ".cpp": CPP, ".cc": CPP, ".cxx": CPP}
+# GCC: diagnostics as JSON (each with its kind and option), a bounded number of errors.
+GCC = ["-fdiagnostics-format=json", "-fmax-errors=10"]
+
+
+@dataclass
+class Preparada:
+    """A submission made ready to check."""
+    nombre: str                 # as the user gave it
+    ruta: str = None            # what to run (comprobar.comprobar takes it)
+    fuente: bool = False        # it was a source
+    compila: bool = None        # None: not a source, or not compiled; False: it does not compile
+    errores: list = field(default_factory=list)  # when it does not compile: lines to print
+    avisos: list = field(default_factory=list)   # hints for a failing dialogue: lines to print
+    error: str = None           # it cannot be checked at all: the message
+
+
+class _Falta(Exception):
+    """What a source needs is not there (its compiler, python3, read permission)."""
+
+
+def lenguaje(nombre):
+    """What the named file is as a source (a Lenguaje or PYTHON), or None when it is not
+    one: then it is to be run as a program, or it is no file at all."""
+    if not os.path.isfile(nombre):
+        return None
+    extension = os.path.splitext(nombre)[1].lower()
+    if extension not in LENGUAJES and extension != ".py":
+        return None
+    try:
+        with open(nombre, "rb") as f:
+            cabecera = f.read(4)
+    except OSError:
+        cabecera = b""  # unreadable: told when it is prepared
+    if extension == ".py":
+        # A script with its #! line and the execute permission runs as the program it is.
+        programa = cabecera.startswith(b"#!") and os.access(nombre, os.X_OK)
+        return None if programa else PYTHON
+    return None if cabecera.startswith((b"#!", b"\x7fELF")) else LENGUAJES[extension]
+
+
+@contextlib.contextmanager
+def carpeta():
+    """A folder for the builds, removed at the end however the end comes."""
+    c = tempfile.mkdtemp(prefix="ejercicios-fuentes-")
+    try:
+        yield c
+    finally:
+        ejecucion.quitar_carpeta(c)
+
+
+def preparar(nombres, carpeta):
+    """Every name checked (a program through ejecutable.comprobado) and every source
+    compiled, all compilers at once, each into a folder of its own in `carpeta`."""
+    preparadas, compilaciones = [], []
+    for k, nombre in enumerate(nombres):
+        p = Preparada(nombre)
+        preparadas.append(p)
+        tipo = lenguaje(nombre)
+        if tipo is None:
+            try:
+                p.ruta = ejecutable.comprobado(nombre)
+            except ejecutable.NoEsUnPrograma as e:
+                p.error = str(e)
+            continue
+        p.fuente = True
+        salida = os.path.join(carpeta, str(k + 1))
+        os.mkdir(salida)
+        try:
+            if not os.access(nombre, os.R_OK):
+                raise _Falta(f"no puedo leer «{ejecutable.visible(nombre)}» (no tiene permiso de lectura)")
+            if tipo is PYTHON:
+                p.ruta = _guion(nombre, salida)
+            else:
+                compilaciones.append((p, _Compilacion(nombre, tipo, salida)))
+        except _Falta as e:
+            p.error = str(e)
+    resultados = ejecucion.ejecutar([c.peticion for _, c in compilaciones])
+    for (p, c), r in zip(compilaciones, resultados):
+        c.terminar(p, r)
+    return preparadas
+
+
+def _guion(nombre, salida):
+    """A Python source as a program: the system's python3 runs it as a zip application,
+    whose one module is the source unchanged (so its line numbers stay its own)."""
+    python = shutil.which("python3", path=SISTEMA)
+    if not python:
+        raise _Falta(f"no encuentro python3 para ejecutar «{ejecutable.visible(nombre)}»: "
+                     "instálalo con sudo apt install python3")
+    ruta = os.path.join(salida, PROGRAMA)
+    with open(ruta, "wb") as f:
+        f.write(f"#!{python}\n".encode())
+        with zipfile.ZipFile(f, "w") as z:
+            z.write(nombre, "__main__.py")
+    os.chmod(ruta, 0o755)
+    return ruta
+
+
+class _Compilacion:
+    """One source's compile: its request, then what its result makes of the submission."""
+
+    def __init__(self, nombre, tipo, salida):
+        compilador = shutil.which(tipo.compilador)
+        if not compilador:
+            raise _Falta(f"no encuentro el compilador de {tipo.nombre} ({tipo.compilador}) para "
+                         f"compilar «{ejecutable.visible(nombre)}»: instálalo con "
+                         f"sudo apt install {tipo.paquete}")
+        self.nombre, self.salida = nombre, salida
+        # The source is seen under its own name, so that the compiler's messages name it.
+        extension = os.path.splitext(nombre)[1]
+        base = os.path.basename(nombre)
+        if base.startswith("-") or cases.escape(os.fsencode(base), names={}) != base or base == SALIDA:
+            base = "fuente" + extension
+        self.base = base
+        self.json = _es_gcc(compilador)
+        argv = ([tipo.compilador] + tipo.opciones + (GCC if self.json else [])
+                + [base, "-o", f"{SALIDA}/{PROGRAMA}"] + tipo.bibliotecas)
+        self.peticion = ejecucion.Peticion(
+            argv, compilador, b"", TIEMPO,
+            enlaces=[aislamiento.Enlace(os.path.abspath(nombre), base),
+                     aislamiento.Enlace(salida, SALIDA, escribible=True)],
+            entorno=espanol())
+
+    def terminar(self, p, r):
+        ruta = os.path.join(self.salida, PROGRAMA)
+        diagnosticos, texto = _leer(r.errores) if self.json else (None, r.errores)
+        crudo = diagnosticos is None
+        diagnosticos = diagnosticos or []
+        if r.error:
+            p.error = f"no se pudo ejecutar el compilador: {r.error}"
+            return
+        p.avisos = self._avisos(diagnosticos)
+        if r.termino and r.estado == 0 and os.path.isfile(ruta):
+            p.ruta, p.compila = ruta, True
+            return
+        p.compila = False
+        if r.limite == ejecucion.TIEMPO:
+            p.errores = [f"el compilador no terminó en {TIEMPO:g} s"]
+        elif r.limite == ejecucion.SALIDA or r.memoria:
+            p.errores = ["el compilador superó un límite de memoria o de salida"]
+        elif r.senal is not None:
+            p.errores = [f"el compilador terminó por la señal {r.senal}"]
+        errores = [d for d in diagnosticos if d.get("kind") in ("error", "fatal error")]
+        p.errores += [l for d in errores[:ERRORES] for l in self._error(d)]
+        if len(errores) > ERRORES:
+            p.errores.append(f"(y {len(errores) - ERRORES} errores más)")
+        if not errores or crudo:
+            # What is not GCC's JSON (the linker's messages, another compiler's): as it came.
+            lineas = [cases.escape(l.rstrip(b"\n")) for l in cases.lines(texto) if l.strip()]
+            p.errores += lineas[:LINEAS_DE_TEXTO] + (["…"] if len(lineas) > LINEAS_DE_TEXTO else [])
+
+    def _lugar(self, ubicacion, columna=True):
+        fichero = ubicacion.get("file", "")
+        nombre = ejecutable.visible(self.nombre) if fichero == self.base else ejecutable.visible(fichero)
+        return f"{nombre}:{ubicacion.get('line')}" + (f":{ubicacion.get('column')}" if columna else "")
+
+    def _linea(self, numero):
+        """Line `numero` of the source (bytes, no newline), or None."""
+        try:
+            with open(self.nombre, "rb") as f:
+                for k, linea in enumerate(f, 1):
+                    if k == numero:
+                        return linea.rstrip(b"\r\n")
+        except OSError:
+            pass
+        return None
+
+    def _error(self, d):
+        """An error as GCC shows it: where, what, and its source line with a caret."""
+        mensaje = cases.escape(d.get("message", "").encode())
+        ubicaciones = d.get("locations") or []
+        if not ubicaciones or "caret" not in ubicaciones[0]:
+            return [f"error: {mensaje}"]
+        caret = ubicaciones[0]["caret"]
+        lineas = [f"{self._lugar(caret)}: error: {mensaje}"]
+        fuente = self._linea(caret.get("line")) if caret.get("file") == self.base else None
+        if fuente is not None:
+            texto = cases.escape(fuente.expandtabs(8), names={})
+            columna = max(0, int(caret.get("column", 1)) - 1)
+            desde = diferencias.desde_donde(columna)
+            margen = " " * len(str(caret["line"]))
+            lineas.append(f" {caret['line']} | " + diferencias.ventana(texto, desde))
+            lineas.append(f" {margen} | " + " " * (columna - desde + (len(diferencias.CORTE) if desde else 0))
+                          + diferencias.PUNTERO)
+        return lineas
+
+    def _avisos(self, diagnosticos):
+        vistos = []
+        for d in diagnosticos:
+            if d.get("kind") != "warning" or d.get("option") not in PISTAS:
+                continue
+            ubicaciones = d.get("locations") or []
+            if not ubicaciones or "caret" not in ubicaciones[0]:
+                continue
+            frase = PISTAS[d["option"]](d, self)
+            if frase:
+                aviso = f"{self._lugar(ubicaciones[0]['caret'], columna=False)}: {frase}"
+                if aviso not in vistos:
+                    vistos.append(aviso)
+        return vistos[:AVISOS]
+
+
+def _leer(errores):
+    """GCC's diagnostics (a JSON array per compiler run) and the rest of what it wrote
+    (the linker's messages); None for the diagnostics when they cannot be read (cut
+    short, or not JSON)."""
+    diagnosticos, resto = [], b""
+    decodificador = json.JSONDecoder()
+    for linea in cases.lines(errores):
+        texto = linea.decode("utf-8", "replace")
+        if texto.startswith("["):
+            try:
+                leidos, fin = decodificador.raw_decode(texto)
+            except ValueError:
+                return None, errores
+            if not isinstance(leidos, list):
+                return None, errores
+            diagnosticos += [d for d in leidos if isinstance(d, dict)]
+            resto += texto[fin:].lstrip().encode()
+        else:
+            resto += linea
+    return diagnosticos, resto
+
+
+def _es_gcc(compilador):
+    """GCC's driver (whose JSON diagnostics are read), not another compiler of that name."""
+    real = os.path.basename(os.path.realpath(compilador))
+    return re.search(r"(^|-)(gcc|g\+\+|cc|c\+\+)(-\d+)?$", real) is not None and "clang" not in real
+
+
+_espanol = []
+
+
+def espanol():
+    """The environment that makes GCC speak Spanish, or {} when its translations or a
+    Spanish locale are not installed (then it speaks as it does)."""
+    if not _espanol:
+        entorno = {}
+        if glob.glob("/usr/share/locale/es/LC_MESSAGES/gcc*.mo"):
+            try:
+                nombres = subprocess.run(["locale", "-a"], capture_output=True, timeout=10,
+                                         stdin=subprocess.DEVNULL).stdout.decode("utf-8", "replace").split()
+            except (OSError, subprocess.TimeoutExpired):
+                nombres = []
+            utf8 = [n for n in nombres if re.fullmatch(r"es_[A-Z]{2}\.(utf8|UTF-8)", n)]
+            utf8.sort(key=lambda n: not n.startswith("es_ES"))
+            if utf8:
+                entorno = {"LC_ALL": utf8[0], "LANGUAGE": "es"}
+        _espanol.append(entorno)
+    return _espanol[0]
+
+
+# ---------------------------------------------------------------------------- hints
+
+_CITA = re.compile(r"[‘'«“\"]([^’'»”\"]+)[’'»”\"]")
+
+
+def _citado(d):
+    """The first quoted name of a message (a variable, a function), or None."""
+    m = _CITA.search(d.get("message", ""))
+    return cases.escape(m.group(1).encode(), names={}) if m else None
+
+
+def _trozo(d, compilacion, k):
+    """The source text of location k of a diagnostic, from its start to its caret."""
+    ubicaciones = d.get("locations") or []
+    if k >= len(ubicaciones):
+        return None
+    caret = ubicaciones[k].get("caret", {})
+    inicio = ubicaciones[k].get("start", caret)
+    linea = compilacion._linea(caret.get("line"))
+    if linea is None or caret.get("line") != inicio.get("line"):
+        return None
+    return linea[int(inicio.get("byte-column", 1)) - 1:int(caret.get("byte-column", 1))].decode("utf-8", "replace")
+
+
+def _formato(d, compilacion):
+    ubicaciones = d.get("locations") or []
+    tipos = [u.get("label") for u in ubicaciones[:2]]
+    if len(tipos) < 2 or not all(tipos):
+        return "un formato de printf o scanf no es el del tipo de su argumento"
+    esperado, real = tipos
+    directiva = _trozo(d, compilacion, 0) or "el formato"
+    if esperado.endswith("*") and "*" not in real and "[" not in real:
+        return (f"«{directiva}» necesita la dirección de la variable y recibe su valor ({real}): "
+                "¿falta «&» en scanf?")
+    if real.endswith("*") and not esperado.endswith("*") and "*" not in esperado:
+        return f"«{directiva}» necesita un valor ({esperado}) y recibe una dirección: ¿sobra «&» en printf?"
+    return f"«{directiva}» es para {esperado} y su argumento es {real}: ¿es ese el formato de su tipo?"
+
+
+def _sin_valor(d, compilacion):
+    nombre = _citado(d)
+    return (f"«{nombre}» se usa antes de tener un valor" if nombre
+            else "una variable se usa antes de tener un valor")
+
+
+def _asignacion(d, compilacion):
+    trozo = _trozo(d, compilacion, 0)
+    if trozo is None or not trozo.endswith("=") or trozo.endswith(("==", "<=", ">=", "!=")):
+        return None
+    return "un «=» (asignar) en una condición: ¿querías «==» (comparar)?"
+
+
+def _sin_declarar(d, compilacion):
+    nombre = _citado(d) or "una función"
+    return f"«{nombre}» se usa sin declararla: ¿falta su #include o está mal escrita?"
+
+
+PISTAS = {
+    "-Wformat=": _formato,
+    "-Wformat-extra-args": lambda d, c: "printf o scanf recibe más argumentos que formatos",
+    "-Wuninitialized": _sin_valor,
+    "-Wmaybe-uninitialized": _sin_valor,
+    "-Wparentheses": _asignacion,
+    "-Wimplicit-function-declaration": _sin_declarar,
+    "-Wreturn-type": lambda d, c: "una función que devuelve un valor puede acabar sin «return»",
+    "-Wimplicit-fallthrough=": lambda d, c: "un «case» sigue en el siguiente: ¿falta un «break»?",
+    "-Wempty-body": lambda d, c: "un «;» justo tras la condición deja vacío el cuerpo del if",
+    "-Wmisleading-indentation": lambda d, c: ("el sangrado hace creer que una línea va dentro del "
+                                              "if o del bucle, y no va: ¿faltan llaves?"),
+    "-Wsequence-point": lambda d, c: ("una variable se cambia y se usa en la misma expresión "
+                                      "(como i = i++): su resultado no está definido"),
+    "-Wunused-value": lambda d, c: "una instrucción que no hace nada: ¿«==» donde iba «=»?",
+    "-Wdiv-by-zero": lambda d, c: "una división entre cero",
+}
