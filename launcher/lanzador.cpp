@@ -61,8 +61,9 @@ std::vector<std::string_view> nombresParecidos(std::string_view escrito,
                 parecidos.push_back(p.nombre);
         if (!parecidos.empty()) return parecidos;
     }
-    // A third of the letters may be wrong, and always one.
-    const std::size_t tope = std::max<std::size_t>(1, e.size() / 3);
+    // A third of the letters may be wrong, rounded to the nearest, and always one: two
+    // edits in five letters ("ardxi" is radix with two pairs swapped), not three in six.
+    const std::size_t tope = std::max<std::size_t>(1, (e.size() + 1) / 3);
     std::size_t mejor = tope + 1;
     for (const Programa& p : lista) {
         const std::size_t d = distancia(e, p.nombre);
@@ -70,7 +71,8 @@ std::vector<std::string_view> nombresParecidos(std::string_view escrito,
             mejor = d;
             parecidos.clear();
         }
-        if (d == mejor && parecidos.size() < maximoParecidos) parecidos.push_back(p.nombre);
+        if (d == mejor && d <= tope && parecidos.size() < maximoParecidos)
+            parecidos.push_back(p.nombre);
     }
     return parecidos;
 }

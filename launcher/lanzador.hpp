@@ -36,7 +36,8 @@ const Programa* buscarPrograma(std::string_view nombre);
 bool esOrden(std::string_view palabra);
 
 // The names a mistyped one most likely meant, in list order, three at most: those it
-// begins, else those nearest by edits (a transposition counts as one).
+// begins, else those nearest by edits (a transposition counts as one). The one rule
+// for it: the learners' tools and ./run ask the launcher (`--parecidos NOMBRE`).
 std::vector<std::string_view> nombresParecidos(std::string_view escrito,
                                                std::span<const Programa> lista = programas);
 

@@ -6,9 +6,9 @@ hand, this file's own place tells it (ROOT/share/ejercicios/learners/).
 """
 
 from dataclasses import dataclass
-import difflib
 import json
 import os
+import subprocess
 
 import cases
 
@@ -63,9 +63,24 @@ def programa(nombre, base=None):
     for p in lista:
         if p.nombre == nombre:
             return p
-    parecidos = difflib.get_close_matches(nombre, [p.nombre for p in lista], n=3, cutoff=0.6)
-    pista = f" ¿Quisiste decir {' o '.join(parecidos)}?" if parecidos else ""
+    parecidos = _parecidos(nombre, base or raiz())
+    pista = f" ¿Quisiste decir {_enumerar(parecidos)}?" if parecidos else ""
     raise ErrorDeUso(f"no hay ningún programa llamado «{_visible(nombre)}».{pista}")
+
+
+def _parecidos(nombre, base):
+    """The names a mistyped one may have meant, by the launcher's rule (it keeps the
+    only one); none when the launcher cannot tell."""
+    try:
+        r = subprocess.run([os.path.join(base, "bin", "ejercicios"), "--parecidos", os.fsencode(nombre)],
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+    except (OSError, subprocess.TimeoutExpired):
+        return []
+    return r.stdout.decode("utf-8", "replace").split() if r.returncode == 0 else []
+
+
+def _enumerar(nombres):
+    return nombres[0] if len(nombres) == 1 else ", ".join(nombres[:-1]) + " o " + nombres[-1]
 
 
 def caso_de_ejemplo(casos):

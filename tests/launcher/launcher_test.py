@@ -120,6 +120,9 @@ UNKNOWN = [
     ("sort", ["sorter"]),
     ("count", ["countup", "countloop"]),
     ("radious", ["radius"]),
+    ("ardxi", ["radix"]),        # two pairs swapped: two edits, a third of five letters
+    ("radzz", ["radix"]),        # two edits in five letters: at the limit
+    ("radzzz", []),              # three in six: one past it
     ("totaliser", ["totalizer"]),
     ("xyz", []),
     ("q", []),
@@ -273,17 +276,15 @@ class RunScript(unittest.TestCase):
                       if p.is_file() and not p.is_symlink()
                       and p.name not in ("run", "CMakeLists.txt"))
 
-    def test_refuses_an_unknown_name_before_building(self):
-        launcher = pathlib.Path(OPTIONS.build) / "bin/ejercicios"
-        for built in (None, launcher):
-            top = self.checkout(built)
-            for typed, suggested in UNKNOWN:
-                with self.subTest(launcher_built=bool(built), typed=typed):
-                    r = subprocess.run(["./run", typed], cwd=top, capture_output=True,
-                                       timeout=60)
-                    self.assertEqual(r.returncode, 2)
-                    self.assertEqual(r.stderr.decode(), refusal("./run", typed, suggested))
-            self.assertEqual(self.built_files(top), [])
+    def test_refuses_an_unknown_name_before_building_the_programs(self):
+        # The launcher answers, by its own rule; nothing else gets built.
+        top = self.checkout(pathlib.Path(OPTIONS.build) / "bin/ejercicios")
+        for typed, suggested in UNKNOWN:
+            with self.subTest(typed=typed):
+                r = subprocess.run(["./run", typed], cwd=top, capture_output=True, timeout=60)
+                self.assertEqual(r.returncode, 2)
+                self.assertEqual(r.stderr.decode(), refusal("./run", typed, suggested))
+        self.assertEqual(self.built_files(top), [])
 
 
 if __name__ == "__main__":
