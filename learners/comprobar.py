@@ -160,8 +160,13 @@ def reducir(p, ruta, argumentos, prueba, tiempo, hasta):
     return mejor
 
 
-def informe(p, v, tiempo, estilo):
-    """The lines that explain one failed dialogue."""
+def informe(p, v, tiempo, estilo, avisos=()):
+    """The lines that explain one failed dialogue; `avisos`, the compiler's warnings that
+    may explain it (lines of fuentes.Preparada.avisos), go after them."""
+    return _explicacion(p, v, tiempo, estilo) + [f"  Aviso del compilador: {a}" for a in avisos]
+
+
+def _explicacion(p, v, tiempo, estilo):
     prueba, r = v.prueba, v.resultado
     lineas = [f"✗ {prueba.nombre} ({prueba.etiqueta}): {v.motivo}"]
     if prueba.aleatoria:

@@ -1,7 +1,7 @@
 """What a user names as their program, found and looked at before anything runs: a
-folder, a file without the execute permission, a source, a script without its `#!`
-line, a program for another system or processor are each told as what they are, in
-Spanish, rather than as the system's English error after a run."""
+folder, a file without the execute permission, a script without its `#!` line, a
+program for another system or processor are each told as what they are, in Spanish,
+rather than as the system's English error after a run. (A source is `fuentes`'s.)"""
 
 import os
 import shutil
@@ -10,8 +10,8 @@ import struct
 import cases
 import raiz
 
-FUENTES = {".c": "gcc {fuente} -o {base} -lm", ".cpp": "g++ {fuente} -o {base}",
-           ".cc": "g++ {fuente} -o {base}", ".cxx": "g++ {fuente} -o {base}"}
+FUENTES = {".c": "cc {fuente} -o {base} -lm", ".cpp": "c++ {fuente} -o {base}",
+           ".cc": "c++ {fuente} -o {base}", ".cxx": "c++ {fuente} -o {base}"}
 # ELF machine numbers, and what this processor runs besides its own.
 MAQUINAS = {3: "x86 de 32 bits", 62: "x86-64", 40: "ARM de 32 bits", 183: "ARM de 64 bits",
             243: "RISC-V", 8: "MIPS", 20: "PowerPC", 21: "PowerPC de 64 bits", 22: "s390"}
@@ -50,8 +50,10 @@ def comprobado(nombre):
     fuente = extension.lower() in FUENTES and not (cabecera or b"").startswith((b"#!", b"\x7fELF"))
     if fuente:
         orden = FUENTES[extension.lower()].format(fuente=nombre, base=base)
-        raise NoEsUnPrograma(f"«{v}» es el programa fuente: compílalo antes (por ejemplo, "
-                             f"{visible(orden)}) y da el ejecutable (./{visible(base)})")
+        # `comprobar` takes sources (learners/fuentes.py); what runs a program as it is
+        # (grabar --con) needs it built.
+        raise NoEsUnPrograma(f"«{v}» es un programa fuente y aquí hace falta el ejecutable: "
+                             f"{visible(orden)} lo hace (./{visible(base)})")
     if not os.access(ruta, os.X_OK):
         raise NoEsUnPrograma(f"«{v}» no tiene permiso de ejecución (chmod +x {v})")
     if cabecera is not None:

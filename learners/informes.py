@@ -1,5 +1,6 @@
 """What `ejercicios comprobar` does once its command line is read: checks each
-executable, makes a failing random dialogue short, and reports in text or JSON."""
+executable (a source compiled first), makes a failing random dialogue short, and
+reports in text or JSON."""
 
 from dataclasses import dataclass, field
 import json
@@ -11,6 +12,8 @@ import sys
 import cases
 import comprobar
 import ejecucion
+import ejecutable
+import fuentes
 import raiz
 
 SIN_AISLAR = ("aviso: los programas se comprueban sin aislar, porque {motivo}. Pueden ver y cambiar "
@@ -27,11 +30,16 @@ LEYENDA_DE_TIPOS = ("Tras el nombre de cada diálogo va su tipo: «ejercicio», 
 @dataclass
 class Entrega:
     """One executable to check, as the user named it; `error` when it cannot run at all
-    (then it is reported on its own line and the others go on)."""
+    (then it is reported on its own line and the others go on). A source (`fuente`) has
+    its `ruta` once it is prepared, and what the compiler said, as fuentes.Preparada."""
     nombre: str
     ruta: str = None
     argumentos: list = field(default_factory=list)
     error: str = None
+    fuente: bool = False
+    compila: bool = None
+    errores: list = field(default_factory=list)
+    avisos: list = field(default_factory=list)
 
 
 @dataclass
@@ -61,26 +69,60 @@ def comprobar_todo(pedido):
         if pedido.aislado:
             raise raiz.ErrorDeUso(f"no puedo aislar los programas ({aislamiento.motivo}) y se pidió --aislado")
         print("ejercicios comprobar: " + SIN_AISLAR.format(motivo=aislamiento.motivo), file=sys.stderr)
+    if pedido.varios:
+        import clase  # the class's table and grade sheet; it prepares its own sources
+        return clase.comprobar_clase(pedido, _pruebas(pedido))
+    with fuentes.carpeta() as carpeta:
+        _preparar(pedido.entregas, carpeta)
+        for entrega in pedido.entregas:
+            if entrega.error:
+                raise ejecutable.NoEsUnPrograma(entrega.error)
+        pruebas = _pruebas(pedido)
+        estado = 0
+        for entrega in pedido.entregas:
+            if entrega.compila is False:
+                estado = max(estado, 1)
+                _no_compila(pedido, entrega)
+                continue
+            veredictos = comprobar.comprobar(p, entrega.ruta, entrega.argumentos, pruebas, pedido.tiempo)
+            if any(not v.pasa for v in veredictos):
+                estado = max(estado, 1)
+            _informar(pedido, entrega, veredictos)
+        return estado
+
+
+def _pruebas(pedido):
+    """The dialogues to check, once the report's header is out."""
+    p = pedido.programa
     if not pedido.json:
-        print(aislamiento.resumen())
+        print(ejecucion.aislamiento().resumen())
         print()
     pruebas = comprobar.de_casos(raiz.casos(p), pedido.todo)
     if pedido.aleatorio:
         pruebas += comprobar.aleatorias(p, pedido.aleatorio, pedido.semilla)
-    if pedido.varios:
-        import clase  # the class's table and grade sheet
-        return clase.comprobar_clase(pedido, pruebas)
-    estado = 0
-    for entrega in pedido.entregas:
-        if entrega.error:
-            estado = 2
-            _no_se_comprueba(pedido, entrega)
-            continue
-        veredictos = comprobar.comprobar(p, entrega.ruta, entrega.argumentos, pruebas, pedido.tiempo)
-        if any(not v.pasa for v in veredictos):
-            estado = max(estado, 1)
-        _informar(pedido, entrega, veredictos)
-    return estado
+    return pruebas
+
+
+def _preparar(entregas, carpeta):
+    """The sources among the submissions compiled (or made ready to run), all at once."""
+    dadas = [e for e in entregas if e.fuente]
+    for e, preparada in zip(dadas, fuentes.preparar([e.nombre for e in dadas], carpeta)):
+        e.ruta, e.error, e.compila = preparada.ruta, preparada.error, preparada.compila
+        e.errores, e.avisos = preparada.errores, preparada.avisos
+
+
+def _no_compila(pedido, entrega):
+    """A source that does not compile: its verdict and the compiler's first errors."""
+    nombre = visible(entrega.nombre)
+    if pedido.json:
+        print(json.dumps({"program": pedido.programa.nombre, "executable": nombre, "passed": False,
+                          "compiled": False, "compiler_errors": entrega.errores,
+                          "isolation": ejecucion.aislamiento().json()}, ensure_ascii=False))
+        return
+    print(f"✗ {nombre} no compila. Lo primero que dice el compilador:")
+    print("\n".join(f"  │ {linea}" for linea in entrega.errores))
+    print()
+    print(f"{pedido.programa.nombre}: {nombre} no compila.")
 
 
 def _no_se_comprueba(pedido, entrega):
@@ -109,8 +151,12 @@ def _informar(pedido, entrega, veredictos):
     p = pedido.programa
     malos = [v for v in veredictos if not v.pasa]
     if pedido.json:
-        print(json.dumps(_json(p, visible(entrega.nombre), veredictos,
-                               pedido.semilla if pedido.aleatorio else None), ensure_ascii=False))
+        informe = _json(p, visible(entrega.nombre), veredictos, pedido.semilla if pedido.aleatorio else None)
+        if entrega.fuente:
+            informe["compiled"] = True
+            if malos:
+                informe["compiler_warnings"] = entrega.avisos
+        print(json.dumps(informe, ensure_ascii=False))
         return
     resumen = _resumen(p, visible(entrega.nombre) if pedido.varios else None, veredictos)
     if pedido.varios:
@@ -131,7 +177,7 @@ def _informar(pedido, entrega, veredictos):
             if id(v) not in reducidos:
                 continue
             v = reducidos[id(v)]
-        print("\n".join(comprobar.informe(p, v, pedido.tiempo, pedido.estilo)))
+        print("\n".join(comprobar.informe(p, v, pedido.tiempo, pedido.estilo, entrega.avisos)))
         print()
         mostrados += 1
     ocultos = len(malos) - mostrados
