@@ -9,6 +9,8 @@ standard error when its output cannot be written:
   output, byte for byte;
 - countup, counting from the smallest integer into `head -n 1`, stops at once: killed by
   SIGPIPE or, with SIGPIPE ignored, with its write error.
+And every program that reads, given a directory as standard input, ends with status 1 and
+"NAME: error de lectura" at its first read, having written what it writes before that read.
 """
 
 import argparse
@@ -24,16 +26,36 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import cases  # noqa: E402
 
 SILENT = {"zerostop"}  # reads until a 0 and prints nothing at all
+READS_NOTHING = {"cmdline"}  # its operands are its arguments
 ARGUMENTS = {"cmdline": ["3", "4"]}
 INPUTS = {"totalizer": b"0\n"}  # prints only its sum, after the 0
 TIMEOUT = 10
 
 
-def write_error(name, r):
-    expected = f"{name}: error de escritura\n".encode()
+def write_error(name, r, error="error de escritura"):
+    expected = f"{name}: {error}\n".encode()
     if r.returncode != 1 or r.stderr != expected:
         return f"status {r.returncode}, standard error {r.stderr[:2000]!r}"
     return None
+
+
+def input_directory(path, name):
+    """A directory as standard input, against the same run with an empty input."""
+    args = [path] + ARGUMENTS.get(name, [])
+    empty = subprocess.run(args, input=b"", stdout=subprocess.PIPE, timeout=TIMEOUT)
+    directory = os.open(os.path.dirname(path) or ".", os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        r = subprocess.run(args, stdin=directory, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                           timeout=TIMEOUT)
+    finally:
+        os.close(directory)
+    problem = write_error(name, r, "error de lectura")
+    # What it writes before its first read, which the empty input's run writes first too
+    # (agecheck then goes on with its own answer to the end of input).
+    before = empty.stdout.startswith(r.stdout) and bool(r.stdout) == bool(empty.stdout)
+    if problem is None and not before:
+        problem = f"it wrote {r.stdout[:2000]!r} where an empty input gets {empty.stdout[:2000]!r}"
+    return problem
 
 
 def full_disk(path, name):
@@ -108,9 +130,11 @@ def main():
     options = p.parse_args()
     checks = []
     for name in options.programs:
+        path = os.path.join(options.bin, name)
+        if name not in READS_NOTHING:
+            checks.append((name, "with a directory as input", partial(input_directory, path, name)))
         if name in SILENT:
             continue
-        path = os.path.join(options.bin, name)
         checks.append((name, "with output on /dev/full", partial(full_disk, path, name)))
         checks.append((name, "with output closed", partial(output_closed, path, name)))
         case = longest_output(options.cases, name)

@@ -12,7 +12,8 @@
   //   name        argument 0, as a shell would pass it
   //   args        the other arguments (strings)
   //   terminal    whether the output is a terminal where a person reads it
-  //   read(max)   a promise of at most max bytes (a Uint8Array), or of null at end of input
+  //   read(max)   a promise of at most max bytes (a Uint8Array), or of null at end of input;
+  //               rejected when the input cannot be read (the program fails, status 1)
   //   write(fd, bytes)  hands over bytes for standard output (1) or error (2); false
   //               when they cannot be written
   //   wasmModule  the program's compiled .wasm (a WebAssembly.Module), so that a second

@@ -11,6 +11,17 @@
 const fs = require("fs");
 const path = require("path");
 
+// Standard input read whole. One that cannot be read (a directory) fails the program's
+// first read; a closed one is an empty input, as for a program run by the system.
+function standardInput(fixedInput) {
+  try {
+    return fixedInput(new Uint8Array(fs.readFileSync(0)));
+  } catch (error) {
+    if (error.code === "EBADF") return fixedInput(new Uint8Array(0));
+    return () => Promise.reject(error);
+  }
+}
+
 function main() {
   let words = process.argv.slice(2);
   const firstScreen = words[0] === "--first-screen";
@@ -36,7 +47,7 @@ function main() {
     name,
     args,
     terminal: firstScreen,
-    read: firstScreen ? () => process.exit(0) : fixedInput(new Uint8Array(fs.readFileSync(0))),
+    read: firstScreen ? () => process.exit(0) : standardInput(fixedInput),
     write,
     wasmModule: new WebAssembly.Module(fs.readFileSync(path.join(page, `${name}.wasm`))),
   }).then(

@@ -35,13 +35,15 @@ bool recibirMas() {
         entrada.pos = 0;
     }
     vaciarSalida();
-    const std::size_t leido =
+    const auto leido =
         sistema::leer(entrada.descriptor, entrada.datos + entrada.fin, tamanoEntrada - entrada.fin);
-    if (leido == 0) {
+    // A refused read is no end of input: the run fails, loudly, as on a refused write.
+    if (!leido) sistema::salirPorError("error de lectura");
+    if (*leido == 0) {
         entrada.agotada = true;
         return false;
     }
-    entrada.fin += leido;
+    entrada.fin += *leido;
     return true;
 }
 

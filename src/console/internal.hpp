@@ -3,16 +3,19 @@
 
 #include <charconv>  // __cpp_lib_to_chars
 #include <cstddef>
+#include <optional>
 
 #include "console/console.hpp"  // vaciarSalida
 
-// The console's only contact with the system. posix.cpp implements it with descriptors;
-// another back end (a browser, say) implements the same functions and nothing else changes.
+// The console's only contact with the system. posix.cpp implements it with descriptors,
+// web.cpp with the JavaScript host of a program built with emscripten; both implement the
+// same functions and nothing else changes.
 namespace consola::sistema {
 
 // Reads up to `capacidad` bytes into `destino`, waiting until some arrive; 0 means the
-// input has ended (an input that cannot be read counts as ended).
-std::size_t leer(int descriptor, char* destino, std::size_t capacidad);
+// input has ended, no value that the system refused the read (a directory, a device
+// error). A closed descriptor has nothing to give: it counts as ended, like empty input.
+std::optional<std::size_t> leer(int descriptor, char* destino, std::size_t capacidad);
 
 // Writes all `n` bytes, waiting as long as the descriptor needs; false when the system
 // refuses them.
@@ -24,8 +27,9 @@ bool esTerminal(int descriptor);
 // Ends the process with this status; what the console buffered is already written.
 [[noreturn]] void salir(int estado);
 
-// Reports "NAME: error de escritura" on standard error and ends with status 1.
-[[noreturn]] void salirPorErrorDeEscritura();
+// Reports "NAME: error" on standard error ("error de escritura", "error de lectura") and
+// ends with status 1 at once: whatever could be written is written already.
+[[noreturn]] void salirPorError(const char* error);
 
 }  // namespace consola::sistema
 

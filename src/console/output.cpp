@@ -18,7 +18,7 @@ constinit int descriptorSalida = 1;
 constinit Finalizador finalizadorActual = nullptr;
 
 void escribirTodo(const char* p, std::size_t n) {
-    if (!sistema::escribir(descriptorSalida, p, n)) sistema::salirPorErrorDeEscritura();
+    if (!sistema::escribir(descriptorSalida, p, n)) sistema::salirPorError("error de escritura");
 }
 
 // Writes what is left in the buffer when the run ends, however it ends.

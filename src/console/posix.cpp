@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "console/internal.hpp"
 
@@ -29,12 +29,13 @@ bool esperarSiNoListo(int descriptor, short evento) {
 
 }  // namespace
 
-std::size_t leer(int descriptor, char* destino, std::size_t capacidad) {
+std::optional<std::size_t> leer(int descriptor, char* destino, std::size_t capacidad) {
     for (;;) {
         const ssize_t leido = ::read(descriptor, destino, capacidad);
         if (leido >= 0) return static_cast<std::size_t>(leido);
+        if (errno == EBADF) return 0;  // closed: nothing to give, as an empty input
         if (errno == EINTR || esperarSiNoListo(descriptor, POLLIN)) continue;
-        return 0;
+        return std::nullopt;
     }
 }
 
@@ -56,13 +57,16 @@ bool esTerminal(int descriptor) { return ::isatty(descriptor) == 1; }
 
 void salir(int estado) { std::exit(estado); }
 
-void salirPorErrorDeEscritura() {
+void salirPorError(const char* error) {
     const char* nombre = program_invocation_short_name;
     if (nombre == nullptr || *nombre == '\0') nombre = "programa";
-    constexpr char mensaje[] = ": error de escritura\n";
-    // Best effort: standard error may be gone too, and then there is no one to tell.
-    [[maybe_unused]] auto a = ::write(2, nombre, std::strlen(nombre));
-    [[maybe_unused]] auto b = ::write(2, mensaje, sizeof mensaje - 1);
+    // One write, so that the line arrives whole (a name cut to fit); best effort:
+    // standard error may be gone too, and then there is no one to tell.
+    char linea[512];
+    const int n = std::snprintf(linea, sizeof linea, "%.400s: %s\n", nombre, error);
+    if (n > 0) {
+        [[maybe_unused]] const auto escrito = ::write(2, linea, static_cast<std::size_t>(n));
+    }
     ::_exit(1);
 }
 

@@ -4,6 +4,7 @@
 // the program's stack is set aside until the host's promise gives a line.
 #include <emscripten.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,7 +31,12 @@ EM_ASYNC_JS(int, consolaRecibir, (int descriptor, char* destino, int capacidad),
                 if (!(e instanceof ExitStatus)) throw e;
             });
     }
-    const datos = await Module.hostRead(descriptor, capacidad);
+    let datos;
+    try {
+        datos = await Module.hostRead(descriptor, capacidad);
+    } catch (e) {
+        return -1; // the host could not read the input
+    }
     if (!datos || datos.length == 0) return 0;
     HEAPU8.set(datos.subarray(0, capacidad), destino);
     return Math.min(datos.length, capacidad);
@@ -57,10 +63,11 @@ namespace {
 constexpr std::size_t maximoPorLlamada = 1 << 30;  // what an int carries across to JS
 }
 
-std::size_t leer(int descriptor, char* destino, std::size_t capacidad) {
+std::optional<std::size_t> leer(int descriptor, char* destino, std::size_t capacidad) {
     if (capacidad > maximoPorLlamada) capacidad = maximoPorLlamada;
     const int leido = consolaRecibir(descriptor, destino, static_cast<int>(capacidad));
-    return leido > 0 ? static_cast<std::size_t>(leido) : 0;
+    if (leido < 0) return std::nullopt;
+    return static_cast<std::size_t>(leido);
 }
 
 bool escribir(int descriptor, const char* datos, std::size_t n) {
@@ -77,14 +84,14 @@ bool esTerminal(int descriptor) { return consolaEsTerminal(descriptor) != 0; }
 
 void salir(int estado) { std::exit(estado); }
 
-void salirPorErrorDeEscritura() {
+void salirPorError(const char* error) {
     char nombre[256];
     consolaNombre(nombre, sizeof nombre);
     if (*nombre == '\0') std::strcpy(nombre, "programa");
-    constexpr char mensaje[] = ": error de escritura\n";
-    // Best effort, as on a system: standard error may refuse too.
-    consolaEntregar(2, nombre, static_cast<int>(std::strlen(nombre)));
-    consolaEntregar(2, mensaje, sizeof mensaje - 1);
+    // One line, in one piece; best effort, as on a system: standard error may refuse too.
+    char linea[512];
+    const int n = std::snprintf(linea, sizeof linea, "%s: %s\n", nombre, error);
+    if (n > 0) consolaEntregar(2, linea, n);
     std::_Exit(1);
 }
 

@@ -1,5 +1,5 @@
 // The console library: every read, the retry, the end of input, cut texts, formatting
-// as printf formats, the flush rule and write errors.
+// as printf formats, the flush rule, read errors and write errors.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -769,6 +769,30 @@ TEST(ErrorDeEscritura, EndsTheRunWithStatusOneAndTheProgramName) {
             detalle::terminar(0);
         },
         testing::ExitedWithCode(1), "error de escritura");
+}
+
+// ---- Read errors -------------------------------------------------------------------
+
+TEST(ErrorDeLectura, AnInputTheSystemCannotReadEndsTheRunWithStatusOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Output goes to standard error here, so the prompt shows it was written before the
+    // report, and the report comes once, whole.
+    EXPECT_EXIT(
+        {
+            detalle::reiniciar(open(".", O_RDONLY | O_DIRECTORY), 2);
+            escribir("Dime un número: ");
+            leerEntero();
+            detalle::terminar(0);
+        },
+        testing::ExitedWithCode(1), "^Dime un número: [a-z_]+: error de lectura\n$");
+}
+
+TEST(ErrorDeLectura, AClosedInputIsAnEmptyOneNotAnError) {
+    const int cerrado = dup(0);
+    close(cerrado);
+    const auto ejecucion = prueba::leyendoDe(cerrado, [] { leerEntero(); });
+    EXPECT_EQ(ejecucion.fin, 0);
+    EXPECT_EQ(ejecucion.salida, "");
 }
 
 TEST(ErrorDeEscritura, NothingToWriteIsNoError) {
