@@ -4,6 +4,7 @@
     python3 ROOT/share/ejercicios/learners/ejercicios.py SUBCOMMAND ARGS...
 with EJERCICIOS_RAIZ=ROOT. Everything a user reads here is Spanish."""
 
+import contextlib
 import errno
 import os
 import signal
@@ -13,6 +14,7 @@ sys.dont_write_bytecode = True  # an installed tree stays as the package left it
 
 import dialogo  # noqa: E402
 import ejecutable  # noqa: E402
+import fuentes  # noqa: E402
 import grabar  # noqa: E402
 import informes  # noqa: E402
 import orden  # noqa: E402
@@ -175,7 +177,6 @@ def grabar_orden(args):
             raise raiz.ErrorDeUso("falta el fichero de casos en el que se graba")
         _sobra(operandos, 1)
         fichero = operandos[0]
-        p = raiz.Programa(raiz.nombre_de_casos(fichero), "", "", ejecutable.comprobado(con), None)
     else:
         if not operandos:
             raise raiz.ErrorDeUso("falta el nombre del programa")
@@ -183,8 +184,23 @@ def grabar_orden(args):
         p = raiz.programa(operandos[0])
         fichero = operandos[1] if len(operandos) > 1 else f"{p.nombre}.cases"
     argumentos = [os.fsencode(a) for a in leida.argumentos or []]
-    return grabar.grabar(p, fichero, argumentos, leida.opciones.get("nombre"),
-                         leida.opciones.get("tipo"))
+    fuente = con is not None and fuentes.lenguaje(con) is not None
+    with fuentes.carpeta() if fuente else contextlib.nullcontext() as carpeta:
+        if con is not None:
+            p = raiz.Programa(raiz.nombre_de_casos(fichero), "", "", _preparado(con, carpeta), None)
+        return grabar.grabar(p, fichero, argumentos, leida.opciones.get("nombre"),
+                             leida.opciones.get("tipo"))
+
+
+def _preparado(nombre, carpeta):
+    """The program to record with: an executable, or a source built or made ready."""
+    (preparada,) = fuentes.preparar([nombre], carpeta)
+    if preparada.error:
+        raise ejecutable.NoEsUnPrograma(preparada.error)
+    if preparada.compila is False:
+        raise ejecutable.NoEsUnPrograma(f"«{ejecutable.visible(nombre)}» no compila:\n"
+                                        + "\n".join(preparada.errores))
+    return preparada.ruta
 
 
 def exportar_orden(args):
