@@ -4,7 +4,7 @@
 #   share/ejercicios/                   programs.json, cases/, learners/, web/
 #   share/man/man1/ejercicios.1         the manual page
 #   share/bash-completion/completions/ejercicios
-#   share/doc/ejercicios/               README, LICENSE, CHANGELOG
+#   share/doc/ejercicios/               README, LICENSE, CHANGELOG, web.png, programas/
 include(GNUInstallDirs)
 include(${CMAKE_CURRENT_LIST_DIR}/ordenes.cmake)  # the tools' grammar, for man and completion
 
@@ -95,6 +95,14 @@ function(link_into folder)
 endfunction()
 link_into(${EJERCICIOS_SHARE}/cases ${EJERCICIOS_CASES})
 link_into(${EJERCICIOS_SHARE}/learners ${EJERCICIOS_LEARNERS})
+# Each program's page, and the picture the README shows, where the installed README is:
+# the exports take a statement from its page, in the build tree as when installed.
+set(EJERCICIOS_PAGES "")
+foreach(_name ${PROGRAMS})
+  list(APPEND EJERCICIOS_PAGES ${PROJECT_SOURCE_DIR}/docs/programas/${_name}.md)
+endforeach()
+link_into(${CMAKE_BINARY_DIR}/share/doc/ejercicios/programas ${EJERCICIOS_PAGES})
+link_into(${CMAKE_BINARY_DIR}/share/doc/ejercicios ${PROJECT_SOURCE_DIR}/docs/web.png)
 
 # The programs and the launcher, without the tests: what ./run builds.
 add_custom_target(programs)
@@ -123,6 +131,8 @@ install(FILES ${CMAKE_BINARY_DIR}/share/bash-completion/completions/ejercicios
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
               ${PROJECT_SOURCE_DIR}/CHANGELOG.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${EJERCICIOS_PAGES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/programas)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/web.png DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # cmake --build BUILD --target uninstall: removes what the last install put in place.
 add_custom_target(uninstall

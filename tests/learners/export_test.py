@@ -1,0 +1,488 @@
+#!/usr/bin/env python3
+"""`ejercicios exportar` as users run it, through bin/ejercicios on the build tree.
+
+The files it writes are read back here by readers of their own, written from the
+formats' documentation and not from the exporter: VPL's cases format as its two
+evaluators read it (BIOTES and GIOTES), and Moodle XML with CodeRunner's tests. A small
+emulation of VPL's run (a terminal in canonical mode without echo, the input a line at
+a time and then the end-of-file character, carriage returns removed, the exact-text
+comparison) shows that the reference programs pass every exported case and that faulty
+solutions do not."""
+
+import argparse
+import os
+import re
+import select
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import unittest
+import xml.etree.ElementTree as ET
+
+OPCIONES = None
+ARGUMENTO_0 = "./vpl_test"
+
+
+def ejercicios(*args):
+    r = subprocess.run([OPCIONES.launcher, "exportar", *args], capture_output=True, timeout=600)
+    return r.returncode, r.stdout, r.stderr.decode("utf-8", "replace")
+
+
+def con_casos(formato, texto, *args):
+    """Exports to standard output with a teacher's cases file holding `texto`."""
+    with tempfile.TemporaryDirectory() as carpeta:
+        origen = os.path.join(carpeta, "propio.cases")
+        with open(origen, "w") as f:
+            f.write(texto)
+        return ejercicios(formato, "--casos", origen, "--salida", "-", *args)
+
+
+def modulo(nombre):
+    sys.path.insert(0, os.path.join(OPCIONES.source, "learners"))
+    return __import__(nombre)
+
+
+def casos_de(programa, todo):
+    cases = modulo("cases")
+    todos = cases.load(os.path.join(OPCIONES.build, "share", "ejercicios", "cases", programa + ".cases"))
+    return [c for c in todos if todo or c.kind != "extra"]
+
+
+def programas():
+    import json
+    with open(os.path.join(OPCIONES.build, "share", "ejercicios", "programs.json")) as f:
+        return [p["name"] for p in json.load(f)["programs"]]
+
+
+# --- VPL's cases format, as its evaluators' manuals and behaviour describe it ---------
+
+# Statements are "name = value"; the name is case-insensitive and its spacing free.
+ENTRADA, SALIDA, CASO, REDUCCION = "input", "output", "case", "grade reduction"
+CODIGO, ARGUMENTOS = "expected exit code", "program arguments"
+FIN_ENTRADA, FIN_SALIDA = "input end", "output end"
+GIOTES_CONOCE = {ENTRADA, SALIDA, CASO, REDUCCION, CODIGO, ARGUMENTOS, "multiline end",
+                 "fail message", "fail output message", "pass message", "timeout message",
+                 "fail exit code message", "final report message", "case title format",
+                 "fail mark", "pass mark", "error mark", "timeout mark", "time limit",
+                 "variation", "program to run"}
+
+
+def sentencia(linea, dialecto):
+    """The statement a line starts, or None. BIOTES compares only the letters before the
+    first "="; GIOTES, the words there."""
+    if "=" not in linea:
+        return None
+    antes = linea.split("=", 1)[0]
+    if dialecto == "biotes":
+        letras = "".join(c for c in antes if c.isascii() and c.isalpha()).lower()
+        for nombre in (ENTRADA, SALIDA, CASO, REDUCCION, CODIGO, ARGUMENTOS, FIN_ENTRADA, FIN_SALIDA):
+            if letras == nombre.replace(" ", ""):
+                return nombre
+        return "?"
+    return " ".join(antes.split()).lower()
+
+
+class Caso:
+    def __init__(self, descripcion):
+        self.descripcion = descripcion
+        self.entrada = ""
+        self.salidas = []
+        self.codigo = None
+        self.argumentos = ""
+
+
+def leer_vpl(texto, dialecto):
+    """The cases of a vpl_evaluate.cases text as the evaluator `dialecto` reads them.
+    BIOTES: input ends at output, grade reduction or case; output also at input; or,
+    once "input end"/"output end" are given, at those markers. GIOTES: a value ends at
+    any statement it knows; one blank after "=" is dropped; markers are unknown."""
+    casos = []
+    actual = None
+    estado, valor = None, ""
+    marcas = {ENTRADA: "", SALIDA: ""}
+    fin_de = {"biotes": {ENTRADA: {SALIDA, REDUCCION, CASO}, SALIDA: {ENTRADA, SALIDA, REDUCCION, CASO}},
+              "giotes": {ENTRADA: GIOTES_CONOCE, SALIDA: GIOTES_CONOCE}}[dialecto]
+
+    def cerrar(quitar_salto):
+        nonlocal estado, valor
+        if estado == ENTRADA:
+            actual.entrada += valor
+        elif estado == SALIDA:
+            actual.salidas.append(valor[:-1] if quitar_salto and valor.endswith("\n") else valor)
+        estado, valor = None, ""
+
+    for linea in texto.split("\n")[:-1] if texto.endswith("\n") else texto.split("\n"):
+        nombre = sentencia(linea, dialecto)
+        if estado is not None:
+            marca = marcas[estado]
+            if marca:
+                if marca in linea:
+                    valor += linea[:linea.index(marca)]
+                    cerrar(False)
+                else:
+                    valor += linea + "\n"
+                continue
+            if nombre not in fin_de[estado]:
+                valor += linea + "\n"
+                continue
+            cerrar(True)
+        if nombre is None:
+            if linea.strip() and not linea.lstrip().startswith("#"):
+                raise ValueError(f"línea suelta: {linea!r}")
+            continue
+        dato = linea.split("=", 1)[1]
+        if nombre in (ENTRADA, SALIDA):
+            if dialecto == "giotes" and dato.startswith(" "):
+                dato = dato[1:]
+            marca = marcas[nombre]
+            if marca and marca in dato:
+                if nombre == ENTRADA:
+                    actual.entrada += dato[:dato.index(marca)]
+                else:
+                    actual.salidas.append(dato[:dato.index(marca)])
+            else:
+                estado, valor = nombre, dato + "\n"
+        elif nombre == CASO:
+            actual = Caso(dato.strip())
+            casos.append(actual)
+        elif nombre == CODIGO:
+            actual.codigo = int(dato)
+        elif nombre == ARGUMENTOS:
+            actual.argumentos = dato.strip()
+        elif nombre in (FIN_ENTRADA, FIN_SALIDA) and dialecto == "biotes":
+            marcas[ENTRADA if nombre == FIN_ENTRADA else SALIDA] = dato.strip()
+        elif nombre == REDUCCION:
+            assert dato.strip().endswith("%"), linea
+        else:
+            raise ValueError(f"{dialecto} no conoce la sentencia de {linea!r}")
+    if estado is not None:
+        cerrar(True)
+    return casos
+
+
+def exacto(valor):
+    """The text of an exact-text output: between the quotes, once the value is trimmed.
+    A value not quoted would be read as numbers, a regular expression or words."""
+    limpio = valor.strip()
+    assert len(limpio) >= 2 and limpio[0] == '"' and limpio[-1] == '"', f"no es texto exacto: {valor!r}"
+    return limpio[1:-1]
+
+
+def argumentos(texto):
+    """Program arguments split as VPL splits them: at blanks, or quoted with ' or "."""
+    partes = []
+    for m in re.finditer(r"""'([^']*)'|"([^"]*)"|(\S+)""", texto):
+        partes.append(next(g for g in m.groups() if g is not None))
+    return partes
+
+
+def coincide(esperada, salida):
+    """Exact text: equal, or equal once one final newline of the program's output is
+    dropped when the expected text does not end in one."""
+    if salida == esperada:
+        return True
+    return not esperada.endswith(b"\n") and salida.endswith(b"\n") and salida[:-1] == esperada
+
+
+def aprobado(caso, salida, estado, dialecto):
+    bien = any(coincide(exacto(s).encode("utf-8", "surrogateescape"), salida) for s in caso.salidas)
+    if caso.codigo is None:
+        return bien
+    if dialecto == "giotes" and caso.codigo < 0:
+        return bien and estado == -caso.codigo
+    return bien or estado == caso.codigo
+
+
+def en_vpl(programa, caso):
+    """Runs the program as VPL does: on a terminal in canonical mode without echo, its
+    input written a line at a time, then the end-of-file character until it ends.
+    (output without carriage returns, exit status)."""
+    nuestro, suyo = os.openpty()
+    atributos = termios.tcgetattr(suyo)
+    atributos[3] = (atributos[3] | termios.ICANON) & ~(termios.ECHO | termios.ECHONL)
+    termios.tcsetattr(suyo, termios.TCSANOW, atributos)
+    fin = atributos[6][termios.VEOF]
+    hijo = subprocess.Popen([ARGUMENTO_0, *argumentos(caso.argumentos)], executable=programa,
+                            stdin=suyo, stdout=suyo, stderr=suyo, start_new_session=True)
+    os.close(suyo)
+    os.set_blocking(nuestro, False)
+    lineas = caso.entrada.encode("utf-8", "surrogateescape").splitlines(keepends=True)
+    recibido = b""
+    plazo = time.monotonic() + 20
+    while True:
+        listos = select.select([nuestro], [], [], 0.005)[0]
+        if listos:
+            try:
+                trozo = os.read(nuestro, 4096)
+            except OSError:
+                trozo = b""
+            if not trozo and hijo.poll() is not None:
+                break
+            recibido += trozo
+            continue
+        if hijo.poll() is not None:
+            continue  # what is left to read comes first; then the end of the terminal
+        if time.monotonic() > plazo:
+            hijo.kill()
+            raise AssertionError(f"{programa} no terminó")
+        try:
+            os.write(nuestro, lineas[0] if lineas else fin)
+            lineas = lineas[1:]
+        except BlockingIOError:
+            pass  # the terminal holds all it can until the program reads
+    os.close(nuestro)
+    hijo.wait()
+    return recibido.replace(b"\r", b""), hijo.returncode
+
+
+def nombre_del_caso(descripcion):
+    return descripcion.split(" ", 1)[0]
+
+
+def dejados(texto):
+    """The names of the cases a file says it leaves out."""
+    return set(re.findall(r"[Ee]l caso (\S+) de \S+ no se exporta", texto))
+
+
+class Vpl(unittest.TestCase):
+    def exportar_todos(self, carpeta, todo):
+        estado, _, errores = ejercicios("vpl", "--todos", carpeta, *(["--todo"] if todo else []))
+        self.assertEqual(estado, 0, errores)
+        textos = {}
+        for p in programas():
+            with open(os.path.join(carpeta, p, "vpl_evaluate.cases"), encoding="utf-8",
+                      errors="surrogateescape") as f:
+                textos[p] = f.read()
+        return textos
+
+    def test_every_file_reads_back_as_its_cases(self):
+        for todo in (False, True):
+            with tempfile.TemporaryDirectory() as carpeta:
+                textos = self.exportar_todos(carpeta, todo)
+            for p, texto in textos.items():
+                with self.subTest(programa=p, todo=todo):
+                    esperados = {c.name: c for c in casos_de(p, todo)}
+                    fuera = dejados(texto)
+                    dialectos = ["biotes"] + ([] if "input end" in texto else ["giotes"])
+                    for dialecto in dialectos:
+                        leidos = leer_vpl(texto, dialecto)
+                        self.assertEqual([nombre_del_caso(c.descripcion) for c in leidos],
+                                         [n for n in esperados if n not in fuera])
+                        for leido in leidos:
+                            caso = esperados[nombre_del_caso(leido.descripcion)]
+                            tipo = "extra" if caso.kind == "extra" else "del ejercicio"
+                            self.assertIn(f"({tipo})", leido.descripcion)
+                            entrada = caso.input
+                            if dialecto == "giotes" and entrada.startswith(b" "):
+                                # GIOTES drops the blank after "input ="; the file says so.
+                                self.assertRegex(texto, f"# Con GIOTES, la entrada de .*{caso.name}")
+                                entrada = entrada[1:]
+                            self.assertEqual(leido.entrada.encode("utf-8", "surrogateescape"), entrada)
+                            self.assertEqual([a.encode() for a in argumentos(leido.argumentos)], caso.args)
+                            self.assertEqual(leido.codigo, -caso.status if caso.status else None)
+                            self.assertEqual(len(leido.salidas), 1)
+                            salida = exacto(leido.salidas[0]).encode("utf-8", "surrogateescape")
+                            # What the case shows, as VPL sees it: without carriage
+                            # returns, argument 0 being VPL's, and the console's newline
+                            # where the input ends at a terminal.
+                            mostrada = caso.output.replace(b"\r", b"").replace(
+                                b"Argumento 0: " + p.encode(), b"Argumento 0: " + ARGUMENTO_0.encode())
+                            self.assertIn(salida, (mostrada, mostrada + b"\n"))
+
+    def test_the_reference_programs_pass_every_case(self):
+        with tempfile.TemporaryDirectory() as carpeta:
+            textos = self.exportar_todos(carpeta, True)
+        for p, texto in textos.items():
+            referencia = os.path.join(OPCIONES.build, "libexec", "ejercicios", p)
+            for caso in leer_vpl(texto, "biotes"):
+                with self.subTest(programa=p, caso=caso.descripcion):
+                    salida, estado = en_vpl(referencia, caso)
+                    for dialecto in ("biotes", "giotes"):
+                        self.assertTrue(aprobado(caso, salida, estado, dialecto), (dialecto, salida))
+
+    # (faulty solution, its exercise, whether only its exit status is wrong)
+    FALLOS = [("intake_final_newline", "intake", False), ("largest_blank", "largest", False),
+              ("cmdline_status", "cmdline", True)]
+
+    def test_faulty_solutions_fail_where_a_correct_one_passes(self):
+        for fallo, p, solo_estado in self.FALLOS:
+            with self.subTest(fallo), tempfile.TemporaryDirectory() as carpeta:
+                fichero = os.path.join(carpeta, "vpl_evaluate.cases")
+                estado, _, errores = ejercicios("vpl", "--salida", fichero, p)
+                self.assertEqual(estado, 0, errores)
+                with open(fichero, encoding="utf-8") as f:
+                    leidos = leer_vpl(f.read(), "biotes")
+                cogidos = 0
+                for caso in leidos:
+                    bueno = en_vpl(os.path.join(OPCIONES.learners, "c", p), caso)
+                    malo = en_vpl(os.path.join(OPCIONES.learners, "faulty", fallo), caso)
+                    if not aprobado(caso, *bueno, "giotes"):
+                        continue
+                    self.assertTrue(aprobado(caso, *bueno, "biotes"))
+                    if not aprobado(caso, *malo, "giotes"):
+                        cogidos += 1
+                        # BIOTES grades the output alone: a wrong one never passes.
+                        self.assertEqual(aprobado(caso, *malo, "biotes"), solo_estado)
+                self.assertGreater(cogidos, 0)
+
+    def test_a_teachers_file_keeps_what_looks_like_a_statement(self):
+        largo = b"x" * 4096
+        fichero_casos = (
+            'case parece-sentencia\nin "uno\\noutput = 3\\ncase = 4\\n"\n'
+            'out "Total:\\ncase = 1\\n  input = \\"2\\"\\ngrade reduction = 5\\n"\nkind ejercicio\n'
+            'case sin-salto-final\nin "7"\nout "fin"\nstatus 3\nkind ejercicio\n'
+            'case sin-entrada\nout "  hola  \\n\\n"\nkind ejercicio\n'
+            'case linea-larga\nin "' + largo.decode() + '\\n"\nout ""\nkind ejercicio\n'
+            'case control\nin "\\x03\\n"\nout ""\nkind ejercicio\n'
+            'case solo-extra\nout "x"\nkind extra\n')
+        estado, salida, errores = con_casos("vpl", fichero_casos)
+        self.assertEqual(estado, 0, errores)
+        texto = salida.decode()
+        self.assertEqual(dejados(texto), {"linea-larga", "control"})
+        self.assertIn("linea-larga", errores)
+        self.assertIn("4095", errores)
+        self.assertIn("input end", texto)  # markers, since some lines read like statements
+        leidos = {nombre_del_caso(c.descripcion): c for c in leer_vpl(texto, "biotes")}
+        self.assertEqual(set(leidos), {"parece-sentencia", "sin-salto-final", "sin-entrada"})
+        self.assertEqual(leidos["parece-sentencia"].entrada, "uno\noutput = 3\ncase = 4\n")
+        self.assertEqual(exacto(leidos["parece-sentencia"].salidas[0]),
+                         'Total:\ncase = 1\n  input = "2"\ngrade reduction = 5\n')
+        self.assertEqual(leidos["sin-salto-final"].entrada, "7")
+        self.assertEqual(leidos["sin-salto-final"].codigo, -3)
+        self.assertEqual(leidos["sin-entrada"].entrada, "")
+        self.assertEqual(exacto(leidos["sin-entrada"].salidas[0]), "  hola  \n\n")
+
+    def test_own_cases_with_a_program_are_added_and_run_by_the_reference(self):
+        estado, salida, errores = con_casos(
+            "vpl", 'case mio-nueve\nin "9\\n"\nout "lo que sea"\nkind ejercicio\n', "intake")
+        self.assertEqual(estado, 0, errores)
+        leidos = leer_vpl(salida.decode(), "biotes")
+        self.assertEqual([nombre_del_caso(c.descripcion) for c in leidos],
+                         [c.name for c in casos_de("intake", False)] + ["mio-nueve"])
+        self.assertIn("- Numero3: 9\n", exacto(leidos[-1].salidas[0]))
+        self.assertIn("el programa de referencia no escribe lo que dice el caso", errores)
+
+
+# --- Moodle XML with a CodeRunner question ---------------------------------------------
+
+def sin_patron(patron):
+    """The text a whole-output pattern (\\A ... \\z, special characters escaped) stands for."""
+    assert patron.startswith("\\A") and patron.endswith("\\z"), patron
+    cuerpo = patron[2:-2]
+    assert not re.search(r"(?<!\\)(?:\\\\)*[\^$.|?*+()\[\]{}]", cuerpo), f"sin escapar: {patron!r}"
+    return re.sub(r"\\(.)", r"\1", cuerpo, flags=re.S)
+
+
+def pruebas(texto):
+    raiz = ET.fromstring(texto)
+    pregunta = raiz.find("question")
+    assert pregunta.get("type") == "coderunner"
+    assert pregunta.findtext("coderunnertype") == "c_program"
+    assert pregunta.findtext("grader") == "RegexGrader"
+    return pregunta, [(t.findtext("stdin/text") or "", sin_patron(t.findtext("expected/text")),
+                       t.get("useasexample")) for t in pregunta.iter("testcase")]
+
+
+class Moodle(unittest.TestCase):
+    def test_every_question_holds_its_cases_byte_for_byte(self):
+        ejemplo = modulo("raiz").caso_de_ejemplo
+        for todo in (False, True):
+            with tempfile.TemporaryDirectory() as carpeta:
+                estado, _, errores = ejercicios("moodle", "--todos", carpeta, *(["--todo"] if todo else []))
+                self.assertEqual(estado, 0, errores)
+                for p in programas():
+                    with self.subTest(programa=p, todo=todo):
+                        ruta = os.path.join(carpeta, p + ".xml")
+                        esperados = [c for c in casos_de(p, todo) if not c.args and not c.status]
+                        if not esperados:
+                            self.assertFalse(os.path.exists(ruta))
+                            self.assertIn(f"ningún caso de {p}", errores)
+                            continue
+                        with open(ruta, "rb") as f:
+                            texto = f.read()
+                        pregunta, leidas = pruebas(texto)
+                        fuera = dejados(texto.decode())
+                        esperados = [c for c in esperados if c.name not in fuera]
+                        self.assertEqual([(e, s) for e, s, _ in leidas],
+                                         [(c.input.decode(), c.output.decode()) for c in esperados])
+                        marcadas = [i for i, (_, _, u) in enumerate(leidas) if u == "1"]
+                        self.assertEqual(marcadas, [esperados.index(ejemplo(esperados))])
+                        enunciado = pregunta.findtext("questiontext/text")
+                        self.assertTrue(enunciado.startswith("<p>"), enunciado[:80])
+                        self.assertNotIn("Ejemplo", enunciado)
+                        self.assertTrue(pregunta.findtext("name/text").startswith(p + ": "))
+
+    def test_what_xml_cannot_carry_is_left_out_and_said(self):
+        fichero_casos = ('case retorno\nin "a\\r\\nb\\n"\nout "uno\\r\\n<&>\\"\\n"\nkind ejercicio\n'
+                         'case control\nin "\\x01\\n"\nout ""\nkind ejercicio\n'
+                         'case latin1\nin "\\xe9\\n"\nout ""\nkind ejercicio\n'
+                         'case especiales\nout "a.b*c (d) [e] {f} ^g$ h|i? \\\\ /j/ k+"\nkind ejercicio\n')
+        estado, texto, errores = con_casos("moodle", fichero_casos)
+        self.assertEqual(estado, 0, errores)
+        self.assertEqual(dejados(texto.decode()), {"control", "latin1"})
+        self.assertIn("control", errores)
+        _, leidas = pruebas(texto)
+        self.assertEqual([(e, s) for e, s, _ in leidas],
+                         [("a\r\nb\n", 'uno\r\n<&>"\n'), ("", "a.b*c (d) [e] {f} ^g$ h|i? \\ /j/ k+")])
+        # The pattern matches the output alone, as PCRE (close enough: Python's re).
+        patron = ET.fromstring(texto).find(".//testcase/expected/text").text
+        self.assertTrue(re.fullmatch(patron.replace("\\z", "\\Z"), 'uno\r\n<&>"\n'))
+        self.assertFalse(re.fullmatch(patron.replace("\\z", "\\Z"), 'uno\r\n<&>"'))
+
+
+class Errors(unittest.TestCase):
+    def test_usage_errors_leave_no_file(self):
+        with tempfile.TemporaryDirectory() as carpeta:
+            existente = os.path.join(carpeta, "ya.cases")
+            with open(existente, "w") as f:
+                f.write("antes\n")
+            fichero = os.path.join(carpeta, "fichero")
+            with open(fichero, "w") as f:
+                f.write("")
+            TABLA = [
+                (["pdf", "quadratic"], "no conozco el formato «pdf»"),
+                ([], "falta el formato"),
+                (["vpl"], "falta el nombre del programa"),
+                (["vpl", "cuadratic", "--salida", existente], "no hay ningún programa llamado «cuadratic»"),
+                (["moodle", "--todos", carpeta, "quadratic"], "con --todos no se nombra ningún programa"),
+                (["vpl", "--todos", carpeta, "--salida", existente], "no va con --salida"),
+                (["vpl", "quadratic", "--salida", os.path.join(carpeta, "no", "hay")], "no puedo escribir"),
+                (["vpl", "quadratic", "--salida", os.path.join(fichero, "dentro")], "no puedo escribir"),
+                (["vpl", "--casos", os.path.join(carpeta, "no-hay.cases")], "no puedo leer"),
+                (["vpl", "quadratic", "sobra"], "sobra «sobra»"),
+            ]
+            for args, mensaje in TABLA:
+                with self.subTest(args):
+                    estado, salida, errores = ejercicios(*args)
+                    self.assertEqual(estado, 2, errores)
+                    self.assertIn(mensaje, errores)
+                    self.assertEqual(salida, b"")
+            with open(existente) as f:
+                self.assertEqual(f.read(), "antes\n")
+            self.assertEqual(sorted(os.listdir(carpeta)), ["fichero", "ya.cases"])
+
+    def test_the_default_file_names(self):
+        with tempfile.TemporaryDirectory() as carpeta:
+            for formato, nombre in (("vpl", "vpl_evaluate.cases"), ("moodle", "intake.xml")):
+                r = subprocess.run([OPCIONES.launcher, "exportar", formato, "intake"], cwd=carpeta,
+                                   capture_output=True, timeout=60)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertTrue(os.path.isfile(os.path.join(carpeta, nombre)))
+            self.assertEqual(sorted(os.listdir(carpeta)), ["intake.xml", "vpl_evaluate.cases"])
+
+
+def main():
+    global OPCIONES
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--launcher", required=True)
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--learners", required=True, help="where the C solutions were built")
+    parser.add_argument("--source", required=True)
+    OPCIONES, resto = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + resto)
+
+
+if __name__ == "__main__":
+    main()
