@@ -473,6 +473,22 @@ class Errors(unittest.TestCase):
             self.assertEqual(sorted(os.listdir(carpeta)), ["intake.xml", "vpl_evaluate.cases"])
 
 
+class Completion(unittest.TestCase):
+    def test_the_format_then_the_program(self):
+        # (words typed so far, the last one being completed) -> what bash offers
+        tabla = [(["exportar", ""], {"vpl", "moodle"}), (["exportar", "--todo", "mo"], {"moodle"}),
+                 (["exportar", "vpl", "qu"], {"quadratic"}), (["exportar", "moodle", "intake", ""], set()),
+                 (["exportar", "--todo"], {"--todo", "--todos"}), (["ex"], {"exportar"})]
+        script = os.path.join(OPCIONES.build, "share", "bash-completion", "completions", "ejercicios")
+        for palabras, ofrecidas in tabla:
+            with self.subTest(palabras):
+                linea = " ".join(["ejercicios"] + [f"'{p}'" for p in palabras])
+                r = subprocess.run(["bash", "-c", f'source "{script}"; COMP_WORDS=({linea}); '
+                                    f"COMP_CWORD={len(palabras)}; _ejercicios; "
+                                    'printf "%s\\n" "${COMPREPLY[@]}"'], capture_output=True, timeout=60)
+                self.assertEqual(set(r.stdout.decode().split()), ofrecidas, r.stderr)
+
+
 def main():
     global OPCIONES
     parser = argparse.ArgumentParser(description=__doc__)
