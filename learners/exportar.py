@@ -109,7 +109,7 @@ def texto_vpl(ejercicio, todo=False):
             elegidos.append((caso, salida))
     if not elegidos:
         raise NadaQueExportar(f"ningún caso de {ejercicio.nombre} se puede exportar a VPL")
-    return vpl.fichero(ejercicio.nombre, elegidos, comentarios)
+    return vpl.fichero(elegidos, comentarios)
 
 
 def _pagina(nombre):

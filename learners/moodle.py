@@ -11,13 +11,15 @@ XML 1.0 carries tab, newline and carriage return (written &#13;, which a parser 
 otherwise turn into a newline) but no other control character, nor bytes that are not
 UTF-8: a case holding one is left out, said in a comment and on standard error. So is
 a case with arguments or an exit status other than 0, which a c_program test cannot
-give or check.
+give or check, and one whose output is too long for a pattern: PHP's PCRE compiles a
+pattern into at most 64 KiB, two bytes for each byte of a literal.
 """
 
 import html
 import re
 
 _ESPECIALES = set("\\^$.|?*+()[]{}")
+SALIDA_MAXIMA = 32000  # bytes of output, so that its compiled pattern fits in 64 KiB
 # What XML 1.0 can carry: tab, newline, carriage return and the characters from the
 # blank on, surrogates and U+FFFE, U+FFFF apart.
 _NO_XML = re.compile("[^\t\n\r\u0020-\ud7ff\ue000-\ufffd\U00010000-\U0010ffff]")
@@ -29,6 +31,9 @@ def motivo_para_dejarlo(caso):
         return "lleva argumentos, y una prueba de c_program no los pasa"
     if caso.status:
         return f"termina con el estado {caso.status}, que una prueba de c_program no comprueba"
+    if len(caso.output) > SALIDA_MAXIMA:
+        return (f"su salida pasa de {SALIDA_MAXIMA} bytes, más de lo que cabe en un patrón "
+                "de CodeRunner")
     for datos in (caso.input, caso.output):
         try:
             texto = datos.decode("utf-8")

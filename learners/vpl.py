@@ -22,6 +22,7 @@ import termios
 import time
 
 import cases
+import raiz
 
 ARGUMENTO_0 = "./vpl_test"   # how VPL starts the program it evaluates
 LINEA_MAXIMA = 4095          # a terminal's line in canonical mode, its newline apart
@@ -89,9 +90,12 @@ def en_el_terminal(ruta, caso):
     termios.tcsetattr(esclavo, termios.TCSANOW, modo)
     fin_de_fichero = modo[6][termios.VEOF]
     try:
-        proceso = subprocess.Popen([ARGUMENTO_0] + [os.fsdecode(a) for a in caso.args],
-                                   executable=ruta, stdin=esclavo, stdout=esclavo,
-                                   stderr=esclavo, start_new_session=True)
+        proceso = subprocess.Popen([ARGUMENTO_0.encode()] + caso.args, executable=ruta,
+                                   stdin=esclavo, stdout=esclavo, stderr=esclavo,
+                                   start_new_session=True)
+    except OSError as e:
+        os.close(maestro)
+        raise raiz.ErrorDeUso(f"no puedo ejecutar {ruta}: {e.strerror}") from None
     finally:
         os.close(esclavo)
     os.set_blocking(maestro, False)
@@ -148,7 +152,7 @@ def _porcentaje(n):
     return f"{100 / n:.6g}%"
 
 
-def fichero(nombre, elegidos, comentarios):
+def fichero(elegidos, comentarios):
     """The file's text (str, its bytes that are not UTF-8 as surrogates) for the cases
     `elegidos`, each (case, expected output); `comentarios` go at the top, where both
     evaluators take a line starting with `#` and holding no `=` for a comment."""

@@ -265,6 +265,12 @@ class Vpl(unittest.TestCase):
                 with self.subTest(programa=p, todo=todo):
                     esperados = {c.name: c for c in casos_de(p, todo)}
                     fuera = dejados(texto)
+                    # Left out only what a terminal cannot type or the file cannot hold.
+                    for n in fuera:
+                        c = esperados[n]
+                        self.assertTrue(re.search(rb"[\x00-\x08\x0b-\x1f\x7f]", c.input)
+                                        or any(len(l) > 4095 for l in c.input.split(b"\n"))
+                                        or b"\0" in c.output, n)
                     dialectos = ["biotes"] + ([] if "input end" in texto else ["giotes"])
                     for dialecto in dialectos:
                         leidos = leer_vpl(texto, dialecto)
@@ -395,7 +401,8 @@ class Moodle(unittest.TestCase):
                 for p in programas():
                     with self.subTest(programa=p, todo=todo):
                         ruta = os.path.join(carpeta, p + ".xml")
-                        esperados = [c for c in casos_de(p, todo) if not c.args and not c.status]
+                        esperados = [c for c in casos_de(p, todo)
+                                     if not c.args and not c.status and len(c.output) <= 32000]
                         if not esperados:
                             self.assertFalse(os.path.exists(ruta))
                             self.assertIn(f"ningún caso de {p}", errores)
@@ -404,6 +411,11 @@ class Moodle(unittest.TestCase):
                             texto = f.read()
                         pregunta, leidas = pruebas(texto)
                         fuera = dejados(texto.decode())
+                        for c in esperados:
+                            if c.name in fuera:
+                                datos = c.input + c.output
+                                self.assertTrue(re.search(rb"[\x00-\x08\x0b\x0c\x0e-\x1f]", datos)
+                                                or len(c.output) > 32000, c.name)
                         esperados = [c for c in esperados if c.name not in fuera]
                         self.assertEqual([(e, s) for e, s, _ in leidas],
                                          [(c.input.decode(), c.output.decode()) for c in esperados])
