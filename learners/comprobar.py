@@ -190,7 +190,8 @@ def _explicacion(p, v, tiempo, estilo):
         nombre = _senal(r.senal)
         lineas.append(f"  Tu programa terminó por la señal {nombre}"
                       + (f" ({SENALES[nombre]})." if nombre in SENALES else "."))
-    if r.errores and not r.termino:
+    # What it wrote on standard error when it did not end as expected (a traceback).
+    if r.errores and (not r.termino or r.estado != prueba.estado):
         lineas.append("  Lo último que escribió en la salida de errores:")
         ultimas = cases.lines(r.errores)
         if len(ultimas) > LINEAS_DE_ERRORES or r.errores_cortados:

@@ -88,8 +88,12 @@ def lenguaje(nombre):
 
 
 @contextlib.contextmanager
-def carpeta():
-    """A folder for the builds, removed at the end however the end comes."""
+def carpeta(hace_falta=True):
+    """A folder for the builds, removed at the end however the end comes (SIGKILL aside:
+    so none is made, and None given, when `hace_falta` is false)."""
+    if not hace_falta:
+        yield None
+        return
     c = tempfile.mkdtemp(prefix="ejercicios-fuentes-")
     try:
         yield c
@@ -200,7 +204,8 @@ class _Compilacion:
 
     def _lugar(self, ubicacion, columna=True):
         fichero = ubicacion.get("file", "")
-        nombre = ejecutable.visible(self.nombre) if fichero == self.base else ejecutable.visible(fichero)
+        # Written as the reports write a name (informes.visible).
+        nombre = cases.escape(os.fsencode(self.nombre if fichero == self.base else fichero))
         return f"{nombre}:{ubicacion.get('line')}" + (f":{ubicacion.get('column')}" if columna else "")
 
     def _linea(self, numero):

@@ -72,7 +72,7 @@ def comprobar_todo(pedido):
     if pedido.varios:
         import clase  # the class's table and grade sheet; it prepares its own sources
         return clase.comprobar_clase(pedido, _pruebas(pedido))
-    with fuentes.carpeta() as carpeta:
+    with fuentes.carpeta(any(e.fuente for e in pedido.entregas)) as carpeta:
         _preparar(pedido.entregas, carpeta)
         for entrega in pedido.entregas:
             if entrega.error:

@@ -1,0 +1,272 @@
+#!/usr/bin/env python3
+"""comprobar given sources, run through bin/ejercicios on the build tree: every plain C
+solution passes as its source; a source that does not compile gets its own verdict
+with its first error; the warnings that explain a wrong dialogue stand beside each
+failing one, and nowhere when all pass; C++ and Python sources; a missing compiler
+named by its Debian package; the compiler in Spanish where it can be; and the builds'
+folder gone at the end, even when the checker is ended by SIGTERM."""
+
+import argparse
+import concurrent.futures
+import glob
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+OPCIONES = None
+
+
+def ejercicios(*args, env=None, cwd=None):
+    r = subprocess.run([OPCIONES.launcher, *args], capture_output=True, stdin=subprocess.DEVNULL,
+                       env=env, cwd=cwd, timeout=300)
+    return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")
+
+
+def solucion(programa):
+    return os.path.join(OPCIONES.source, "tests", "learners", "c", f"{programa}.c")
+
+
+def variante(carpeta, programa, de, a):
+    """A plain solution with the text `de` (there once) replaced by `a`, saved as
+    PROGRAMA.c in a folder of its own under `carpeta`."""
+    with open(solucion(programa), encoding="utf-8") as f:
+        texto = f.read()
+    assert texto.count(de) == 1, f"{programa}.c must hold {de!r} once"
+    destino = tempfile.mkdtemp(dir=carpeta)
+    ruta = os.path.join(destino, f"{programa}.c")
+    with open(ruta, "w", encoding="utf-8") as f:
+        f.write(texto.replace(de, a))
+    return ruta
+
+
+def bloques(salida):
+    """The report of each failing dialogue: from its «✗» line to the blank line after it."""
+    return [b for b in salida.split("\n\n") if b.startswith("✗ ")]
+
+
+def espanol_instalado():
+    """GCC's Spanish translations and a Spanish UTF-8 locale, as the checker looks for them."""
+    if not glob.glob("/usr/share/locale/es/LC_MESSAGES/gcc*.mo"):
+        return False
+    nombres = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
+    return any(n.startswith("es_") and n.lower().endswith((".utf8", ".utf-8")) for n in nombres)
+
+
+class Scratch(unittest.TestCase):
+    def setUp(self):
+        self.carpeta = tempfile.mkdtemp(prefix="sources_test.")
+        self.addCleanup(shutil.rmtree, self.carpeta)
+
+    def escribir(self, nombre, texto, modo=0o644):
+        ruta = os.path.join(self.carpeta, nombre)
+        with open(ruta, "w", encoding="utf-8") as f:
+            f.write(texto)
+        os.chmod(ruta, modo)
+        return ruta
+
+
+class PlainSolutions(unittest.TestCase):
+    def test_every_plain_solution_passes_as_its_source(self):
+        with open(os.path.join(OPCIONES.build, "share", "ejercicios", "programs.json"), encoding="utf-8") as f:
+            nombres = [p["name"] for p in json.load(f)["programs"]]
+        nombres = [n for n in nombres if os.path.exists(solucion(n))]
+        self.assertGreater(len(nombres), 30)
+        # Each check runs its own dialogues at once: a few checks at a time fill the machine.
+        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as hilos:
+            hechos = dict(zip(nombres, hilos.map(lambda n: ejercicios("comprobar", n, solucion(n)), nombres)))
+        for nombre, (estado, salida, errores) in hechos.items():
+            with self.subTest(programa=nombre):
+                self.assertEqual(estado, 0, salida + errores)
+                self.assertIn("como se esperaba", salida)
+                self.assertNotIn("Aviso del compilador", salida)
+
+
+class Faults(Scratch):
+    # (program, text replaced, by what, the hint each failing dialogue's report must hold
+    # after its file's name)
+    AVISOS = [
+        # scanf given the variable's value: it writes wherever that value points.
+        ("intake", "&numero3)", "numero3)",
+         ":6: «%d» necesita la dirección de la variable y recibe su valor (int): ¿falta «&» en scanf?"),
+        ("radius", "es %.3f", "es %.3d", ":8: «%.3d» es para int y su argumento es double: "
+         "¿es ese el formato de su tipo?"),
+        ("totalizer", "suma = 0;", "suma;", ":7: «suma» se usa antes de tener un valor"),
+    ]
+
+    def test_a_warning_that_explains_the_fault_stands_beside_each_failing_dialogue(self):
+        for programa, de, a, aviso in self.AVISOS:
+            with self.subTest(programa=programa):
+                fuente = variante(self.carpeta, programa, de, a)
+                estado, salida, errores = ejercicios("comprobar", programa, fuente)
+                self.assertEqual(estado, 1, salida + errores)
+                fallos = bloques(salida)
+                self.assertTrue(fallos, salida)
+                for bloque in fallos:
+                    self.assertIn(f"  Aviso del compilador: {fuente}{aviso}", bloque.splitlines())
+                self.assertRegex(salida.splitlines()[-1], rf"^{programa}: fallan? \d+ de \d+ diálogos?\.$")
+
+    def test_no_warning_shows_when_every_dialogue_passes(self):
+        fuente = variante(self.carpeta, "sorter", 'scanf("%d", &valores[i]);',
+                          'scanf("%d", &valores[i]);\n        if (i == 9);')
+        estado, salida, errores = ejercicios("comprobar", "sorter", fuente)
+        self.assertEqual(estado, 0, salida + errores)
+        self.assertNotIn("Aviso", salida)
+
+    def test_a_source_that_does_not_compile_is_its_own_verdict(self):
+        fuente = variante(self.carpeta, "sorter", 'scanf("%d", &valores[i]);', 'scanf("%d", &valores[i])')
+        estado, salida, errores = ejercicios("comprobar", "sorter", fuente)
+        self.assertEqual(estado, 1, salida + errores)
+        lineas = salida.splitlines()
+        k = lineas.index(f"✗ {fuente} no compila. Lo primero que dice el compilador:")
+        # The error where it is, its source line and a caret under the place.
+        self.assertRegex(lineas[k + 1], rf"^  │ {fuente}:[78]:\d+: error: ")
+        self.assertRegex(lineas[k + 2], r"^  │  [78] \| .*scanf")
+        self.assertRegex(lineas[k + 3], r"^  │    \| +\^$")
+        self.assertEqual(lineas[-1], f"sorter: {fuente} no compila.")
+        self.assertNotIn("diálogo", salida.split("\n", 2)[2])  # no dialogue was run
+        estado, salida, _ = ejercicios("comprobar", "--json", "sorter", fuente)
+        self.assertEqual(estado, 1)
+        informe = json.loads(salida)
+        self.assertEqual((informe["passed"], informe["compiled"]), (False, False))
+        self.assertRegex(informe["compiler_errors"][0], rf"^{fuente}:[78]:\d+: error: ")
+
+    def test_what_the_linker_says_is_shown_as_it_comes(self):
+        fuente = variante(self.carpeta, "greeter", 'printf("\\nhola\\n")', "saludar()")
+        estado, salida, _ = ejercicios("comprobar", "greeter", fuente)
+        self.assertEqual(estado, 1)
+        self.assertIn("no compila", salida)
+        self.assertRegex(salida, r"  │ .*saludar")
+
+    def test_a_name_that_could_forge_a_line_is_escaped(self):
+        destino = os.path.join(self.carpeta, "a\nb.c")
+        shutil.copy(variante(self.carpeta, "sorter", 'scanf("%d", &valores[i]);', "x"), destino)
+        estado, salida, _ = ejercicios("comprobar", "sorter", destino)
+        self.assertEqual(estado, 1)
+        self.assertIn("a\\nb.c no compila.", salida)
+        self.assertRegex(salida, r"  │ \S*a\\nb\.c:\d+:\d+: error: ")
+        self.assertNotIn("a\nb.c", salida)
+
+
+GREETER_PY = """print("\\nIntroduce un número entero: ")
+veces = int(input())
+for _ in range(veces):
+    print("\\nhola")
+"""
+GREETER_CPP = """#include <iostream>
+
+int main() {
+    int veces = 0;
+    std::cout << "\\nIntroduce un número entero: \\n";
+    std::cin >> veces;
+    for (int i = 0; i < veces; i++) std::cout << "\\nhola\\n";
+}
+"""
+
+
+class OtherLanguages(Scratch):
+    def test_table(self):
+        # (file, its text, its mode, status, what the report says)
+        for nombre, texto, modo, estado, dice in [
+            ("greeter.py", GREETER_PY, 0o644, 0, "greeter: los 5 diálogos como se esperaba."),
+            ("holla.py", GREETER_PY.replace("hola", "holla"), 0o644, 1, "greeter: fallan 2 de 5 diálogos."),
+            # With its #! line and the execute permission it is the program it says.
+            ("propio.py", "#!/usr/bin/env python3\n" + GREETER_PY, 0o755, 0, "como se esperaba"),
+            # Executable but without its #! line: python3 runs it all the same.
+            ("sin_linea.py", GREETER_PY, 0o755, 0, "como se esperaba"),
+            ("greeter.cpp", GREETER_CPP, 0o644, 0, "greeter: los 5 diálogos como se esperaba."),
+            ("greeter.cc", GREETER_CPP.replace("<< \"\\nhola", "<< \"hola"), 0o644, 1, "fallan 2 de 5"),
+        ]:
+            with self.subTest(nombre):
+                obtenido, salida, errores = ejercicios("comprobar", "greeter", self.escribir(nombre, texto, modo))
+                self.assertEqual(obtenido, estado, salida + errores)
+                self.assertIn(dice, salida)
+                self.assertNotIn("Traceback", errores)
+
+    def test_a_python_error_is_shown_beside_its_dialogue(self):
+        estado, salida, _ = ejercicios("comprobar", "greeter",
+                                       self.escribir("roto.py", GREETER_PY.replace("int(input", "intt(input")))
+        self.assertEqual(estado, 1)
+        for bloque in bloques(salida):
+            # Its traceback, whose line numbers are the source's own.
+            self.assertRegex(bloque, r'  │ ·*File·"[^"]*",·line·2,·in·<module>↵')
+            self.assertIn("NameError", bloque)
+
+
+class NoCompiler(Scratch):
+    def test_the_package_to_install_is_named(self):
+        # A PATH with what the tool needs and no compiler.
+        camino = os.path.join(self.carpeta, "bin")
+        os.mkdir(camino)
+        for orden in ("python3", "bwrap", "prlimit", "locale"):
+            encontrada = shutil.which(orden)
+            if encontrada:
+                os.symlink(os.path.realpath(encontrada), os.path.join(camino, orden))
+        entorno = {**os.environ, "PATH": camino}
+        for nombre, texto, paquete in [("greeter.c", "int main(void) { return 0; }\n", "gcc"),
+                                       ("greeter.cpp", GREETER_CPP, "g++")]:
+            with self.subTest(nombre):
+                estado, salida, errores = ejercicios("comprobar", "greeter", self.escribir(nombre, texto),
+                                                     env=entorno)
+                self.assertEqual(estado, 2, salida + errores)
+                self.assertIn(f"no encuentro el compilador de C", errores)
+                self.assertIn(f"instálalo con sudo apt install {paquete}\n", errores)
+                self.assertEqual(salida, "")
+
+
+class Spanish(Scratch):
+    def test_the_compiler_speaks_spanish(self):
+        if not espanol_instalado():
+            if os.environ.get("CI"):
+                self.fail("CI installs gcc-12-locales and a Spanish locale (.ci/run)")
+            self.skipTest("gcc-12-locales or a Spanish locale is not installed")
+        fuente = variante(self.carpeta, "greeter", "veces);", "vez);")
+        estado, salida, _ = ejercicios("comprobar", "greeter", fuente, env={**os.environ, "LC_ALL": "C"})
+        self.assertEqual(estado, 1)
+        self.assertRegex(salida, rf"  │ {fuente}:6:\d+: error: ‘vez’ no se declaró aquí")
+
+
+class Cleanup(Scratch):
+    def test_the_builds_go_at_the_end_even_on_sigterm(self):
+        temporal = os.path.join(self.carpeta, "tmp")
+        os.mkdir(temporal)
+        entorno = {**os.environ, "TMPDIR": temporal}
+        estado, salida, _ = ejercicios("comprobar", "sorter", solucion("sorter"), env=entorno)
+        self.assertEqual(estado, 0, salida)
+        self.assertEqual(os.listdir(temporal), [])
+        # A dialogue that never ends keeps the build in use until the signal comes.
+        fuente = variante(self.carpeta, "totalizer", "    do {\n        scanf(\"%d\", &numero);",
+                          "    scanf(\"%d\", &numero);\n    do {")
+        proceso = subprocess.Popen([OPCIONES.launcher, "comprobar", "--tiempo", "300", "totalizer", fuente],
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, env=entorno)
+        try:
+            while not glob.glob(os.path.join(temporal, "ejercicios-fuentes-*", "*", "programa")):
+                self.assertIsNone(proceso.poll(), "the check ended before its dialogues")
+                time.sleep(0.05)
+            proceso.send_signal(signal.SIGTERM)
+            self.assertEqual(proceso.wait(timeout=120), 128 + signal.SIGTERM)
+        finally:
+            proceso.kill()
+            proceso.wait()
+        self.assertEqual(os.listdir(temporal), [])
+
+
+def main():
+    global OPCIONES
+    p = argparse.ArgumentParser(description=__doc__)
+    p.add_argument("--launcher", required=True)
+    p.add_argument("--build", required=True)
+    p.add_argument("--learners", required=True, help="where the C solutions were built")
+    p.add_argument("--source", required=True)
+    OPCIONES, resto = p.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + resto, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
