@@ -18,6 +18,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The learners' tools (ejemplo, comprobar, grabar) are Python 3, standard library only;
 # comprobar runs every checked program inside a bubblewrap sandbox.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, bubblewrap")
+# comprobar compiles a C or C++ source with them (in Spanish with gcc-12-locales), but
+# checks an executable without them: suggested, not recommended, since whoever writes C
+# has a compiler already, and a machine that only runs the programs needs none.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gcc, g++, gcc-12-locales")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "console exercises of an introductory programming course, in Spanish")
 set(CPACK_PACKAGE_DESCRIPTION

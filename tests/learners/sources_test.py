@@ -6,7 +6,6 @@ failing one, and nowhere when all pass; C++ and Python sources; a missing compil
 named by its Debian package; the compiler in Spanish where it can be; and the builds'
 folder gone at the end, even when the checker is ended by SIGTERM."""
 
-import argparse
 import concurrent.futures
 import glob
 import json
@@ -19,17 +18,17 @@ import tempfile
 import time
 import unittest
 
-OPCIONES = None
+import tools_test
 
 
 def ejercicios(*args, env=None, cwd=None):
-    r = subprocess.run([OPCIONES.launcher, *args], capture_output=True, stdin=subprocess.DEVNULL,
+    r = subprocess.run([tools_test.OPCIONES.launcher, *args], capture_output=True, stdin=subprocess.DEVNULL,
                        env=env, cwd=cwd, timeout=300)
     return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")
 
 
 def solucion(programa):
-    return os.path.join(OPCIONES.source, "tests", "learners", "c", f"{programa}.c")
+    return os.path.join(tools_test.OPCIONES.source, "tests", "learners", "c", f"{programa}.c")
 
 
 def variante(carpeta, programa, de, a):
@@ -73,7 +72,7 @@ class Scratch(unittest.TestCase):
 
 class PlainSolutions(unittest.TestCase):
     def test_every_plain_solution_passes_as_its_source(self):
-        with open(os.path.join(OPCIONES.build, "share", "ejercicios", "programs.json"), encoding="utf-8") as f:
+        with open(os.path.join(tools_test.OPCIONES.build, "share", "ejercicios", "programs.json"), encoding="utf-8") as f:
             nombres = [p["name"] for p in json.load(f)["programs"]]
         nombres = [n for n in nombres if os.path.exists(solucion(n))]
         self.assertGreater(len(nombres), 30)
@@ -242,7 +241,7 @@ class Cleanup(Scratch):
         # A dialogue that never ends keeps the build in use until the signal comes.
         fuente = variante(self.carpeta, "totalizer", "    do {\n        scanf(\"%d\", &numero);",
                           "    scanf(\"%d\", &numero);\n    do {")
-        proceso = subprocess.Popen([OPCIONES.launcher, "comprobar", "--tiempo", "300", "totalizer", fuente],
+        proceso = subprocess.Popen([tools_test.OPCIONES.launcher, "comprobar", "--tiempo", "300", "totalizer", fuente],
                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL, env=entorno)
         try:
@@ -257,16 +256,5 @@ class Cleanup(Scratch):
         self.assertEqual(os.listdir(temporal), [])
 
 
-def main():
-    global OPCIONES
-    p = argparse.ArgumentParser(description=__doc__)
-    p.add_argument("--launcher", required=True)
-    p.add_argument("--build", required=True)
-    p.add_argument("--learners", required=True, help="where the C solutions were built")
-    p.add_argument("--source", required=True)
-    OPCIONES, resto = p.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + resto, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    tools_test.main()  # its options (--launcher, --build, ...) are this test's too
