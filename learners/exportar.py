@@ -146,7 +146,6 @@ ESCRITORES = {"vpl": texto_vpl, "moodle": texto_moodle}
 def escribir(ruta, texto):
     """Writes the text whole or not at all: into a temporary file beside `ruta`, then
     renamed over it. "-" is standard output."""
-    datos = texto.encode("utf-8", "surrogateescape")
     if ruta == "-":
         # Bytes that are not UTF-8 go out as they came, through the tool's own output
         # and its write errors.
@@ -161,7 +160,7 @@ def escribir(ruta, texto):
         raise raiz.ErrorDeUso(f"no puedo escribir en {ejecutable.visible(carpeta)}: {e.strerror}") from None
     try:
         with os.fdopen(descriptor, "wb") as f:
-            f.write(datos)
+            f.write(texto.encode("utf-8", "surrogateescape"))
         os.chmod(temporal, 0o644 & ~_mascara())
         os.replace(temporal, ruta)
     except OSError as e:
