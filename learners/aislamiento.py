@@ -3,9 +3,10 @@
 A run goes inside bubblewrap (`bwrap`): new user, PID, mount, network, IPC and UTS
 namespaces, so that every process it starts dies with it; the system read-only, with
 this collection's own files hidden; a fresh tmpfs of bounded size as its working folder,
-HOME and /tmp; its program file alone visible from outside, under its bare name; a
-minimal /dev, a new session and no terminal; a small fixed environment; and death with
-the checker. Where a cgroup subtree is writable (cgroup v2, or the v1 `pids` and `memory`
+HOME and /tmp; its program file alone visible from outside, under its bare name (a
+compiler also sees its source and its output folder, in its working folder); a minimal
+/dev, a new session and no terminal; a small fixed environment; and death with the
+checker. Where a cgroup subtree is writable (cgroup v2, or the v1 `pids` and `memory`
 controllers), the run also gets a cgroup of its own that caps its processes and its total
 memory and tells an out-of-memory kill for what it is.
 

@@ -20,6 +20,7 @@ import zipfile
 
 import aislamiento
 import cases
+import comprobar
 import diferencias
 import ejecucion
 import ejecutable
@@ -177,7 +178,6 @@ class _Compilacion:
     def terminar(self, p, r):
         ruta = os.path.join(self.salida, PROGRAMA)
         diagnosticos, texto = _leer(r.errores) if self.json else (None, r.errores)
-        crudo = diagnosticos is None
         diagnosticos = diagnosticos or []
         if r.error:
             p.error = f"no se pudo ejecutar el compilador: {r.error}"
@@ -189,18 +189,22 @@ class _Compilacion:
         p.compila = False
         if r.limite == ejecucion.TIEMPO:
             p.errores = [f"el compilador no terminó en {TIEMPO:g} s"]
-        elif r.limite == ejecucion.SALIDA or r.memoria:
-            p.errores = ["el compilador superó un límite de memoria o de salida"]
+        elif r.limite == ejecucion.SALIDA:
+            p.errores = ["el compilador escribió demasiado"]
+        elif r.memoria:
+            p.errores = [f"el compilador {comprobar.MEMORIA}"]
         elif r.senal is not None:
-            p.errores = [f"el compilador terminó por la señal {r.senal}"]
+            p.errores = [f"el compilador terminó por la señal {comprobar._senal(r.senal)}"]
         errores = [d for d in diagnosticos if d.get("kind") in ("error", "fatal error")]
         p.errores += [l for d in errores[:ERRORES] for l in self._error(d)]
         if len(errores) > ERRORES:
             p.errores.append(f"(y {len(errores) - ERRORES} errores más)")
-        if not errores or crudo:
+        if not errores:
             # What is not GCC's JSON (the linker's messages, another compiler's): as it came.
             lineas = [cases.escape(l.rstrip(b"\n")) for l in cases.lines(texto) if l.strip()]
             p.errores += lineas[:LINEAS_DE_TEXTO] + (["…"] if len(lineas) > LINEAS_DE_TEXTO else [])
+        if not p.errores:
+            p.errores = [f"el compilador terminó con el estado {r.estado} sin decir por qué"]
 
     def _lugar(self, ubicacion, columna=True):
         fichero = ubicacion.get("file", "")
@@ -239,8 +243,10 @@ class _Compilacion:
         return lineas
 
     def _avisos(self, diagnosticos):
+        """The hints of the warnings that often explain a wrong dialogue, in the source's
+        order (GCC tells some only after optimising)."""
         vistos = []
-        for d in diagnosticos:
+        for d in sorted(diagnosticos, key=_linea_de):
             if d.get("kind") != "warning" or d.get("option") not in PISTAS:
                 continue
             ubicaciones = d.get("locations") or []
@@ -252,6 +258,12 @@ class _Compilacion:
                 if aviso not in vistos:
                     vistos.append(aviso)
         return vistos[:AVISOS]
+
+
+def _linea_de(d):
+    ubicaciones = d.get("locations") or [{}]
+    linea = ubicaciones[0].get("caret", {}).get("line")
+    return linea if isinstance(linea, int) else 0
 
 
 def _leer(errores):

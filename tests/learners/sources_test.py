@@ -197,6 +197,38 @@ class OtherLanguages(Scratch):
             self.assertIn("NameError", bloque)
 
 
+class Prepare(Scratch):
+    """fuentes.preparar as the class mode calls it: a mixed list, all at once, the same
+    with the sandbox and without (where the compiler's files are links in its folder)."""
+
+    def test_the_same_with_and_without_the_sandbox(self):
+        sys.path.insert(0, os.path.join(tools_test.OPCIONES.source, "learners"))
+        import aislamiento, ejecucion, fuentes
+        nombres = [solucion("sorter"), tools_test.solucion("c", "sorter"),
+                   variante(self.carpeta, "sorter", 'scanf("%d", &valores[i]);', "x"),
+                   variante(self.carpeta, "intake", "&numero3)", "numero3)"),
+                   self.escribir("greeter.py", GREETER_PY), self.carpeta]
+        vistos = []
+        for aislado in (True, False):
+            if not aislado:
+                ejecucion.aislamiento().cerrar()
+                ejecucion._elegido[:] = [aislamiento.Aislamiento(None, "se desactivó en la prueba", None)]
+            with fuentes.carpeta() as carpeta:
+                preparadas = fuentes.preparar(nombres, carpeta)
+                for p in preparadas:
+                    if p.ruta:
+                        self.assertTrue(os.access(p.ruta, os.X_OK), p)
+            self.assertFalse(os.path.exists(carpeta))
+            vistos.append([(p.nombre, p.fuente, p.compila, bool(p.errores), p.avisos, p.error is None)
+                           for p in preparadas])
+        self.assertEqual(vistos[0], vistos[1])
+        self.assertEqual([v[1:4] for v in vistos[0]],
+                         [(True, True, False), (False, None, False), (True, False, True), (True, True, False),
+                          (True, None, False), (False, None, False)])
+        self.assertIn("es una carpeta", preparadas[-1].error)
+        self.assertEqual(len(preparadas[3].avisos), 2)
+
+
 class NoCompiler(Scratch):
     def test_the_package_to_install_is_named(self):
         # A PATH with what the tool needs and no compiler.
