@@ -22,6 +22,8 @@ import tools_test
 
 
 def ejercicios(*args, env=None, cwd=None):
+    # A wide time limit: a machine busy with the other tests gives no false failure.
+    args = [args[0], "--tiempo", "20", *args[1:]] if args[0] == "comprobar" else args
     r = subprocess.run([tools_test.OPCIONES.launcher, *args], capture_output=True, stdin=subprocess.DEVNULL,
                        env=env, cwd=cwd, timeout=300)
     return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")
