@@ -3,7 +3,7 @@
 A cases file holds one program's cases, one after another:
 
     # a comment
-    case win-on-fifth-move
+    case gana-1-quinta-jugada
     args "3" "4"                  (optional: the program's arguments)
     in   "0 0\\n1 0\\n"            (optional: standard input)
     out  "first line\\n"
@@ -18,8 +18,14 @@ Inside quotes: \\n \\t \\r \\0 \\\\ \\" and \\xHH stand for bytes, everything el
 itself (in UTF-8). Comments and blank lines may stand anywhere. The program is the
 file's name.
 
+A case's name is what users read and type (`ejercicios ejemplo PROGRAMA NOMBRE`, the
+checker's verdicts): Spanish words in lowercase letters a to z, without accents or ñ so
+that any keyboard and shell types them, and digits, joined by single hyphens
+(`no-es-un-numero`, `fin-de-la-entrada`, `edad-17`); unique within its file.
+
 The API:
     load(path) / parse(text, origin)    -> [Case]; FormatError names file and line
+    valid_name(name)                    whether a case may be called so
     Case                                name, args (bytes each), input, output (bytes),
                                         status, kind (None when absent), line
     render(case)                        -> the case's text, as a new case is written
@@ -33,6 +39,7 @@ Standard library only: the learners' tools are installed with this module.
 
 from dataclasses import dataclass, field
 import os
+import re
 
 KINDS = ("ejercicio", "extra")
 FIELDS = ("args", "in", "out", "status", "kind")
@@ -41,6 +48,7 @@ _WRITTEN = {value.decode(): "\\" + key for key, value in ESCAPES.items()}
 _HEX = "0123456789abcdefABCDEF"
 # Continuation lines line up with the text after "out  ".
 _INDENT = "     "
+_NAME = re.compile(r"[a-z0-9]+(-[a-z0-9]+)*")
 
 
 class FormatError(Exception):
@@ -65,6 +73,11 @@ class Case:
     # Where each field sits in the text: field -> [(line number, [bytes, ...]), ...]
     # for the quoted fields, field -> line number for status and kind.
     spans: dict = field(default_factory=dict, repr=False, compare=False)
+
+
+def valid_name(name):
+    """Whether a case may have this name: see the top of this module."""
+    return _NAME.fullmatch(name) is not None
 
 
 def _strings(text, origin, line):
@@ -126,6 +139,9 @@ def parse(text, origin="<cases>"):
         if word == "case":
             if not rest or any(c.isspace() for c in rest):
                 raise FormatError(origin, number, "a case needs a one-word name")
+            if not valid_name(rest):
+                raise FormatError(origin, number, f"case name {rest!r}: lowercase letters a-z "
+                                  "and digits, joined by single hyphens")
             case = Case(name=rest, line=number)
             cases.append(case)
         elif case is None:

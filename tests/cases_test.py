@@ -57,6 +57,13 @@ class Parse(unittest.TestCase):
             ('out ""\n', 1, "before the first case"),
             ('case a\nin "x"\n', 1, "has no out"),
             ('case\nout ""\n', 1, "one-word name"),
+            # A name any keyboard types: no capitals, accents, ñ, underscores or loose hyphens.
+            ('case Siete\nout ""\n', 1, "case name 'Siete'"),
+            ('case a\nout ""\ncase año\nout ""\n', 3, "case name 'año'"),
+            ('case dos_lineas\nout ""\n', 1, "case name"),
+            ('case -1\nout ""\n', 1, "case name"),
+            ('case fin-\nout ""\n', 1, "case name"),
+            ('case fin--de\nout ""\n', 1, "case name"),
             ('case a\nout ""\n\ncase a\nout ""\n', 4, "repeats line 1"),
         ]
         for text, line, message in table:

@@ -100,8 +100,8 @@ class CommandLines(Scratch):
             (["comprobar", "sorter", sorter, "--json=1"], 2, "--json no lleva valor"),
             (["comprobar", "sorter", sorter, "--semilla"], 2, "--semilla necesita un valor"),
             (["comprobar", "--varios", "sorter", sorter, "--", "x"], 2, "con --varios cada nombre"),
-            (["ejemplo", "sorter", "--", "descending"], 2, "ejemplo no ejecuta ninguno"),
-            (["ejemplo", "sorter", "descending", "--todo"], 0, "── descending (ejercicio) ──"),
+            (["ejemplo", "sorter", "--", "descendente"], 2, "ejemplo no ejecuta ninguno"),
+            (["ejemplo", "sorter", "descendente", "--todo"], 0, "── descendente (ejercicio) ──"),
             (["ejemplo", "--help", "sorter", "nada"], 0, "uso: ejercicios ejemplo"),
             (["grabar", "--tipo", "otro", "sorter"], 2, "--tipo es ejercicio o extra, no «otro»"),
             (["grabar", "sorter", "a.cases", "--nombre"], 2, "--nombre necesita un valor"),
@@ -213,8 +213,8 @@ class OneGrammar(unittest.TestCase):
             (["grabar", "--tipo", "e"], {"ejercicio", "extra"}),
             (["comprobar", "--tiempo", "so"], set()),           # the value of --tiempo
             (["comprobar", "--tiempo", "3", "so"], {"sorter"}),
-            (["ejemplo", "--todo", "sorter", "ne"], {"negatives"}),
-            (["ejemplo", "sorter", "descending", "re"], {"repeats"}),
+            (["ejemplo", "--todo", "sorter", "ne"], {"negativos"}),
+            (["ejemplo", "sorter", "descendente", "re"], {"repetidos"}),
             (["comprobar", "sorter", "./x", "--", "--v"], set()),  # the learner's arguments
         ]:
             with self.subTest(palabras=palabras):

@@ -33,33 +33,33 @@ def cases():
 class Reports(unittest.TestCase):
     # (faulty solution, program, options, what the report must say)
     FALLOS = [
-        ("sorter_accent", "sorter", [], ["✗ descending (ejercicio): la salida es distinta en la línea 13",
+        ("sorter_accent", "sorter", [], ["✗ descendente (ejercicio): la salida es distinta en la línea 13",
                                          "  │ Y·el·vector·ordenado·seria:·↵\n  │                         ^",
                                          "Pista: Falta la tilde: se esperaba «í» y tu programa escribe «i»."]),
-        ("sorter_order", "sorter", [], ["✗ descending (ejercicio): la salida es distinta en la línea 14",
+        ("sorter_order", "sorter", [], ["✗ descendente (ejercicio): la salida es distinta en la línea 14",
                                         "Pista: Las mismas líneas salen en otro orden"]),
         ("sorter_latin1", "sorter", [], ["  │ Y·el·vector·ordenado·ser\\xEDa:·↵",
                                          "Pista: Tu programa escribe «í» en otra codificación (Latin-1)"]),
         ("intake_crlf", "intake", [], ["  │ Las·variables·tienen·un·valor·de:␍↵",
                                        "Pista: Tu programa escribe un retorno de carro"]),
-        ("intake_final_newline", "intake", [], ["✗ seven (ejercicio): la salida es distinta en la línea 6",
+        ("intake_final_newline", "intake", [], ["✗ siete (ejercicio): la salida es distinta en la línea 6",
                                                 "  │ -·Numero3:·7[fin]",
                                                 "Pista: Falta el salto de línea final"]),
         ("largest_blank", "largest", [], ["la salida es distinta en la línea 5",
                                           "mayor:··9↵",
                                           "Pista: Sobra un espacio aquí."]),
         ("intake_added_accent", "intake", [], ["Pista: Sobra la tilde: el ejercicio escribe «Numero1»."]),
-        ("radius_decimals", "radius", [], ["✗ radius-1 (ejercicio): la salida es distinta en la línea 3",
+        ("radius_decimals", "radius", [], ["✗ radio-1 (ejercicio): la salida es distinta en la línea 3",
                                            "Pista: Se esperaban 3 decimales y tu programa escribe 2"]),
-        ("greeter_status", "greeter", [], ["✗ three (ejercicio): terminó con el estado 1 y se esperaba 0",
+        ("greeter_status", "greeter", [], ["✗ tres (ejercicio): terminó con el estado 1 y se esperaba 0",
                                            "¿termina main con «return 0»?"]),
         # A loop that never ends is reported as such, with what came before it.
         ("totalizer_endless", "totalizer", ["--tiempo", "0.5"],
-         ["✗ several-lines (ejercicio): no terminó en 0.5 s",
+         ["✗ varias-lineas (ejercicio): no terminó en 0.5 s",
           "Tu programa no terminó en 0.5 s: ¿sigue esperando datos o repite un bucle?",
           "Hasta entonces no había escrito nada.", "  │ 5\n  │ 3\n  │ -2\n  │ 0\n"]),
         # One that counts down for ever is stopped by the output cap.
-        ("countup_endless", "countup", [], ["✗ from-95 (ejercicio): demasiada salida (más de 4 MiB)",
+        ("countup_endless", "countup", [], ["✗ desde-95 (ejercicio): demasiada salida (más de 4 MiB)",
                                             "¿repite un bucle sin fin?",
                                             "  │ 94↵\n  │  ^"]),
     ]
@@ -94,8 +94,8 @@ class Reports(unittest.TestCase):
         self.assertFalse(resultado["passed"])
         fallan = {c["case"]: c["reason"] for c in resultado["cases"] if not c["passed"]}
         self.assertTrue(all(c["kind"] == "extra" for c in resultado["cases"] if not c["passed"]))
-        self.assertEqual(fallan["not-a-number"], "no terminó en 2 s")
-        self.assertEqual(fallan["sum-beyond-32-bits"], "la salida es distinta en la línea 1")
+        self.assertEqual(fallan["no-es-un-numero"], "no terminó en 2 s")
+        self.assertEqual(fallan["suma-de-mas-de-32-bits"], "la salida es distinta en la línea 1")
 
     def test_a_class_in_one_command(self):
         bien, mal = solucion("c", "sorter"), solucion("faulty", "sorter_order")
@@ -108,7 +108,7 @@ class Reports(unittest.TestCase):
         estado, salida, _ = ejercicios("comprobar", "--varios", "--json", "sorter", bien, mal)
         lineas = [json.loads(l) for l in salida.splitlines()]
         self.assertEqual([(l["executable"], l["passed"]) for l in lineas], [(bien, True), (mal, False)])
-        self.assertEqual(lineas[1]["cases"][0], {"program": "sorter", "case": "descending",
+        self.assertEqual(lineas[1]["cases"][0], {"program": "sorter", "case": "descendente",
                                                  "kind": "ejercicio", "passed": False,
                                                  "reason": "la salida es distinta en la línea 14"})
 
@@ -135,16 +135,17 @@ class Reports(unittest.TestCase):
 class Examples(unittest.TestCase):
     def test_each_answer_follows_its_prompt(self):
         for args, textos in [
-            (["sorter"], ["── descending (ejercicio) ──\n$ ejercicios sorter\n\nIntroduce los valores del array: 5\n\n"
-                          "Introduce los valores del array: 4\n", "Hay más ejemplos: negatives, repeats"]),
+            (["sorter"], ["── descendente (ejercicio) ──\n$ ejercicios sorter\n\nIntroduce los valores del array: 5\n\n"
+                          "Introduce los valores del array: 4\n", "Hay más ejemplos: negativos, repetidos"]),
             # The line read takes the rest of the first line without waiting.
-            (["threelines", "hola-then-line"], ["Introduce la primera cadena: hola\n\nIntroduce la segunda cadena: \n"
-                                                "introduce la tercera cadena: buenos días\n"]),
+            (["threelines", "hola-y-luego-una-linea"],
+             ["Introduce la primera cadena: hola\n\nIntroduce la segunda cadena: \n"
+              "introduce la tercera cadena: buenos días\n"]),
             # agecheck answers the end of input; that answer is not part of this dialogue.
-            (["agecheck", "age-17"], ["\nDime tu edad: 17\n\nCon 17 años eres menor de edad.\n"]),
-            (["cmdline", "one-operand"], ["$ ejercicios cmdline 5\n", "(termina con el estado 1)\n"]),
+            (["agecheck", "edad-17"], ["\nDime tu edad: 17\n\nCon 17 años eres menor de edad.\n"]),
+            (["cmdline", "un-operando"], ["$ ejercicios cmdline 5\n", "(termina con el estado 1)\n"]),
             # The run ends at the end of input: the person pressed Ctrl-D.
-            (["totalizer", "end-of-input-before-zero"], ["$ ejercicios totalizer\n4 5\n^D\n"]),
+            (["totalizer", "fin-de-la-entrada-antes-del-cero"], ["$ ejercicios totalizer\n4 5\n^D\n"]),
         ]:
             with self.subTest(args):
                 estado, salida, _ = ejercicios("ejemplo", *args)
@@ -157,7 +158,7 @@ class Record(unittest.TestCase):
     def test_a_recorded_case_passes_when_replayed(self):
         with tempfile.TemporaryDirectory() as carpeta:
             fichero = os.path.join(carpeta, "trio.cases")
-            estado, salida, _ = ejercicios("grabar", "--nombre", "sum", "--tipo", "ejercicio", "trio", fichero,
+            estado, salida, _ = ejercicios("grabar", "--nombre", "suma", "--tipo", "ejercicio", "trio", fichero,
                                            entrada=b"3\n4\n5\n1\n")
             self.assertEqual(estado, 0)
             self.assertIn("El resultado de la suma entre el primer y segundo numero es: 7", salida)
@@ -165,12 +166,12 @@ class Record(unittest.TestCase):
             estado, _, errores = ejercicios("grabar", "trio", fichero, entrada=b"3\n4\n")
             self.assertEqual(estado, 0)
             self.assertIn("Caso «grabado-1» (extra) añadido", errores)
-            estado, _, errores = ejercicios("grabar", "--nombre", "sum", "trio", fichero, entrada=b"1\n")
+            estado, _, errores = ejercicios("grabar", "--nombre", "suma", "trio", fichero, entrada=b"1\n")
             self.assertEqual(estado, 2)
-            self.assertIn("ya tiene un caso llamado «sum»", errores)
+            self.assertIn("ya tiene un caso llamado «suma»", errores)
             leidos = cases().load(fichero)
             self.assertEqual([(c.name, c.kind, c.input) for c in leidos],
-                             [("sum", "ejercicio", b"3\n4\n5\n1\n"), ("grabado-1", "extra", b"3\n4\n")])
+                             [("suma", "ejercicio", b"3\n4\n5\n1\n"), ("grabado-1", "extra", b"3\n4\n")])
             runner = os.path.join(OPCIONES.source, "tests", "transcripts.py")
             r = subprocess.run([sys.executable, runner, "--bin",
                                 os.path.join(OPCIONES.build, "libexec", "ejercicios"), fichero],
