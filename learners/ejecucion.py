@@ -42,6 +42,7 @@ class Peticion:
     entrada: bytes = b""
     tiempo: float = 2.0
     guardar: int = LIMITE_SALIDA  # bytes of standard output kept (the run goes on)
+    guardar_errores: int = LIMITE_ERRORES  # bytes of standard error kept: the last ones
     enlaces: list = field(default_factory=list)  # aislamiento.Enlace: seen in its working folder
     entorno: dict = field(default_factory=dict)   # variables added to its environment
 
@@ -204,15 +205,17 @@ class _Curso:
 
     def guardar_errores(self, datos):
         self.errores += datos
-        if len(self.errores) > 2 * LIMITE_ERRORES:
-            del self.errores[: len(self.errores) - LIMITE_ERRORES]
+        limite = self.peticion.guardar_errores
+        if len(self.errores) > 2 * limite:
+            del self.errores[: len(self.errores) - limite]
             self.errores_cortados = True
 
     def resultado(self):
         codigo = self.proceso.returncode
-        errores = bytes(self.errores[-LIMITE_ERRORES:])
+        limite = self.peticion.guardar_errores
+        errores = bytes(self.errores[-limite:])
         r = Resultado(bytes(self.salida), errores,
-                      errores_cortados=self.errores_cortados or len(self.errores) > LIMITE_ERRORES)
+                      errores_cortados=self.errores_cortados or len(self.errores) > limite)
         r.memoria = bool(self.grupo) and self.grupo.sin_memoria()
         if self.limite is not None:
             r.limite = self.limite  # its status is our signal, not its own doing

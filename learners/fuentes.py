@@ -29,6 +29,7 @@ TIEMPO = 60.0      # seconds a compile may take
 ERRORES = 3        # compile errors shown, each with its source line
 LINEAS_DE_TEXTO = 6  # lines shown of a compiler's output that is not GCC's JSON
 AVISOS = 4         # hints from the compiler's warnings shown beside a failing dialogue
+DIAGNOSTICOS = 4 * 1024 * 1024  # bytes kept of what the compiler says: its JSON whole
 PROGRAMA = "programa"  # the built program's name in its folder
 SALIDA = "salida"      # that folder as the compiler sees it, in its working folder
 # Where the system's own interpreters are (what a sandboxed run sees).
@@ -170,7 +171,7 @@ class _Compilacion:
         argv = ([tipo.compilador] + tipo.opciones + (GCC if self.json else [])
                 + [base, "-o", f"{SALIDA}/{PROGRAMA}"] + tipo.bibliotecas)
         self.peticion = ejecucion.Peticion(
-            argv, compilador, b"", TIEMPO,
+            argv, compilador, b"", TIEMPO, guardar_errores=DIAGNOSTICOS,
             enlaces=[aislamiento.Enlace(os.path.abspath(nombre), base),
                      aislamiento.Enlace(salida, SALIDA, escribible=True)],
             entorno=espanol())
@@ -201,7 +202,8 @@ class _Compilacion:
             p.errores.append(f"(y {len(errores) - ERRORES} errores más)")
         if not errores:
             # What is not GCC's JSON (the linker's messages, another compiler's): as it came.
-            lineas = [cases.escape(l.rstrip(b"\n")) for l in cases.lines(texto) if l.strip()]
+            lineas = [diferencias.ventana(cases.escape(l.rstrip(b"\n")))
+                      for l in cases.lines(texto) if l.strip()]
             p.errores += lineas[:LINEAS_DE_TEXTO] + (["…"] if len(lineas) > LINEAS_DE_TEXTO else [])
         if not p.errores:
             p.errores = [f"el compilador terminó con el estado {r.estado} sin decir por qué"]
