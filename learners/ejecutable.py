@@ -1,7 +1,8 @@
 """What a user names as their program, found and looked at before anything runs: a
 folder, a file without the execute permission, a script without its `#!` line, a
 program for another system or processor are each told as what they are, in Spanish,
-rather than as the system's English error after a run. (A source is `fuentes`'s.)"""
+rather than as the system's English error after a run. (A source is not asked here:
+`fuentes.lenguaje` tells one, and `fuentes.preparar` builds it.)"""
 
 import os
 import shutil
@@ -10,8 +11,6 @@ import struct
 import cases
 import raiz
 
-FUENTES = {".c": "cc {fuente} -o {base} -lm", ".cpp": "c++ {fuente} -o {base}",
-           ".cc": "c++ {fuente} -o {base}", ".cxx": "c++ {fuente} -o {base}"}
 # ELF machine numbers, and what this processor runs besides its own.
 MAQUINAS = {3: "x86 de 32 bits", 62: "x86-64", 40: "ARM de 32 bits", 183: "ARM de 64 bits",
             243: "RISC-V", 8: "MIPS", 20: "PowerPC", 21: "PowerPC de 64 bits", 22: "s390"}
@@ -41,19 +40,11 @@ def comprobado(nombre):
         raise NoEsUnPrograma(f"no encuentro el ejecutable «{v}»")
     if os.path.isdir(ruta):
         raise NoEsUnPrograma(f"«{v}» es una carpeta, no un programa")
-    base, extension = os.path.splitext(os.path.basename(ruta))
     try:
         with open(ruta, "rb") as f:
             cabecera = f.read(4096)
     except OSError:
         cabecera = None  # a program may be executable and not readable: the system decides
-    fuente = extension.lower() in FUENTES and not (cabecera or b"").startswith((b"#!", b"\x7fELF"))
-    if fuente:
-        orden = FUENTES[extension.lower()].format(fuente=nombre, base=base)
-        # `comprobar` takes sources (learners/fuentes.py); what runs a program as it is
-        # (grabar --con) needs it built.
-        raise NoEsUnPrograma(f"«{v}» es un programa fuente y aquí hace falta el ejecutable: "
-                             f"{visible(orden)} lo hace (./{visible(base)})")
     if not os.access(ruta, os.X_OK):
         raise NoEsUnPrograma(f"«{v}» no tiene permiso de ejecución (chmod +x {v})")
     if cabecera is not None:

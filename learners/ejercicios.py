@@ -156,7 +156,6 @@ def comprobar_orden(args):
 def _entrega(nombre, argumentos):
     """A submission as named: a program checked now; a source is compiled later, once
     the runs' isolation is known (the compiler runs inside it)."""
-    import fuentes  # only comprobar needs it
     if fuentes.lenguaje(nombre):
         return informes.Entrega(nombre, argumentos=argumentos, fuente=True)
     try:

@@ -112,6 +112,15 @@ class Faults(Scratch):
                     self.assertIn(f"  Aviso del compilador: {fuente}{aviso}", bloque.splitlines())
                 self.assertRegex(salida.splitlines()[-1], rf"^{programa}: fallan? \d+ de \d+ diálogos?\.$")
 
+    def test_the_json_report_carries_the_hints_of_a_failing_source(self):
+        programa, de, a, aviso = self.AVISOS[0]
+        fuente = variante(self.carpeta, programa, de, a)
+        estado, salida, _ = ejercicios("comprobar", "--json", programa, fuente)
+        self.assertEqual(estado, 1)
+        informe = json.loads(salida)
+        self.assertEqual((informe["passed"], informe["compiled"]), (False, True))
+        self.assertIn(fuente + aviso, informe["compiler_warnings"])
+
     def test_no_warning_shows_when_every_dialogue_passes(self):
         fuente = variante(self.carpeta, "sorter", 'scanf("%d", &valores[i]);',
                           'scanf("%d", &valores[i]);\n        if (i == 9);')
