@@ -1,19 +1,270 @@
-"""`ejercicios comprobar --varios`: a class's submissions checked in one run."""
+"""`ejercicios comprobar --varios`: a class's submissions, sources and executables
+mixed, checked in one run. Every source is compiled first, all at once; then every
+dialogue of every submission runs in one batch over the machine's processors, with a
+progress line on a terminal. The summary is a table, one row per submission, which
+`--csv` also writes as a grade sheet; with `--json`, one line per submission."""
+
+from dataclasses import dataclass, field
+import contextlib
+import csv
+import json
+import os
+import sys
+import tempfile
+import time
 
 import comprobar
+import ejecucion
+import fuentes
 import informes
+
+NINGUNO = "—"
+# The columns of the dialogues' kinds, in the order they are shown.
+TIPOS = (("ejercicio", "Ejercicio"), ("extra", "Extra"), (comprobar.AL_AZAR, "Al azar"))
+LEYENDA = ("«Compila» es «sí» o «no» para un programa fuente y «—» para un ejecutable; cada tipo "
+           "de diálogo dice cuántos pasan de cuántos. " + informes.LEYENDA_DE_TIPOS)
+# What a spreadsheet takes for a formula at the start of a cell (a file name may begin
+# so): such a cell gets an apostrophe first, which shows it as the text it is.
+FORMULA = ("=", "+", "-", "@", "\t", "\r")
+
+
+@dataclass
+class Fila:
+    """One submission: its name as given, what preparing it gave, and its verdicts."""
+    dada: str
+    preparada: fuentes.Preparada
+    veredictos: list = field(default_factory=list)
+
+    @property
+    def nombre(self):
+        return informes.visible(self.dada)
+
+    @property
+    def comprobada(self):
+        return self.preparada.error is None and self.preparada.compila is not False
+
+    @property
+    def pasa(self):
+        return self.comprobada and all(v.pasa for v in self.veredictos)
+
+    def cuenta(self, tipo):
+        """(passed, total) of the dialogues of one kind."""
+        suyos = [v for v in self.veredictos if v.prueba.tipo == tipo]
+        return sum(v.pasa for v in suyos), len(suyos)
+
+    def compila(self):
+        if not self.preparada.fuente:
+            return NINGUNO
+        return {True: "sí", False: "no"}.get(self.preparada.compila, NINGUNO)
+
+    def primer_fallo(self):
+        p = self.preparada
+        if p.error:
+            return f"no se puede comprobar: {p.error}"
+        if p.compila is False:
+            return "no compila" + (f": {p.errores[0].strip()}" if p.errores else "")
+        malo = next((v for v in self.veredictos if not v.pasa), None)
+        return f"{malo.prueba.nombre} ({malo.prueba.etiqueta}): {malo.motivo}" if malo else ""
+
+
+class _Avance:
+    """The progress line on standard error, when it is a terminal: submissions and
+    dialogues done, and about how long is left."""
+
+    CADA = 0.2  # seconds between two redraws
+
+    def __init__(self, por_fila, total_filas):
+        self.activo = sys.stderr.isatty()
+        self.por_fila = por_fila      # the number of runs of each submission, in run order
+        self.total_filas = total_filas
+        self.hechas = 0
+        self.inicio = time.monotonic()
+        self.dibujado = 0.0
+        self.quedan = list(por_fila)
+
+    def fila_de(self, indice):
+        for k, n in enumerate(self.por_fila):
+            if indice < n:
+                return k
+            indice -= n
+        return None
+
+    def acabo(self, indice):
+        self.hechas += 1
+        k = self.fila_de(indice)
+        self.quedan[k] -= 1
+        ahora = time.monotonic()
+        if self.activo and (ahora - self.dibujado >= self.CADA or self.hechas == sum(self.por_fila)):
+            self.dibujado = ahora
+            self.escribir(ahora)
+
+    def escribir(self, ahora, texto=None):
+        if texto is None:
+            total = sum(self.por_fila)
+            filas = self.total_filas - sum(1 for q in self.quedan if q > 0)
+            texto = f"Comprobando: {filas} de {self.total_filas} entregas, {self.hechas} de {total} diálogos"
+            if self.hechas:
+                falta = (ahora - self.inicio) / self.hechas * (total - self.hechas)
+                texto += f", quedan unos {_duracion(falta)}"
+        sys.stderr.write("\r\x1b[K" + texto)
+        sys.stderr.flush()
+
+    def cerrar(self):
+        if self.activo:
+            sys.stderr.write("\r\x1b[K")
+            sys.stderr.flush()
+
+
+def _duracion(segundos):
+    segundos = round(segundos)
+    return f"{segundos} s" if segundos < 60 else f"{segundos // 60} min {segundos % 60:02d} s"
 
 
 def comprobar_clase(pedido, pruebas):
+    """Checks every submission of the request against the same dialogues and prints
+    the table (or JSON lines); the exit status as for one executable."""
     p = pedido.programa
-    estado = 0
-    for entrega in pedido.entregas:
-        if entrega.error:
-            estado = 2
-            informes._no_se_comprueba(pedido, entrega)
-            continue
-        veredictos = comprobar.comprobar(p, entrega.ruta, entrega.argumentos, pruebas, pedido.tiempo)
-        if any(not v.pasa for v in veredictos):
-            estado = max(estado, 1)
-        informes._informar(pedido, entrega, veredictos)
-    return estado
+    dadas = [e.nombre for e in pedido.entregas]
+    ficheros = [_fichero(d) for d in dadas]
+    fuente = any(fuentes.lenguaje(f) for f in ficheros)
+    # The sources' builds live in a folder of their own until the class is checked.
+    with fuentes.carpeta() if fuente else contextlib.nullcontext() as carpeta:
+        avance = _Avance([], 0)
+        if avance.activo and fuente:
+            avance.escribir(0, "Compilando los programas fuente…")
+        filas = [Fila(d, pr) for d, pr in zip(dadas, fuentes.preparar(ficheros, carpeta))]
+        avance.cerrar()
+        _ejecutar(pedido, pruebas, [f for f in filas if f.comprobada])
+    if pedido.json:
+        for fila in filas:
+            print(json.dumps(_json(pedido, fila), ensure_ascii=False))
+    else:
+        _tabla(p, pedido, filas)
+    if pedido.csv:
+        _hoja(pedido, filas)
+    if any(f.preparada.error for f in filas):
+        return 2
+    return 0 if all(f.pasa for f in filas) else 1
+
+
+def _fichero(nombre):
+    """A class's submissions are files (`entregas/*`, or `*` in their folder), not
+    commands to look up in the PATH."""
+    return nombre if "/" in nombre or not os.path.lexists(nombre) else os.path.join(".", nombre)
+
+
+def _ejecutar(pedido, pruebas, filas):
+    """Every dialogue of every submission, in one batch."""
+    p, tiempo = pedido.programa, pedido.tiempo
+    peticiones = [comprobar.ejecutable_de(f.preparada.ruta, [], p.nombre, prueba, tiempo)
+                  for f in filas for prueba in pruebas]
+    avance = _Avance([len(pruebas)] * len(filas), len(filas))
+    try:
+        resultados = ejecucion.ejecutar(peticiones, avance=avance.acabo)
+    finally:
+        avance.cerrar()
+    for k, fila in enumerate(filas):
+        suyos = resultados[k * len(pruebas):(k + 1) * len(pruebas)]
+        fila.veredictos = [comprobar.Veredicto(prueba, r, comprobar.motivo(prueba, r, tiempo))
+                           for prueba, r in zip(pruebas, suyos)]
+
+
+def _columnas(pedido, filas):
+    """The kinds of dialogue that some submission ran."""
+    return [(tipo, titulo) for tipo, titulo in TIPOS
+            if any(f.cuenta(tipo)[1] for f in filas) or (tipo == "ejercicio")]
+
+
+def _tabla(p, pedido, filas):
+    columnas = _columnas(pedido, filas)
+    cabecera = ["Entrega", "Compila"] + [t for _, t in columnas] + ["Primer fallo"]
+    cuerpo = []
+    for f in filas:
+        cuentas = []
+        for tipo, _ in columnas:
+            bien, total = f.cuenta(tipo)
+            cuentas.append(f"{bien}/{total}" if total else NINGUNO)
+        cuerpo.append([f.nombre, f.compila()] + cuentas + [f.primer_fallo()])
+    anchos = [max(len(fila[i]) for fila in [cabecera] + cuerpo) for i in range(len(cabecera) - 1)]
+    for fila in [cabecera] + cuerpo:
+        print("  ".join(c.ljust(a) for c, a in zip(fila, anchos)) + "  " + fila[-1])
+    print()
+    print(_resumen(p, filas))
+    print(LEYENDA)
+
+
+def _resumen(p, filas):
+    n = len(filas)
+    partes = [f"pasan {sum(f.pasa for f in filas)}"]
+    fallan = sum(f.comprobada and not f.pasa for f in filas)
+    no_compilan = sum(f.preparada.compila is False for f in filas)
+    errores = sum(f.preparada.error is not None for f in filas)
+    if fallan:
+        partes.append(f"{'falla' if fallan == 1 else 'fallan'} {fallan}")
+    if no_compilan:
+        partes.append(f"{'no compila' if no_compilan == 1 else 'no compilan'} {no_compilan}")
+    if errores:
+        partes.append(f"no se {'puede' if errores == 1 else 'pueden'} comprobar {errores}")
+    lista = ", ".join(partes[:-1]) + " y " + partes[-1] if len(partes) > 1 else partes[0]
+    return f"{p.nombre}: {n} entrega{'s' if n != 1 else ''}; {lista}."
+
+
+def _celda(texto):
+    return "'" + texto if texto.startswith(FORMULA) else texto
+
+
+def _hoja(pedido, filas):
+    """The table as a grade sheet: UTF-8 with a byte order mark, which Excel needs to
+    read it as UTF-8; `;` between cells, which Excel expects where the decimal mark is a
+    comma, and LibreOffice asks for; every count a cell of its own, so that none is
+    taken for a date."""
+    columnas = _columnas(pedido, filas)
+    cabecera = ["Entrega", "Compila"]
+    for _, titulo in columnas:
+        cabecera += [f"{titulo}: pasan", f"{titulo}: de"]
+    cabecera.append("Primer fallo")
+    temporal = None
+    try:
+        destino = os.path.abspath(pedido.csv)
+        descriptor, temporal = tempfile.mkstemp(prefix=".ejercicios-", dir=os.path.dirname(destino))
+        with open(descriptor, "w", encoding="utf-8-sig", newline="") as f:
+            hoja = csv.writer(f, delimiter=";", lineterminator="\r\n")
+            hoja.writerow(cabecera)
+            for fila in filas:
+                celdas = [fila.nombre, fila.compila()]
+                for tipo, _ in columnas:
+                    bien, total = fila.cuenta(tipo)
+                    celdas += [str(bien), str(total)] if total else ["", ""]
+                hoja.writerow([_celda(c) for c in celdas + [fila.primer_fallo()]])
+        os.chmod(temporal, 0o666 & ~_mascara())
+        os.replace(temporal, destino)
+        temporal = None
+    except OSError as e:
+        raise informes.raiz.ErrorDeUso(f"no puedo escribir la hoja {informes.visible(pedido.csv)}: "
+                                       f"{e.strerror or e}") from None
+    finally:
+        if temporal:
+            os.unlink(temporal)
+
+
+def _mascara():
+    mascara = os.umask(0)
+    os.umask(mascara)
+    return mascara
+
+
+def _json(pedido, fila):
+    p = pedido.programa
+    pr = fila.preparada
+    if pr.error:
+        linea = {"program": p.nombre, "executable": fila.nombre, "passed": False, "error": pr.error}
+    else:
+        linea = informes._json(p, fila.nombre, fila.veredictos, pedido.semilla if pedido.aleatorio else None)
+    linea["source"] = pr.fuente
+    if pr.fuente:
+        linea["compiles"] = pr.compila
+        if pr.compila is False:
+            linea["passed"] = False
+            linea["errors"] = list(pr.errores)
+    linea.setdefault("isolation", ejecucion.aislamiento().json())
+    return linea

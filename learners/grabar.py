@@ -12,6 +12,7 @@ import dialogo
 import raiz
 
 REINTENTO = "No es un número válido".encode()
+REGLA = "letras minúsculas sin tildes ni ñ, cifras y guiones (como «fin-de-la-entrada»)"
 
 
 def _libre(existentes):
@@ -81,8 +82,8 @@ def grabar(p, fichero, args, nombre, tipo):
             existentes = [c.name for c in cases.load(fichero)]
         except (OSError, cases.FormatError) as e:
             raise raiz.ErrorDeUso(f"no puedo leer {fichero}: {e}") from None
-    if nombre is not None and (not nombre or any(c.isspace() for c in nombre)):
-        raise raiz.ErrorDeUso("el nombre de un caso es una sola palabra")
+    if nombre is not None and not cases.valid_name(nombre):
+        raise raiz.ErrorDeUso(f"«{nombre}» no vale como nombre de caso: {REGLA}")
     if nombre in existentes:
         raise raiz.ErrorDeUso(f"{fichero} ya tiene un caso llamado «{nombre}»")
     interactivo = sys.stdin.isatty()
@@ -94,8 +95,8 @@ def grabar(p, fichero, args, nombre, tipo):
         or REINTENTO in repeticion.salida else "ejercicio"
     if nombre is None:
         nombre = _preguntar("Nombre del caso", _libre(existentes)) if interactivo else _libre(existentes)
-        while nombre in existentes or any(c.isspace() for c in nombre):
-            print("Ese nombre ya está o tiene espacios.", file=sys.stderr)
+        while nombre in existentes or not cases.valid_name(nombre):
+            print(f"Ese nombre ya está o no vale: {REGLA}.", file=sys.stderr)
             nombre = _preguntar("Nombre del caso", _libre(existentes))
     if tipo is None:
         tipo = _preguntar("Tipo (ejercicio o extra)", supuesto) if interactivo else supuesto

@@ -86,9 +86,9 @@ class CommandLines(Scratch):
             (["comprobar", "sorter", sorter, "--json"], 0, '"passed": true'),
             # --varios is an option wherever it stands: every operand is an executable.
             (["comprobar", "cmdline", cmdline, "3", "--varios"], 2,
-             "3: no encuentro el ejecutable «3»"),
+             "no se puede comprobar: no encuentro el ejecutable «3»"),
             (["comprobar", "cmdline", cmdline, "3", "--varios"], 2,
-             f"{cmdline}: cmdline: los "),
+             "cmdline: 2 entregas; pasan 1 y no se puede comprobar 1."),
             # After --, every word is the learner's, --varios too.
             (["comprobar", "cmdline", cmdline, "--", "3", "--varios"], 1,
              "│ Argumento·2:·--varios↵"),
@@ -127,8 +127,6 @@ class CommandLines(Scratch):
                 ("otro_procesador", "es un programa para otro procesador"),
                 ("windows.exe", "es un programa de Windows"),
                 ("vacio", "está vacío"),
-                ("sorter.c", "es el programa fuente: compílalo antes (por ejemplo, gcc"),
-                ("ejecutable.c", "es el programa fuente: compílalo antes"),
                 ("no_existe", "no encuentro el ejecutable"),
             ]
         ]
@@ -152,15 +150,16 @@ class CommandLines(Scratch):
         self.assertEqual(ejercicios("comprobar", "sorter", "./a.out", cwd=self.carpeta)[0], 0)
 
     def test_a_class_goes_on_past_what_is_not_a_program(self):
-        malos = ["carpeta", "sin_permiso", "sin_shebang", "sorter.c"]
+        malos = ["carpeta", "sin_permiso", "sin_shebang", "vacio"]
         estado, salida, _ = ejercicios("comprobar", "--varios", "sorter", "./a.out",
                                        *[f"./{m}" for m in malos], "./a.out", cwd=self.carpeta)
         self.assertEqual(estado, 2)
-        lineas = salida.splitlines()[-6:]
-        self.assertEqual(lineas[0], lineas[-1])
-        self.assertEqual(lineas[0], "./a.out: sorter: los 3 diálogos como se esperaba.")
-        for linea, malo in zip(lineas[1:5], malos):
-            self.assertTrue(linea.startswith(f"./{malo}: «./{malo}» "), linea)
+        filas = salida.splitlines()[3:9]  # the table's rows, after its titles
+        self.assertEqual(filas[0], filas[-1])
+        self.assertEqual(filas[0].split(), ["./a.out", "—", "3/3"])
+        for fila, malo in zip(filas[1:5], malos):
+            self.assertTrue(fila.startswith(f"./{malo} "), fila)
+            self.assertIn(f"no se puede comprobar: «./{malo}» ", fila)
 
 
 class OneGrammar(unittest.TestCase):

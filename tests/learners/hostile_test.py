@@ -212,7 +212,9 @@ class Hostile(unittest.TestCase):
         self.assertLess(len(r.stdout), 20_000)
         r, _ = e.comprobar("--varios", PROGRAMA, raro, e.bien)
         lineas = r.stdout.decode("utf-8").splitlines()
-        self.assertEqual(sum(l.endswith("como se esperaba.") for l in lineas), 1, lineas)
+        # Its name forges no row: the table has the two, and one passes.
+        self.assertEqual(len(lineas), 8, lineas)
+        self.assertIn(f"{PROGRAMA}: 2 entregas; pasan 1 y falla 1.", lineas)
         r, _ = e.comprobar("--json", "--varios", PROGRAMA, raro)
         (linea,) = r.stdout.decode("utf-8").splitlines()
         self.assertIn("\\xff", json.loads(linea)["executable"])

@@ -101,10 +101,13 @@ class Reports(unittest.TestCase):
         bien, mal = solucion("c", "sorter"), solucion("faulty", "sorter_order")
         estado, salida, _ = ejercicios("comprobar", "--varios", "sorter", bien, mal)
         self.assertEqual(estado, 1)
-        cabecera, blanco, *lineas = salida.splitlines()
+        cabecera, blanco, titulos, *filas = salida.splitlines()
         self.assertRegex(cabecera, "^Cada diálogo se ejecuta aislado")
-        self.assertEqual(lineas, [f"{bien}: sorter: los 3 diálogos como se esperaba.",
-                                  f"{mal}: sorter: fallan 3 de 3 diálogos."])
+        self.assertEqual(titulos.split(), ["Entrega", "Compila", "Ejercicio", "Primer", "fallo"])
+        self.assertEqual(filas[0].split(), [bien, "—", "3/3"])
+        self.assertEqual(filas[1].split()[:3], [mal, "—", "0/3"])
+        self.assertIn("descendente (ejercicio): la salida es distinta en la línea 14", filas[1])
+        self.assertIn("sorter: 2 entregas; pasan 1 y falla 1.", filas)
         estado, salida, _ = ejercicios("comprobar", "--varios", "--json", "sorter", bien, mal)
         lineas = [json.loads(l) for l in salida.splitlines()]
         self.assertEqual([(l["executable"], l["passed"]) for l in lineas], [(bien, True), (mal, False)])
@@ -118,8 +121,6 @@ class Reports(unittest.TestCase):
                 (["comprobar", "sortr", solucion("c", "sorter")], "¿Quisiste decir sorter?"),
                 (["comprobar", "sorter", "/no/existe"], "no encuentro el ejecutable «/no/existe»"),
                 (["comprobar", "sorter", no_ejecutable.name], "no tiene permiso de ejecución"),
-                (["comprobar", "sorter", os.path.join(OPCIONES.source, "tests", "learners", "c", "sorter.c")],
-                 "es el programa fuente: compílalo antes"),
                 (["comprobar", "sorter"], "falta el ejecutable"),
                 (["comprobar", "--tiempo", "x", "sorter", solucion("c", "sorter")], "--tiempo necesita un número"),
                 (["ejemplo", "sorter", "nada"], "sorter no tiene ningún caso llamado «nada»"),

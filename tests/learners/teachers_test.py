@@ -1,0 +1,227 @@
+#!/usr/bin/env python3
+"""What teachers do with the tools, through bin/ejercicios on the build tree: a class
+of mixed submissions checked in one command, with its table, grade sheet, JSON lines
+and progress line; exercises of their own, recorded with `grabar --con` and used with
+`--casos` alone or added to one of the collection's."""
+
+import csv
+import json
+import os
+import pty
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+import tools_test
+
+
+def ejercicios(*args, entrada=b"", cwd=None):
+    r = subprocess.run([tools_test.OPCIONES.launcher, *args], input=entrada, capture_output=True,
+                       cwd=cwd, timeout=300)
+    return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")
+
+
+def solucion(carpeta, nombre):
+    return tools_test.solucion(carpeta, nombre)
+
+
+class Class(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.carpeta = tempfile.mkdtemp()
+        entregas = os.path.join(cls.carpeta, "entregas")
+        os.mkdir(entregas)
+        # (file, where it comes from): executables, sources, and what is neither.
+        cls.entregas = {
+            "ana": solucion("c", "sorter"),
+            "bruno": solucion("faulty", "sorter_order"),
+            "=carla": solucion("faulty", "sorter_accent"),  # a spreadsheet would take it for a formula
+            "dani.c": os.path.join(tools_test.OPCIONES.source, "tests", "learners", "c", "sorter.c"),
+            "eva.c": b"int main(void) { return 0 }\n",
+            "fran.txt": b"hola\n",
+        }
+        for nombre, origen in cls.entregas.items():
+            destino = os.path.join(entregas, nombre)
+            if isinstance(origen, bytes):
+                with open(destino, "wb") as f:
+                    f.write(origen)
+            else:
+                shutil.copy(origen, destino)
+        cls.nombres = sorted(cls.entregas)
+        cls.hoja = os.path.join(cls.carpeta, "notas.csv")
+        cls.resultado = ejercicios("comprobar", "--varios", "sorter", *cls.nombres, "--aleatorio", "5",
+                                   "--csv", cls.hoja, cwd=entregas)
+        cls.json = ejercicios("comprobar", "--varios", "--json", "sorter", *cls.nombres, cwd=entregas)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.carpeta)
+
+    def filas(self):
+        with open(self.hoja, encoding="utf-8-sig", newline="") as f:
+            return list(csv.reader(f, delimiter=";"))
+
+    def test_the_class_goes_on_past_bad_entries(self):
+        estado, salida, errores = self.resultado
+        self.assertEqual(estado, 2, errores)  # an entry could not be checked at all
+        self.assertNotIn("Traceback", errores)
+        self.assertIn("sorter: 6 entregas; pasan 2, fallan 2, no compila 1 y no se puede comprobar 1.", salida)
+        with open(self.hoja, "rb") as f:
+            self.assertTrue(f.read().startswith(b"\xef\xbb\xbf"), "Excel needs the mark to read UTF-8")
+
+    def test_grade_sheet_holds_the_table(self):
+        _, salida, _ = self.resultado
+        filas = self.filas()
+        cabecera, cuerpo = filas[0], {f[0].lstrip("'"): f for f in filas[1:]}
+        self.assertEqual(cabecera, ["Entrega", "Compila", "Ejercicio: pasan", "Ejercicio: de",
+                                    "Al azar: pasan", "Al azar: de", "Primer fallo"])
+        self.assertEqual(sorted(cuerpo), self.nombres)
+        self.assertEqual(cuerpo["ana"][1:6], ["—", "3", "3", "5", "5"])
+        self.assertEqual(cuerpo["dani.c"][1:6], ["sí", "3", "3", "5", "5"])
+        self.assertEqual(cuerpo["eva.c"][1], "no")
+        self.assertTrue(cuerpo["eva.c"][6].startswith("no compila"), cuerpo["eva.c"])
+        self.assertTrue(cuerpo["fran.txt"][6].startswith("no se puede comprobar"), cuerpo["fran.txt"])
+        self.assertEqual(cuerpo["=carla"][0], "'=carla")
+        # Each row of the sheet is a row of the table, the counts as «passed/total».
+        lineas = [" ".join(l.split()) for l in salida.splitlines()]
+        for fila in filas[1:]:
+            celdas = [fila[0].lstrip("'"), fila[1]]
+            for k in (2, 4):
+                celdas.append(f"{fila[k]}/{fila[k + 1]}" if fila[k + 1] else "—")
+            esperada = " ".join(" ".join(celdas + [fila[6]]).split())
+            self.assertIn(esperada, lineas)
+
+    def test_json_lines(self):
+        estado, salida, errores = self.json
+        lineas = [json.loads(l) for l in salida.splitlines()]
+        self.assertEqual([l["executable"] for l in lineas], self.nombres)
+        por_nombre = {l["executable"]: l for l in lineas}
+        self.assertTrue(por_nombre["dani.c"]["passed"] and por_nombre["dani.c"]["compiles"])
+        self.assertIs(por_nombre["eva.c"]["compiles"], False)
+        self.assertIn("error", por_nombre["fran.txt"])
+        self.assertFalse(por_nombre["bruno"]["passed"])
+
+    def test_progress_on_a_terminal(self):
+        # Standard error is a terminal: the progress line is drawn there, and wiped at the end.
+        maestro, esclavo = pty.openpty()
+        r = subprocess.run([tools_test.OPCIONES.launcher, "comprobar", "--varios", "sorter",
+                            solucion("c", "sorter"), solucion("faulty", "sorter_order")],
+                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=esclavo, timeout=120)
+        os.close(esclavo)
+        visto = b""
+        while True:
+            try:
+                trozo = os.read(maestro, 65536)
+            except OSError:
+                break
+            if not trozo:
+                break
+            visto += trozo
+        os.close(maestro)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("Comprobando: ", visto.decode())
+        self.assertRegex(visto.decode(), r"2 de 2 entregas, (\d+) de \1 diálogos")
+        self.assertTrue(visto.endswith(b"\r\x1b[K"), visto[-80:])
+        self.assertNotIn(b"Comprobando", r.stdout)
+
+    def test_grade_sheet_needs_a_class(self):
+        estado, _, errores = ejercicios("comprobar", "--csv", "x.csv", "sorter", solucion("c", "sorter"))
+        self.assertEqual(estado, 2)
+        self.assertIn("va con --varios", errores)
+
+
+class OwnExercises(unittest.TestCase):
+    SUMADOR = b'#!/bin/sh\nprintf "Dime dos: "\nread a || exit 0\nread b || exit 0\necho "Suma: $((a + b))"\n'
+
+    def setUp(self):
+        self.carpeta = tempfile.mkdtemp()
+        self.sumador = os.path.join(self.carpeta, "sumador")
+        with open(self.sumador, "wb") as f:
+            f.write(self.SUMADOR)
+        os.chmod(self.sumador, 0o755)
+        self.casos = os.path.join(self.carpeta, "suma.cases")
+
+    def tearDown(self):
+        shutil.rmtree(self.carpeta)
+
+    def grabar(self, *args, entrada):
+        estado, salida, errores = ejercicios("grabar", "--con", self.sumador, *args, self.casos, entrada=entrada)
+        self.assertEqual(estado, 0, errores)
+
+    def test_recorded_then_checked_and_shown(self):
+        self.grabar("--nombre", "tres-y-cuatro", "--tipo", "ejercicio", entrada=b"3\n4\n")
+        with open(self.casos, "a") as f:
+            f.write("# escrito a mano\n")
+        with open(self.casos, "rb") as f:
+            antes = f.read()
+        self.grabar("--nombre", "solo-uno", "--tipo", "extra", entrada=b"5\n")
+        with open(self.casos, "rb") as f:
+            despues = f.read()
+        self.assertTrue(despues.startswith(antes), "what the file had stays as it was")
+        # The exercise is the file: the teacher's program passes it, another fails it.
+        estado, salida, _ = ejercicios("comprobar", "--casos", self.casos, "--todo", self.sumador)
+        self.assertEqual(estado, 0, salida)
+        estado, salida, _ = ejercicios("comprobar", "--casos", self.casos, "/bin/cat")
+        self.assertEqual(estado, 1)
+        self.assertIn("✗ tres-y-cuatro (ejercicio)", salida)
+        estado, salida, _ = ejercicios("ejemplo", "--casos", self.casos, "--todo")
+        self.assertEqual(estado, 0)
+        self.assertIn("── tres-y-cuatro (ejercicio) ──\n$ ./suma\n", salida)
+        self.assertIn("3\n4\nDime dos: Suma: 7\n", salida)
+        self.assertIn("── solo-uno (extra) ──", salida)
+        estado, salida, _ = ejercicios("ejemplo", "--casos", self.casos, "solo-uno")
+        self.assertEqual(estado, 0)
+        self.assertNotIn("tres-y-cuatro", salida)
+
+    def test_recorded_with_a_source(self):
+        # A Python source without the execute permission, and a C source: each is made
+        # ready as comprobar makes it, for the recording and then for the check.
+        python = os.path.join(self.carpeta, "saludo.py")
+        with open(python, "w") as f:
+            f.write('print("¿Cómo te llamas?", end=" ")\nprint("Hola,", input())\n')
+        estado, _, errores = ejercicios("grabar", "--con", python, "--nombre", "ana", "--tipo", "ejercicio",
+                                        self.casos, entrada=b"Ana\n")
+        self.assertEqual(estado, 0, errores)
+        (caso,) = tools_test.cases().load(self.casos)
+        self.assertEqual(caso.output, "¿Cómo te llamas? Hola, Ana\n".encode())
+        estado, salida, _ = ejercicios("comprobar", "--casos", self.casos, python)
+        self.assertEqual(estado, 0, salida)
+        roto = os.path.join(self.carpeta, "roto.c")
+        with open(roto, "w") as f:
+            f.write("int main(void) { return 0 }\n")
+        estado, _, errores = ejercicios("grabar", "--con", roto, self.casos)
+        self.assertEqual(estado, 2)
+        self.assertIn("«" + roto + "» no compila:", errores)
+
+    def test_random_dialogues_need_a_reference(self):
+        self.grabar("--nombre", "uno", "--tipo", "ejercicio", entrada=b"1\n2\n")
+        estado, _, errores = ejercicios("comprobar", "--casos", self.casos, "--aleatorio", "5", self.sumador)
+        self.assertEqual(estado, 2)
+        self.assertIn("--aleatorio necesita el programa de referencia", errores)
+
+    def test_added_to_an_exercise_of_the_collection(self):
+        # A case of the teacher's beside sorter's own: a solution that passes sorter's
+        # cases and fails the teacher's is caught, by the teacher's case's name.
+        estado, _, errores = ejercicios("grabar", "--nombre", "del-profesor", "--tipo", "ejercicio",
+                                        "sorter", self.casos, entrada=b"9\n8\n7\n6\n5\n")
+        self.assertEqual(estado, 0, errores)
+        estado, salida, _ = ejercicios("comprobar", "--casos", self.casos, "sorter", solucion("c", "sorter"))
+        self.assertEqual(estado, 0, salida)
+        estado, salida, _ = ejercicios("comprobar", "--casos", self.casos, "sorter", solucion("faulty", "sorter_order"))
+        self.assertIn("✗ del-profesor (ejercicio)", salida)
+        estado, salida, _ = ejercicios("ejemplo", "--casos", self.casos, "sorter", "del-profesor")
+        self.assertEqual(estado, 0)
+        self.assertIn("$ ejercicios sorter\n", salida)
+        # The same name as one of the exercise's own is refused, saying where.
+        nombre = tools_test.cases().load(os.path.join(tools_test.OPCIONES.build, "share", "ejercicios",
+                                                      "cases", "sorter.cases"))[0].name
+        with open(self.casos, "a") as f:
+            f.write(f'\ncase {nombre}\nout "x"\n')
+        estado, _, errores = ejercicios("ejemplo", "--casos", self.casos, "sorter")
+        self.assertEqual(estado, 2)
+        self.assertIn(f"ya tiene un caso llamado «{nombre}»", errores)
+
+
+if __name__ == "__main__":
+    tools_test.main()  # its options (--launcher, --build, ...) are this test's too
