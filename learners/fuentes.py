@@ -202,7 +202,7 @@ class _Compilacion:
             p.errores.append(f"(y {len(errores) - ERRORES} errores más)")
         if not errores:
             # What is not GCC's JSON (the linker's messages, another compiler's): as it came.
-            lineas = [diferencias.ventana(cases.escape(l.rstrip(b"\n")))
+            lineas = [diferencias.ventana(cases.escape(l.rstrip(b"\n"), names={}))
                       for l in cases.lines(texto) if l.strip()]
             p.errores += lineas[:LINEAS_DE_TEXTO] + (["…"] if len(lineas) > LINEAS_DE_TEXTO else [])
         if not p.errores:
@@ -227,7 +227,7 @@ class _Compilacion:
 
     def _error(self, d):
         """An error as GCC shows it: where, what, and its source line with a caret."""
-        mensaje = cases.escape(d.get("message", "").encode())
+        mensaje = cases.escape(d.get("message", "").encode(), names={})
         ubicaciones = d.get("locations") or []
         if not ubicaciones or "caret" not in ubicaciones[0]:
             return [f"error: {mensaje}"]
