@@ -90,12 +90,12 @@ def _strings(text, origin, line):
             i += 1
             continue
         if c != '"':
-            raise FormatError(origin, line, f"expected a quoted string at {text[i:]!r}")
+            raise FormatError(origin, line, f"se esperaba un texto entre comillas en {text[i:]!r}")
         i += 1
         current = bytearray()
         while True:
             if i >= len(text):
-                raise FormatError(origin, line, "unterminated string")
+                raise FormatError(origin, line, "falta la comilla que cierra el texto")
             c = text[i]
             if c == '"':
                 i += 1
@@ -105,12 +105,12 @@ def _strings(text, origin, line):
                 if e == "x":
                     digits = text[i + 2 : i + 4]
                     if len(digits) != 2 or any(d not in _HEX for d in digits):
-                        raise FormatError(origin, line, f"\\x needs two hex digits, not {digits!r}")
+                        raise FormatError(origin, line, f"\\x va seguido de dos cifras hexadecimales, no de {digits!r}")
                     current.append(int(digits, 16))
                     i += 4
                     continue
                 if e not in ESCAPES:
-                    raise FormatError(origin, line, f"unknown escape \\{e}")
+                    raise FormatError(origin, line, f"\\{e} no es un carácter escapado que se conozca")
                 current += ESCAPES[e]
                 i += 2
                 continue
@@ -130,7 +130,7 @@ def parse(text, origin="<cases>"):
             continue
         if line[0].isspace():
             if current is None:
-                raise FormatError(origin, number, "an indented line outside a field")
+                raise FormatError(origin, number, "una línea sangrada fuera de un campo")
             case.spans[current].append((number, _strings(line, origin, number)))
             continue
         word, _, rest = line.partition(" ")
@@ -138,27 +138,27 @@ def parse(text, origin="<cases>"):
         current = None
         if word == "case":
             if not rest or any(c.isspace() for c in rest):
-                raise FormatError(origin, number, "a case needs a one-word name")
+                raise FormatError(origin, number, "un caso necesita un nombre de una sola palabra")
             if not valid_name(rest):
-                raise FormatError(origin, number, f"case name {rest!r}: lowercase letters a-z "
-                                  "and digits, joined by single hyphens")
+                raise FormatError(origin, number, f"el nombre de caso {rest!r} no vale: letras "
+                                  "minúsculas sin tildes ni ñ y cifras, unidas por guiones sueltos")
             case = Case(name=rest, line=number)
             cases.append(case)
         elif case is None:
-            raise FormatError(origin, number, "a field before the first case")
+            raise FormatError(origin, number, "un campo antes del primer caso")
         elif word not in FIELDS:
-            raise FormatError(origin, number, f"unknown field {word!r}")
+            raise FormatError(origin, number, f"campo desconocido {word!r}")
         elif word in case.spans:
-            raise FormatError(origin, number, f"{word} given twice in case {case.name}")
+            raise FormatError(origin, number, f"{word} repetido en el caso {case.name}")
         elif word == "status":
             try:
                 case.status = int(rest)
             except ValueError:
-                raise FormatError(origin, number, f"status must be a number, not {rest!r}") from None
+                raise FormatError(origin, number, f"status es un número, no {rest!r}") from None
             case.spans[word] = number
         elif word == "kind":
             if rest not in KINDS:
-                raise FormatError(origin, number, f"kind must be one of {', '.join(KINDS)}")
+                raise FormatError(origin, number, f"kind es {' o '.join(KINDS)}")
             case.kind = rest
             case.spans[word] = number
         else:
@@ -167,10 +167,10 @@ def parse(text, origin="<cases>"):
     seen = {}
     for case in cases:
         if case.name in seen:
-            raise FormatError(origin, case.line, f"case {case.name} repeats line {seen[case.name]}")
+            raise FormatError(origin, case.line, f"el caso {case.name} ya está en la línea {seen[case.name]}")
         seen[case.name] = case.line
         if "out" not in case.spans:
-            raise FormatError(origin, case.line, f"case {case.name} has no out")
+            raise FormatError(origin, case.line, f"el caso {case.name} no tiene out")
         pieces = {f: [s for _, strings in case.spans.get(f, []) for s in strings]
                   for f in ("args", "in", "out")}
         case.args = pieces["args"]
@@ -184,7 +184,7 @@ def _read(path):
         with open(path, encoding="utf-8", newline="") as f:
             return f.read()
     except UnicodeDecodeError as e:
-        raise FormatError(path, 0, f"not UTF-8 text ({e.reason} at byte {e.start})") from None
+        raise FormatError(path, 0, f"no es texto UTF-8 (byte {e.start} no válido)") from None
 
 
 def load(path):
@@ -312,7 +312,7 @@ def update(text, changes, origin="<cases>"):
     for case, output, status in changes:
         spans = case.spans.get("out")
         if spans is None:
-            raise FormatError(origin, case.line, f"case {case.name} has no out")
+            raise FormatError(origin, case.line, f"el caso {case.name} no tiene out")
         out_last = spans[-1][0]
         if output is not None and output != case.output:
             edits.append((spans[0][0], out_last, _out_field(source, spans, output), 0))

@@ -43,28 +43,28 @@ class Parse(unittest.TestCase):
 
     def test_errors_name_the_line(self):
         table = [
-            ('case a\nout "\\x4"\n', 2, "two hex digits"),
-            ('case a\nout "\\xzz"\n', 2, "two hex digits"),
-            ('case a\nout "\\q"\n', 2, "unknown escape"),
-            ('case a\nout "abc\n', 2, "unterminated"),
-            ('case a\nout abc\n', 2, "quoted string"),
-            ('case a\nout ""\nstatus one\n', 3, "status must be a number"),
-            ('case a\nout ""\nkind other\n', 3, "kind must be"),
-            ('case a\nout ""\nexit 1\n', 3, "unknown field"),
-            ('case a\nout ""\nout ""\n', 3, "given twice"),
-            ('# x\n  "a"\n', 2, "outside a field"),
-            ('case a\nstatus 1\n  "a"\n', 3, "outside a field"),
-            ('out ""\n', 1, "before the first case"),
-            ('case a\nin "x"\n', 1, "has no out"),
-            ('case\nout ""\n', 1, "one-word name"),
+            ('case a\nout "\\x4"\n', 2, "dos cifras hexadecimales"),
+            ('case a\nout "\\xzz"\n', 2, "dos cifras hexadecimales"),
+            ('case a\nout "\\q"\n', 2, "no es un carácter escapado"),
+            ('case a\nout "abc\n', 2, "falta la comilla que cierra"),
+            ('case a\nout abc\n', 2, "texto entre comillas"),
+            ('case a\nout ""\nstatus one\n', 3, "status es un número"),
+            ('case a\nout ""\nkind other\n', 3, "kind es ejercicio o extra"),
+            ('case a\nout ""\nexit 1\n', 3, "campo desconocido"),
+            ('case a\nout ""\nout ""\n', 3, "repetido en el caso a"),
+            ('# x\n  "a"\n', 2, "fuera de un campo"),
+            ('case a\nstatus 1\n  "a"\n', 3, "fuera de un campo"),
+            ('out ""\n', 1, "antes del primer caso"),
+            ('case a\nin "x"\n', 1, "no tiene out"),
+            ('case\nout ""\n', 1, "una sola palabra"),
             # A name any keyboard types: no capitals, accents, ñ, underscores or loose hyphens.
-            ('case Siete\nout ""\n', 1, "case name 'Siete'"),
-            ('case a\nout ""\ncase año\nout ""\n', 3, "case name 'año'"),
-            ('case dos_lineas\nout ""\n', 1, "case name"),
-            ('case -1\nout ""\n', 1, "case name"),
-            ('case fin-\nout ""\n', 1, "case name"),
-            ('case fin--de\nout ""\n', 1, "case name"),
-            ('case a\nout ""\n\ncase a\nout ""\n', 4, "repeats line 1"),
+            ('case Siete\nout ""\n', 1, "el nombre de caso 'Siete' no vale"),
+            ('case a\nout ""\ncase año\nout ""\n', 3, "el nombre de caso 'año' no vale"),
+            ('case dos_lineas\nout ""\n', 1, "el nombre de caso"),
+            ('case -1\nout ""\n', 1, "el nombre de caso"),
+            ('case fin-\nout ""\n', 1, "el nombre de caso"),
+            ('case fin--de\nout ""\n', 1, "el nombre de caso"),
+            ('case a\nout ""\n\ncase a\nout ""\n', 4, "ya está en la línea 1"),
         ]
         for text, line, message in table:
             with self.subTest(text=text):
@@ -79,7 +79,7 @@ class Parse(unittest.TestCase):
             path = os.path.join(folder, "bad.cases")
             with open(path, "wb") as f:
                 f.write(b'case a\nout "\xff"\n')
-            with self.assertRaisesRegex(cases.FormatError, "bad.cases: not UTF-8"):
+            with self.assertRaisesRegex(cases.FormatError, "bad.cases: no es texto UTF-8"):
                 cases.load(path)
 
 
@@ -247,7 +247,7 @@ class Accept(unittest.TestCase):
             f.write('case a\nout "\\x1"\n')
         r = self.run_cases("--accept")
         self.assertEqual(r.returncode, 2)
-        self.assertIn(f"error: {self.files['good']}:2: \\x needs two hex digits", r.stdout)
+        self.assertIn(f"error: {self.files['good']}:2: \\x va seguido de dos cifras hexadecimales", r.stdout)
         self.assertNotIn("Traceback", r.stdout + r.stderr)
         self.assertEqual(self.contents(self.files["bad"]), BAD.replace("old", "new"))
 
