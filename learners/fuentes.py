@@ -329,8 +329,9 @@ def _citado(d):
     return cases.escape(m.group(1).encode(), names={}) if m else None
 
 
-def _trozo(d, compilacion, k):
-    """The source text of location k of a diagnostic, from its start to its caret."""
+def _trozo(d, compilacion, k, hasta_el_final=False):
+    """The source text of location k of a diagnostic, from its start to its caret (or to
+    the end of its line)."""
     ubicaciones = d.get("locations") or []
     if k >= len(ubicaciones):
         return None
@@ -339,7 +340,8 @@ def _trozo(d, compilacion, k):
     linea = compilacion._linea(caret.get("line"))
     if linea is None or caret.get("line") != inicio.get("line"):
         return None
-    return linea[int(inicio.get("byte-column", 1)) - 1:int(caret.get("byte-column", 1))].decode("utf-8", "replace")
+    fin = None if hasta_el_final else int(caret.get("byte-column", 1))
+    return linea[int(inicio.get("byte-column", 1)) - 1:fin].decode("utf-8", "replace")
 
 
 def _formato(d, compilacion):
@@ -352,6 +354,8 @@ def _formato(d, compilacion):
     if esperado.endswith("*") and "*" not in real and "[" not in real:
         return (f"«{directiva}» necesita la dirección de la variable y recibe su valor ({real}): "
                 "¿falta «&» en scanf?")
+    if "(*)[" in real:
+        return f"«{directiva}» recibe «&» ante un vector, cuyo nombre ya es su dirección: ¿sobra «&»?"
     if real.endswith("*") and not esperado.endswith("*") and "*" not in esperado:
         return f"«{directiva}» necesita un valor ({esperado}) y recibe una dirección: ¿sobra «&» en printf?"
     return f"«{directiva}» es para {esperado} y su argumento es {real}: ¿es ese el formato de su tipo?"
@@ -364,8 +368,10 @@ def _sin_valor(d, compilacion):
 
 
 def _asignacion(d, compilacion):
-    trozo = _trozo(d, compilacion, 0)
-    if trozo is None or not trozo.endswith("=") or trozo.endswith(("==", "<=", ">=", "!=")):
+    """-Wparentheses warns of several things; only an assignment used as a condition
+    (its caret on the variable assigned) is told."""
+    resto = _trozo(d, compilacion, 0, hasta_el_final=True)
+    if resto is None or not re.match(r"[\w.\[\]]+\s*=(?!=)", resto):
         return None
     return "un «=» (asignar) en una condición: ¿querías «==» (comparar)?"
 

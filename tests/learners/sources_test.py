@@ -240,6 +240,37 @@ class Prepare(Scratch):
         self.assertEqual(len(preparadas[3].avisos), 2)
 
 
+    # (a line in main, the hint it gets after «FILE:LINE: »; None: it gets none)
+    PISTAS = [
+        ('int n = 0; scanf("%d", n); printf("%d", n);', "«%d» necesita la dirección de la variable y recibe "
+                                                     "su valor (int): ¿falta «&» en scanf?"),
+        ('char t[9]; scanf("%8s", &t); puts(t);', "«%8s» recibe «&» ante un vector, cuyo nombre ya es su "
+                                                  "dirección: ¿sobra «&»?"),
+        ('int n = 1; printf("%d", &n);', "«%d» necesita un valor (int) y recibe una dirección: ¿sobra «&» en printf?"),
+        ('float x = 1; printf("%d", x);', "«%d» es para int y su argumento es double: ¿es ese el formato de su tipo?"),
+        ('int n; printf("%d", n);', "«n» se usa antes de tener un valor"),
+        ('int n = getchar(); if (n = 3) puts("3");', "un «=» (asignar) en una condición: ¿querías «==» (comparar)?"),
+        ('int n = getchar(); switch (n) { case 1: puts("1"); case 2: puts("2"); }',
+         "un «case» sigue en el siguiente: ¿falta un «break»?"),
+        # Warnings that explain nothing of a dialogue give no hint.
+        ("int sin_usar;", None),
+        ('int n = getchar(); if ((n = 3)) puts("3");', None),
+        ('int a = getchar(), b = getchar(); if (a || b && a) puts("3");', None),
+    ]
+
+    def test_each_telling_warning_gets_its_hint(self):
+        sys.path.insert(0, os.path.join(tools_test.OPCIONES.source, "learners"))
+        import fuentes
+        nombres = [self.escribir(f"pista{k}.c", f"#include <stdio.h>\n\nint main(void) {{\n    {linea}\n}}\n")
+                   for k, (linea, _) in enumerate(self.PISTAS)]
+        with fuentes.carpeta() as carpeta:
+            preparadas = fuentes.preparar(nombres, carpeta)
+        for (linea, pista), p in zip(self.PISTAS, preparadas):
+            with self.subTest(linea):
+                self.assertTrue(p.compila, p.errores)
+                self.assertEqual(p.avisos, [f"{p.nombre}:4: {pista}"] if pista else [])
+
+
 class NoCompiler(Scratch):
     def test_the_package_to_install_is_named(self):
         # A PATH with what the tool needs and no compiler.
