@@ -11,7 +11,6 @@ import os
 import sys
 import tempfile
 
-import cases
 import ejecutable
 import moodle
 import raiz
@@ -38,31 +37,12 @@ def _aviso(texto):
     print(f"ejercicios exportar: aviso: {texto}", file=sys.stderr)
 
 
-def _casos_de_fichero(fichero):
-    try:
-        return cases.load(fichero)
-    except OSError as e:
-        raise raiz.ErrorDeUso(f"no puedo leer {ejecutable.visible(fichero)}: {e.strerror}") from None
-    except cases.FormatError as e:
-        raise raiz.ErrorDeUso(f"el fichero de casos no es válido: {e}") from None
-
-
 def _ejercicio(nombre, fichero):
-    if nombre is None:
-        base = os.path.basename(fichero)
-        return Ejercicio(base[:-len(".cases")] if base.endswith(".cases") else base, None,
-                         _casos_de_fichero(fichero))
-    p = raiz.programa(nombre)
-    casos = raiz.casos(p)
-    if fichero is not None:
-        propios = {c.name for c in casos}
-        suyos = _casos_de_fichero(fichero)
-        for c in suyos:
-            if c.name in propios:
-                raise raiz.ErrorDeUso(f"{ejecutable.visible(fichero)} tiene un caso «{c.name}», "
-                                      f"y {p.nombre} ya tiene uno con ese nombre")
-        casos = casos + suyos
-    return Ejercicio(p.nombre, p, casos)
+    """The exercise named (and a teacher's cases file), as the other tools read it."""
+    p, sobra = raiz.ejercicio([nombre] if nombre is not None else [], fichero)
+    if sobra:
+        raiz.programa(nombre)  # not one of the collection's: it says so, and which are like it
+    return Ejercicio(p.nombre, p if p.referencia else None, raiz.casos(p))
 
 
 def _elegidos(ejercicio, todo):

@@ -462,7 +462,7 @@ class Errors(unittest.TestCase):
                 (["vpl", "--todos", carpeta, "--salida", existente], "no va con --salida"),
                 (["vpl", "quadratic", "--salida", os.path.join(carpeta, "no", "hay")], "no puedo escribir"),
                 (["vpl", "quadratic", "--salida", os.path.join(fichero, "dentro")], "no puedo escribir"),
-                (["vpl", "--casos", os.path.join(carpeta, "no-hay.cases")], "no puedo leer"),
+                (["vpl", "--casos", os.path.join(carpeta, "no-hay.cases")], "no encuentro el fichero de casos"),
                 (["vpl", "quadratic", "sobra"], "sobra «sobra»"),
             ]
             for args, mensaje in TABLA:
