@@ -151,9 +151,14 @@ def ejemplo(p, caso, estilo):
         d = Dialogo([(True, t) for t in cases.lines(caso.input)] + [(False, caso.output)],
                     estado=caso.status)
     vista = pantalla(d.piezas, estilo, d.completo)
+    pie = ""
     if not vista.endswith("\n"):
+        # What follows starts on a line of its own, and the missing newline is told.
         vista += "\n"
-    pie = f"(termina con el estado {d.estado})\n" if d.estado else ""
+        if d.completo:
+            pie += "(sin salto de línea al final)\n"
+    if d.estado:
+        pie += f"(termina con el estado {d.estado})\n"
     if estilo == "html":
         orden = html.escape(orden, quote=False)
     return f"── {caso.name} ({caso.kind or 'ejercicio'}) ──\n{orden}\n{vista}{pie}"

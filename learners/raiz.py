@@ -85,9 +85,10 @@ def _enumerar(nombres):
 
 def caso_de_ejemplo(casos):
     """The case to show first: an ejercicio one, and one that gets past the first answer
-    or two (a menu's exit alone shows little) when there is one."""
+    or two (a menu's exit alone shows little; for a program of arguments, the first with
+    two) when there is one."""
     ejercicio = [c for c in casos if c.kind != "extra"] or casos
-    return next((c for c in ejercicio if c.input.count(b"\n") >= 3), ejercicio[0])
+    return next((c for c in ejercicio if c.input.count(b"\n") >= 3 or len(c.args) >= 2), ejercicio[0])
 
 
 def ejercicio(operandos, propios=None, base=None):
