@@ -125,15 +125,6 @@ def _no_compila(pedido, entrega):
     print(f"{pedido.programa.nombre}: {nombre} no compila.")
 
 
-def _no_se_comprueba(pedido, entrega):
-    if pedido.json:
-        print(json.dumps({"program": pedido.programa.nombre, "executable": visible(entrega.nombre),
-                          "passed": False, "error": entrega.error,
-                          "isolation": ejecucion.aislamiento().json()}, ensure_ascii=False))
-    else:
-        print(f"{visible(entrega.nombre)}: {entrega.error}")
-
-
 def _reducidos(pedido, entrega, malos):
     """A failing random dialogue is shown made short; the first few are enough. Shrinking
     stops after a while: a program that hangs makes each try wait."""
