@@ -112,7 +112,8 @@ int main(int argc, char* argv[]) {
     // have meant, one per line.
     if (primero == "--parecidos" && argc == 3) {
         std::string lista;
-        for (const std::string_view nombre : nombresParecidos(argv[2])) lista.append(nombre).append("\n");
+        for (const std::string_view nombre : nombresParecidos(argv[2]))
+            lista.append(nombre).append("\n");
         return mostrar(lista);
     }
     if (primero.starts_with('-'))
