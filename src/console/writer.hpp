@@ -72,6 +72,38 @@ inline constexpr char paresDeCifras[] =
     return p + 2;
 }
 
+// A quotient by a constant as one multiplication and a shift: v / divisor is
+// (v * multiplicador) >> desplazamiento for every v up to hasta. Compilers do the same
+// for a division by a constant, but not everywhere: in a block GCC takes for cold it
+// emits a hardware divide, tens of cycles on many processors, and it took the 7- to
+// 9-digit paths of a counting loop for cold. Written out, the writer's speed depends on
+// no such guess.
+struct Reciproco {
+    std::uint64_t multiplicador;
+    int desplazamiento;
+};
+
+// The smallest shift s whose m = ceil(2^s / divisor) is exact up to hasta: with
+// e = m * divisor - 2^s, v * m / 2^s exceeds v / divisor by v * e / (divisor * 2^s),
+// which stays below 1 / divisor, and so never reaches the next whole number, while
+// v * e < 2^s. And v * m must fit in 64 bits.
+consteval Reciproco reciprocoExacto(std::uint64_t divisor, std::uint64_t hasta) {
+    for (int s = 0; s < 64; ++s) {
+        const Natural128 potencia = Natural128{1} << s;
+        const Natural128 m = (potencia + divisor - 1) / divisor;
+        const Natural128 e = m * divisor - potencia;
+        if (Natural128{hasta} * e < potencia && Natural128{hasta} * m <= UINT64_MAX)
+            return {static_cast<std::uint64_t>(m), s};
+    }
+    throw "no multiplier fits 64 bits";  // reached while compiling: a build error
+}
+
+template <std::uint64_t divisor, std::uint64_t hasta>
+[[gnu::always_inline]] inline std::uint32_t cociente(std::uint32_t v) {
+    constexpr Reciproco r = reciprocoExacto(divisor, hasta);
+    return static_cast<std::uint32_t>((std::uint64_t{v} * r.multiplicador) >> r.desplazamiento);
+}
+
 // One to four digits, no leading zero.
 [[gnu::always_inline]] inline char* ponerHastaCuatro(char* p, std::uint32_t v) {
     if (v < 100) {
@@ -81,26 +113,32 @@ inline constexpr char paresDeCifras[] =
         }
         return ponerPar(p, v);
     }
-    const std::uint32_t alto = v / 100;
+    const std::uint32_t alto = cociente<100, 9999>(v);
     p = alto < 10 ? (*p = static_cast<char>('0' + alto), p + 1) : ponerPar(p, alto);
-    return ponerPar(p, v % 100);
+    return ponerPar(p, v - alto * 100);
 }
 
 // Exactly four digits, leading zeros included.
 [[gnu::always_inline]] inline char* ponerCuatro(char* p, std::uint32_t v) {
-    return ponerPar(ponerPar(p, v / 100), v % 100);
+    const std::uint32_t alto = cociente<100, 9999>(v);
+    return ponerPar(ponerPar(p, alto), v - alto * 100);
 }
 
 // Exactly eight digits, leading zeros included.
 [[gnu::always_inline]] inline char* ponerOcho(char* p, std::uint32_t v) {
-    return ponerCuatro(ponerCuatro(p, v / 10000), v % 10000);
+    const std::uint32_t alto = cociente<10000, 99999999>(v);
+    return ponerCuatro(ponerCuatro(p, alto), v - alto * 10000);
 }
 
 // A 32-bit value's digits, written forward with no need to count them first.
 [[gnu::always_inline]] inline char* ponerCifras32(char* p, std::uint32_t v) {
     if (v < 10000) return ponerHastaCuatro(p, v);
-    if (v < 100000000) return ponerCuatro(ponerHastaCuatro(p, v / 10000), v % 10000);
-    return ponerOcho(ponerHastaCuatro(p, v / 100000000), v % 100000000);
+    if (v < 100000000) {
+        const std::uint32_t alto = cociente<10000, 99999999>(v);
+        return ponerCuatro(ponerHastaCuatro(p, alto), v - alto * 10000);
+    }
+    const std::uint32_t alto = cociente<100000000, UINT32_MAX>(v);
+    return ponerOcho(ponerHastaCuatro(p, alto), v - alto * 100000000);
 }
 
 [[gnu::always_inline]] inline char* ponerCifras64(char* p, std::uint64_t v) {

@@ -505,6 +505,20 @@ TEST(Escribir, IntegersAsPrintfWritesThem) {
         }
     }
     for (long long v : anchos) EXPECT_EQ(formatear("%d", v), conPrintf("%lld", v));
+    // A seeded sample of every size, for the digit writer's quotients between the powers.
+    std::mt19937_64 azar(20240601);
+    std::vector<long long> muestra(100000);
+    for (auto& v : muestra) v = static_cast<long long>(azar() >> (azar() % 64));
+    std::string esperado;
+    for (long long v : muestra) {
+        esperado += conPrintf("%lld ", v);
+        esperado += conPrintf("%d\n", static_cast<int>(static_cast<std::uint32_t>(v)));
+    }
+    const auto escrito = conEntrada("", [&] {
+        for (long long v : muestra)
+            escribir("%d %d\n", v, static_cast<int>(static_cast<std::uint32_t>(v)));
+    });
+    EXPECT_TRUE(escrito.salida == esperado);
 }
 
 TEST(Escribir, RealsAsPrintfWritesThem) {
