@@ -3,7 +3,6 @@
 #include "numbers/divisores.hpp"
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -43,35 +42,62 @@ TEST(Divisores, AgreeWithEveryCandidateUpTo200000) {
     }
 }
 
-// The plain loop over every candidate from 1 to numero. The counter is unsigned so that
-// it can pass 2147483647 when numero is that value.
-Divisores probandoCadaCandidato(std::int32_t numero) {
-    Divisores d;
-    const auto n = static_cast<std::uint32_t>(numero);
-    for (std::uint32_t i = 1; i <= n; ++i) {
-        if (n % i == 0) {
-            ++d.cuantos;
-            d.suma += i;
+// A prime power of a factorization.
+struct Potencia {
+    std::int64_t primo;
+    int exponente;
+};
+
+bool esPrimoProbando(std::int64_t p) {
+    if (p < 2) return false;
+    for (std::int64_t d = 2; d * d <= p; ++d) {
+        if (p % d == 0) return false;
+    }
+    return true;
+}
+
+// What the factorization says: (a + 1) divisors for each p^a, and a divisor sum that is
+// the product of each 1 + p + ... + p^a.
+Divisores porFactores(const std::vector<Potencia>& factores) {
+    Divisores d{1, 1};
+    for (const auto& [primo, exponente] : factores) {
+        std::int64_t terminos = 1;
+        std::int64_t potencia = 1;
+        for (int k = 0; k < exponente; ++k) {
+            potencia *= primo;
+            terminos += potencia;
         }
+        d.cuantos *= exponente + 1;
+        d.suma *= terminos;
     }
     return d;
 }
 
 // At the top of the 32-bit range, where the square of the candidate after the root
-// leaves 32 bits and the sums pass them. Each costs two billion divisions, so only these.
-class DivisoresNearTheTop : public testing::TestWithParam<std::int32_t> {};
-
-TEST_P(DivisoresNearTheTop, AgreeWithEveryCandidate) {
-    compararCon(GetParam(), probandoCadaCandidato(GetParam()));
+// leaves 32 bits and the sums pass them, against sums from known factorizations (each
+// checked: its primes are primes and its product is the number).
+TEST(Divisores, AgreeWithTheFactorizationsNearTheTop) {
+    const struct {
+        std::int32_t n;
+        std::vector<Potencia> factores;
+    } casos[] = {
+        {2147483647, {{2147483647, 1}}},  // the largest value, a prime
+        {2147483629, {{2147483629, 1}}},  // the prime below it
+        {2147483646, {{2, 1}, {3, 2}, {7, 1}, {11, 1}, {31, 1}, {151, 1}, {331, 1}}},
+        {2147483645, {{5, 1}, {19, 1}, {22605091, 1}}},    // a large prime partner
+        {2147395600, {{2, 4}, {5, 2}, {7, 2}, {331, 2}}},  // 46340^2, its root counted once
+        {2147302777, {{46327, 1}, {46351, 1}}},            // two primes around the root
+        {2095133040, {{2, 4}, {3, 4}, {5, 1}, {7, 1}, {11, 1}, {13, 1}, {17, 1}, {19, 1}}},
+    };
+    for (const auto& caso : casos) {
+        std::int64_t producto = 1;
+        for (const auto& [primo, exponente] : caso.factores) {
+            ASSERT_TRUE(esPrimoProbando(primo)) << primo;
+            for (int k = 0; k < exponente; ++k) producto *= primo;
+        }
+        ASSERT_EQ(producto, caso.n);
+        compararCon(caso.n, porFactores(caso.factores));
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Sample, DivisoresNearTheTop,
-    testing::Values(2147483647,   // the largest value, a prime
-                    2147483646,   // 2 * 3^2 * 7 * 11 * 31 * 151 * 331: 192 divisors
-                    2147395600),  // 46340^2, the largest square: its root counted once
-    [](const testing::TestParamInfo<std::int32_t>& caso) {
-        return "n_" + std::to_string(caso.param);
-    });
 
 }  // namespace
