@@ -63,6 +63,10 @@ TEST(ConvertirOperando, TakesTheLeadingNumberAndRefusesOneBeyondThirtyTwoBits) {
         {"-2147483649", std::nullopt},
         {"99999999999999999999999999x", std::nullopt},
         {"  -4294967296", std::nullopt},
+        // 2^64 + 1 and -(2^64 + 7): a magnitude that kept growing past the range would
+        // wrap round 64 bits to 1 and -7
+        {"18446744073709551617", std::nullopt},
+        {"-18446744073709551623", std::nullopt},
     };
     for (const auto& caso : casos) {
         EXPECT_EQ(cmdline::convertirOperando(caso.texto), caso.esperado)

@@ -182,6 +182,40 @@ TEST(FinDeEntrada, ANumberCutShortIsReadAndTheNextReadEnds) {
     EXPECT_EQ(r.salida, "got 12");
 }
 
+// A terminal's end of input is not for ever: after a Ctrl-D the next read waits for more
+// typing. So once the system has said the input ended, the console asks no more. Typed:
+// "4 5", Ctrl-D (the line goes as it is), Ctrl-D (the end), and then "0", which a
+// console that read again would take, ending totalizer's sum with "La suma es: 9".
+TEST(FinDeEntrada, AtATerminalTheSecondCtrlDEndsTotalizer) {
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const int teclado = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+    ASSERT_GE(teclado, 0);
+    ASSERT_EQ(write(terminal,
+                    "4 5\x04\x04"
+                    "0\n",
+                    7),
+              7);
+    std::vector<int> leidos;
+    const auto r = prueba::leyendoDe(teclado, [&] {
+        Entero128 suma = 0;
+        std::int32_t numero = 0;
+        do {
+            numero = leerEntero();
+            leidos.push_back(numero);
+            suma += numero;
+        } while (numero != 0);
+        escribir("La suma es: %d", suma);
+    });
+    close(teclado);
+    close(terminal);
+    EXPECT_EQ(leidos, (std::vector<int>{4, 5}));
+    EXPECT_EQ(r.fin, 0);
+    EXPECT_EQ(r.salida, "");
+}
+
 TEST(FinDeEntrada, AfterTextThatIsNotANumberTheRetryIsTheLastOutput) {
     const auto r = conEntrada("abc", [] { leerEntero(); });
     EXPECT_EQ(r.fin, 0);
