@@ -5,7 +5,6 @@ progress line on a terminal. The summary is a table, one row per submission, whi
 `--csv` also writes as a grade sheet; with `--json`, one line per submission."""
 
 from dataclasses import dataclass, field
-import contextlib
 import csv
 import json
 import os
@@ -128,7 +127,7 @@ def comprobar_clase(pedido, pruebas):
     ficheros = [_fichero(d) for d in dadas]
     fuente = any(fuentes.lenguaje(f) for f in ficheros)
     # The sources' builds live in a folder of their own until the class is checked.
-    with fuentes.carpeta() if fuente else contextlib.nullcontext() as carpeta:
+    with fuentes.carpeta(fuente) as carpeta:
         avance = _Avance([], 0)
         if avance.activo and fuente:
             avance.escribir(0, "Compilando los programas fuente…")
@@ -260,11 +259,13 @@ def _json(pedido, fila):
         linea = {"program": p.nombre, "executable": fila.nombre, "passed": False, "error": pr.error}
     else:
         linea = informes._json(p, fila.nombre, fila.veredictos, pedido.semilla if pedido.aleatorio else None)
-    linea["source"] = pr.fuente
-    if pr.fuente:
-        linea["compiles"] = pr.compila
+    if pr.fuente and pr.compila is not None:
+        # As for one source alone.
+        linea["compiled"] = pr.compila
         if pr.compila is False:
             linea["passed"] = False
-            linea["errors"] = list(pr.errores)
+            linea["compiler_errors"] = list(pr.errores)
+        elif pr.avisos:
+            linea["compiler_warnings"] = list(pr.avisos)
     linea.setdefault("isolation", ejecucion.aislamiento().json())
     return linea

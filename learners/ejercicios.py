@@ -4,7 +4,6 @@
     python3 ROOT/share/ejercicios/learners/ejercicios.py SUBCOMMAND ARGS...
 with EJERCICIOS_RAIZ=ROOT. Everything a user reads here is Spanish."""
 
-import contextlib
 import errno
 import os
 import signal
@@ -184,7 +183,7 @@ def grabar_orden(args):
         fichero = operandos[1] if len(operandos) > 1 else f"{p.nombre}.cases"
     argumentos = [os.fsencode(a) for a in leida.argumentos or []]
     fuente = con is not None and fuentes.lenguaje(con) is not None
-    with fuentes.carpeta() if fuente else contextlib.nullcontext() as carpeta:
+    with fuentes.carpeta(fuente) as carpeta:
         if con is not None:
             p = raiz.Programa(raiz.nombre_de_casos(fichero), "", "", _preparado(con, carpeta), None)
         return grabar.grabar(p, fichero, argumentos, leida.opciones.get("nombre"),

@@ -97,8 +97,9 @@ class Class(unittest.TestCase):
         lineas = [json.loads(l) for l in salida.splitlines()]
         self.assertEqual([l["executable"] for l in lineas], self.nombres)
         por_nombre = {l["executable"]: l for l in lineas}
-        self.assertTrue(por_nombre["dani.c"]["passed"] and por_nombre["dani.c"]["compiles"])
-        self.assertIs(por_nombre["eva.c"]["compiles"], False)
+        self.assertTrue(por_nombre["dani.c"]["passed"] and por_nombre["dani.c"]["compiled"])
+        self.assertIs(por_nombre["eva.c"]["compiled"], False)
+        self.assertTrue(por_nombre["eva.c"]["compiler_errors"])
         self.assertIn("error", por_nombre["fran.txt"])
         self.assertFalse(por_nombre["bruno"]["passed"])
 
