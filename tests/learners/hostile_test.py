@@ -238,7 +238,10 @@ class Hostile(unittest.TestCase):
                 checker = subprocess.Popen([OPCIONES.launcher, "comprobar", "--tiempo", "20", PROGRAMA, espera],
                                            env=dict(os.environ, HOME=e.casa, TMPDIR=e.tmp),
                                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-                while len(vivos()) < 2:
+                # Every run started (two waiting shells each) before the signal: one still
+                # between its fork and the sandbox's start cannot be told to die with the
+                # checker yet.
+                while len(vivos()) < 2 * sum(c.kind == "ejercicio" for c in _casos()):
                     self.assertIsNone(checker.poll())
                     time.sleep(0.05)
                 os.kill(checker.pid, senal)
