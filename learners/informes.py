@@ -155,8 +155,10 @@ def _informar(pedido, entrega, veredictos):
         return
     extra = 0 if pedido.todo else sum(c.kind == "extra" for c in raiz.casos(p))
     if not malos and extra:
-        resumen += (f" Con --todo se comprueban {extra} casos más: entrada no válida, fin de "
-                    "la entrada, textos largos y resultados de más de 32 bits.")
+        cuales = (": entrada no válida, fin de la entrada, textos largos y resultados de más de 32 bits"
+                  if p.referencia and not p.propios else " (los de tipo extra)")
+        resumen += (f" Con --todo se {'comprueba' if extra == 1 else 'comprueban'} {extra} "
+                    f"caso{'s' if extra != 1 else ''} más{cuales}.")
     reducidos = _reducidos(pedido, entrega, malos)
     mostrados = 0
     if malos:
