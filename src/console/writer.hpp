@@ -87,7 +87,7 @@ struct Reciproco {
 // e = m * divisor - 2^s, v * m / 2^s exceeds v / divisor by v * e / (divisor * 2^s),
 // which stays below 1 / divisor, and so never reaches the next whole number, while
 // v * e < 2^s. And v * m must fit in 64 bits.
-consteval Reciproco reciprocoExacto(std::uint64_t divisor, std::uint64_t hasta) {
+constexpr Reciproco reciprocoExacto(std::uint64_t divisor, std::uint64_t hasta) {
     for (int s = 0; s < 64; ++s) {
         const Natural128 potencia = Natural128{1} << s;
         const Natural128 m = (potencia + divisor - 1) / divisor;
