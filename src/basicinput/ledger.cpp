@@ -26,7 +26,7 @@ int main() {
         escribir("\n[+] Introduce el cargo o imposición: ");
         const std::int64_t importe = leerNumeroDecimal(
             [saldo](const Decimal& decimal) { return convertirImporte(decimal, saldo); });
-        actualizarsaldo(saldo, importe);
+        actualizarSaldo(saldo, importe);
         mostrarSaldo(saldo);
         escribir("\n[+] Quiere realizar otra operación? (s/n): ");
         leerByte();  // normally the newline after the amount

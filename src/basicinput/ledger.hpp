@@ -45,7 +45,7 @@ inline std::optional<std::int64_t> convertirImporte(const consola::Decimal& deci
 }
 
 // The amount is one that convertirImporte accepted for this balance.
-inline void actualizarsaldo(std::int64_t& saldo, std::int64_t importe) { saldo += importe; }
+inline void actualizarSaldo(std::int64_t& saldo, std::int64_t importe) { saldo += importe; }
 
 // Cents written as "%.2f" writes their value in units: 0.00, -0.50, 1000000.01.
 inline void escribirCentimos(std::int64_t centimos) {

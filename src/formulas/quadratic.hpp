@@ -1,4 +1,4 @@
-// The arithmetic of quadratic: a square root by Newton's iteration in single precision,
+// The arithmetic of quadratic: a square root by Heron's iteration in single precision,
 // the discriminant and the two roots of A·x² + B·x + C = 0.
 #pragma once
 
@@ -9,7 +9,7 @@
 // From 2^10 upward single precision is too coarse for that tolerance on some arguments:
 // there the estimate settles on a value that the update gives back unchanged, and the
 // iteration stops on it. Every non-negative float ends one way or the other.
-inline float squareRoot(float n) {
+inline float raizCuadrada(float n) {
     if (n < 0.0f) return std::numeric_limits<float>::quiet_NaN();
     const float tolerancia = 0.0001f;
     float estimacion = n / 2.0f;
@@ -33,7 +33,7 @@ inline void calcularRaices(float A, float B, float C, float& raiz1, float& raiz2
         raiz2 = 0.0f;
         return;
     }
-    const float raizDiscriminante = squareRoot(discriminante);
+    const float raizDiscriminante = raizCuadrada(discriminante);
     raiz1 = (raizDiscriminante - B) / (A + A);
     raiz2 = (-B - raizDiscriminante) / (A + A);
 }

@@ -11,13 +11,13 @@ namespace {
 constexpr int lado = 3;
 constexpr int marcaJugador1 = 1;
 constexpr int marcaJugador2 = 5;
-constexpr int sumaGanadora1 = 3 * marcaJugador1;
-constexpr int sumaGanadora2 = 3 * marcaJugador2;
+constexpr int sumaGanadora1 = lado * marcaJugador1;  // a whole line of one mark
+constexpr int sumaGanadora2 = lado * marcaJugador2;
 
 using Tablero = int[lado][lado];
 
 // The eight lines of three cells, in the order they are tested: rows, columns, diagonals.
-constexpr int lineas[8][3][2] = {
+constexpr int lineas[8][lado][2] = {
     {{0, 0}, {0, 1}, {0, 2}}, {{1, 0}, {1, 1}, {1, 2}}, {{2, 0}, {2, 1}, {2, 2}},
     {{0, 0}, {1, 0}, {2, 0}}, {{0, 1}, {1, 1}, {2, 1}}, {{0, 2}, {1, 2}, {2, 2}},
     {{0, 0}, {1, 1}, {2, 2}}, {{0, 2}, {1, 1}, {2, 0}},
@@ -63,14 +63,14 @@ void hacerJugada(Tablero& tablero, int marca) {
     while (!jugadaHecha) {
         escribir("\n Elige una fila: ");
         std::int32_t fila = leerEntero();
-        while (fila < 0 || fila > 2) {
+        while (fila < 0 || fila >= lado) {
             escribir("\nSolo hay filas del 0 al 2.");
             escribir("\nVuelve a intentarlo: ");
             fila = leerEntero();
         }
         escribir(" Elige una columna: ");
         std::int32_t columna = leerEntero();
-        while (columna < 0 || columna > 2) {
+        while (columna < 0 || columna >= lado) {
             escribir("\nVuelve a intentarlo: ");
             columna = leerEntero();
         }

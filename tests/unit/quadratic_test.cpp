@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(SquareRoot, GivesTheValuesOfTheIteration) {
+TEST(RaizCuadrada, GivesTheValuesOfTheIteration) {
     struct Caso {
         float n;
         float raiz;
@@ -21,8 +21,8 @@ TEST(SquareRoot, GivesTheValuesOfTheIteration) {
         {4.0f, 2.0f},               // no update
         {9.0f, 3.0f + 0x1p-16f},    // three updates stop just above 3
     };
-    for (const Caso& caso : casos) EXPECT_EQ(squareRoot(caso.n), caso.raiz) << "n = " << caso.n;
-    const float raizDeDos = squareRoot(2.0f);
+    for (const Caso& caso : casos) EXPECT_EQ(raizCuadrada(caso.n), caso.raiz) << "n = " << caso.n;
+    const float raizDeDos = raizCuadrada(2.0f);
     EXPECT_LE(std::fabs(raizDeDos * raizDeDos - 2.0f), 0.0001f);
     EXPECT_EQ(std::round(raizDeDos * 100.0f), 141.0f);  // prints as 1.41
 }
@@ -50,10 +50,10 @@ float comoReal(std::uint32_t bits) {
 // the iteration's own; elsewhere (only from 2^10 up) it ends on a value the update gives
 // back unchanged, a neighbour of the true root. 1500 is the discriminant of A = 1, B = 40,
 // C = 25.
-TEST(SquareRoot, EndsOnEveryArgumentAndKeepsTheIterationsResult) {
+TEST(RaizCuadrada, EndsOnEveryArgumentAndKeepsTheIterationsResult) {
     int sinTolerancia = 0;
     const auto comprobar = [&](float n) {
-        const float raiz = squareRoot(n);
+        const float raiz = raizCuadrada(n);
         if (const auto esperada = hastaLaTolerancia(n)) {
             ASSERT_EQ(raiz, *esperada) << "n = " << n;
             return;
