@@ -15,9 +15,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Computed from the binaries: nothing for static programs, libc and libstdc++ otherwise.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The learners' tools (ejemplo, comprobar, grabar) are Python 3, standard library only;
-# comprobar runs every checked program inside a bubblewrap sandbox.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, bubblewrap")
+# The learners' tools (ejemplo, comprobar, grabar, exportar) are Python 3, standard
+# library only. comprobar runs every checked program inside a bubblewrap sandbox, and
+# says so when it cannot (then it runs them bare, or not at all with --aislado); the
+# completion needs bash-completion to be loaded: both recommended.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bubblewrap, bash-completion")
 # comprobar compiles a C or C++ source with them (in Spanish with gcc-12-locales), but
 # checks an executable without them: suggested, not recommended, since whoever writes C
 # has a compiler already, and a machine that only runs the programs needs none.
