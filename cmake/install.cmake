@@ -114,12 +114,10 @@ endif()
 install(TARGETS ${PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/ejercicios)
 install(FILES ${CMAKE_BINARY_DIR}/programs.json DESTINATION ${CMAKE_INSTALL_DATADIR}/ejercicios)
 install(FILES ${EJERCICIOS_CASES} DESTINATION ${CMAKE_INSTALL_DATADIR}/ejercicios/cases)
-if(EXISTS ${PROJECT_SOURCE_DIR}/learners)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/learners/
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/ejercicios/learners
-          USE_SOURCE_PERMISSIONS FILES_MATCHING PATTERN "*.py" PATTERN "*.json"
-          PATTERN "__pycache__" EXCLUDE)
-endif()
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/learners/
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/ejercicios/learners
+        USE_SOURCE_PERMISSIONS FILES_MATCHING PATTERN "*.py" PATTERN "*.json"
+        PATTERN "__pycache__" EXCLUDE)
 # The web page, when a build has made it: this tree's, or the web preset's named here.
 set(EJERCICIOS_WEB_DIR ${EJERCICIOS_SHARE}/web CACHE PATH "The built web page to install")
 install(DIRECTORY ${EJERCICIOS_WEB_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/ejercicios/web
