@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 
 #ifndef EJERCICIOS_VERSION
 #error "the build defines EJERCICIOS_VERSION from project()"
@@ -104,46 +105,75 @@ std::string textoLista(std::string_view orden) {
     return s;
 }
 
-std::string textoAyuda(std::string_view orden) {
+namespace {
+
+// The help as it reads; each {marca} is filled in from the launcher's name and the
+// tools' grammar.
+constexpr std::string_view plantillaAyuda = R"(Uso: {orden} {uso}
+{usos}
+Inicia uno de los programas de consola de un curso de introducción a la
+programación con los argumentos dados. El programa lee del teclado y escribe
+en la pantalla como si se hubiera iniciado él solo, y su estado de salida es
+el del programa. Sin argumentos, muestra la lista de programas.
+
+Órdenes para practicar con los programas (necesitan python3):
+{resumenes}{nota}Cada orden explica sus opciones con --help.
+
+Opciones:
+  -h, --help             muestra esta ayuda y termina
+  --version              muestra la versión y termina
+
+Estado de salida: el del programa; 2 si el nombre no es el de ningún programa
+o la orden está mal escrita.
+Más información: man ejercicios
+)";
+
+struct Marca {
+    std::string_view nombre;
+    std::string_view valor;
+};
+
+std::string rellenar(std::string_view plantilla, std::initializer_list<Marca> marcas) {
     std::string s;
-    s.append("Uso: ").append(orden).append(" ").append(usoLanzador).append("\n");
+    for (;;) {
+        const std::size_t abre = plantilla.find('{');
+        s.append(plantilla.substr(0, abre));
+        if (abre == std::string_view::npos) return s;
+        const std::size_t cierra = plantilla.find('}', abre);
+        const std::string_view nombre = plantilla.substr(abre + 1, cierra - abre - 1);
+        for (const Marca& m : marcas)
+            if (m.nombre == nombre) s.append(m.valor);
+        plantilla.remove_prefix(cierra + 1);
+    }
+}
+
+}  // namespace
+
+std::string textoAyuda(std::string_view orden) {
+    std::string lineasDeUso;
     for (const Uso& u : usos)
-        s.append("     ")
+        lineasDeUso.append("     ")
             .append(orden)
             .append(" ")
             .append(u.orden)
             .append(" ")
             .append(u.operandos)
             .append("\n");
-    s.append(
-        "\n"
-        "Inicia uno de los programas de consola de un curso de introducción a la\n"
-        "programación con los argumentos dados. El programa lee del teclado y escribe\n"
-        "en la pantalla como si se hubiera iniciado él solo, y su estado de salida es\n"
-        "el del programa. Sin argumentos, muestra la lista de programas.\n"
-        "\n"
-        "Órdenes para practicar con los programas (necesitan python3):\n");
     std::size_t ancho = 0;
     for (const Uso& u : usos) ancho = std::max(ancho, u.orden.size());
+    std::string resumenes;
     for (const Uso& u : usos)
         if (!u.resumen.empty())
-            s.append("  ")
+            resumenes.append("  ")
                 .append(u.orden)
                 .append(ancho + 3 - u.orden.size(), ' ')
                 .append(u.resumen)
                 .append("\n");
-    s.append(notaOrdenes);
-    s.append(
-        "Cada orden explica sus opciones con --help.\n"
-        "\n"
-        "Opciones:\n"
-        "  -h, --help             muestra esta ayuda y termina\n"
-        "  --version              muestra la versión y termina\n"
-        "\n"
-        "Estado de salida: el del programa; 2 si el nombre no es el de ningún programa\n"
-        "o la orden está mal escrita.\n"
-        "Más información: man ejercicios\n");
-    return s;
+    return rellenar(plantillaAyuda, {{"orden", orden},
+                                     {"uso", usoLanzador},
+                                     {"usos", lineasDeUso},
+                                     {"resumenes", resumenes},
+                                     {"nota", notaOrdenes}});
 }
 
 std::string textoVersion() {
