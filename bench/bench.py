@@ -94,7 +94,7 @@ class Bench:
         return path
 
     def cases(self, name):
-        path = os.path.join(ROOT, "tests", "transcripts", name + ".cases")
+        path = os.path.join(ROOT, "cases", name + ".cases")
         return cases.load(path) if os.path.exists(path) else []
 
     # ---- running and timing

@@ -76,7 +76,7 @@ configure_file(${CMAKE_BINARY_DIR}/programs.json ${EJERCICIOS_SHARE}/programs.js
 # shows there at once, with no build step and no stale copy. The install copies them.
 set(EJERCICIOS_CASES "")
 foreach(_name ${PROGRAMS})
-  list(APPEND EJERCICIOS_CASES ${PROJECT_SOURCE_DIR}/tests/transcripts/${_name}.cases)
+  list(APPEND EJERCICIOS_CASES ${PROJECT_SOURCE_DIR}/cases/${_name}.cases)
 endforeach()
 file(GLOB EJERCICIOS_LEARNERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/learners/*.py
      ${PROJECT_SOURCE_DIR}/learners/*.json)

@@ -43,7 +43,7 @@ from report import report  # noqa: E402
 
 def transcript_cases(name):
     try:
-        return cases.load(os.path.join(ROOT, "tests", "transcripts", name + ".cases"))
+        return cases.load(os.path.join(ROOT, "cases", name + ".cases"))
     except (OSError, cases.FormatError):
         return []
 

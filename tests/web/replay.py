@@ -13,7 +13,7 @@ browser test checks the page's screen against the same first screens).
 
     tests/web/replay.py --page build/web/share/ejercicios/web [CASES_FILE...]
 
-With no cases files, every file of tests/transcripts/ is replayed.
+With no cases files, every file of cases/ is replayed.
 """
 
 import argparse
@@ -89,8 +89,8 @@ def main():
     options = p.parse_args()
 
     paths = options.cases or sorted(
-        os.path.join(RAIZ, "tests", "transcripts", f)
-        for f in os.listdir(os.path.join(RAIZ, "tests", "transcripts"))
+        os.path.join(RAIZ, "cases", f)
+        for f in os.listdir(os.path.join(RAIZ, "cases"))
         if f.endswith(".cases"))
     work = []
     for path in paths:
