@@ -36,6 +36,9 @@ class Reports(unittest.TestCase):
         ("sorter_accent", "sorter", [], ["✗ descendente (ejercicio): la salida es distinta en la línea 13",
                                          "  │ Y·el·vector·ordenado·seria:·↵\n  │                         ^",
                                          "Pista: Falta la tilde: se esperaba «í» y tu programa escribe «i»."]),
+        # The first differing byte is inside the letter: the caret goes under the whole letter.
+        ("sorter_letter", "sorter", [], ["  │ Y·el·vector·ordenado·sería:·↵\n  │                         ^",
+                                         "  │ Y·el·vector·ordenado·serúa:·↵\n  │                         ^"]),
         ("sorter_order", "sorter", [], ["✗ descendente (ejercicio): la salida es distinta en la línea 14",
                                         "Pista: Las mismas líneas salen en otro orden"]),
         ("sorter_latin1", "sorter", [], ["  │ Y·el·vector·ordenado·ser\\xEDa:·↵",
@@ -48,9 +51,18 @@ class Reports(unittest.TestCase):
         ("largest_blank", "largest", [], ["la salida es distinta en la línea 5",
                                           "mayor:··9↵",
                                           "Pista: Sobra un espacio aquí."]),
+        ("largest_trailing_blank", "largest", [], ["  │ El·primer·número·introducido·es·el·mayor:·9·↵\n"
+                                                   "  │                                            ^",
+                                                   "Pista: Sobra un espacio al final de la línea."]),
         ("intake_added_accent", "intake", [], ["Pista: Sobra la tilde: el ejercicio escribe «Numero1»."]),
         ("radius_decimals", "radius", [], ["✗ radio-1 (ejercicio): la salida es distinta en la línea 3",
                                            "Pista: Se esperaban 3 decimales y tu programa escribe 2"]),
+        ("radius_more_decimals", "radius", [], ["Pista: Se esperaban 3 decimales y tu programa escribe 4: "
+                                                "se esperaba «3.140» (%.3f) y tu programa escribe «3.1400»."]),
+        ("quadratic_double", "quadratic", [],
+         ["✗ raiz-en-precision-simple (ejercicio): la salida es distinta en la línea 3",
+          "Pista: El número es casi el esperado («2.12» en vez de «2.13»): ¿haces las cuentas con el tipo y "
+          "en el orden del enunciado (float, no double)?"]),
         ("greeter_status", "greeter", [], ["✗ tres (ejercicio): terminó con el estado 1 y se esperaba 0",
                                            "¿termina main con «return 0»?"]),
         # A loop that never ends is reported as such, with what came before it.
@@ -74,6 +86,8 @@ class Reports(unittest.TestCase):
                     self.assertIn(texto, salida)
                 self.assertRegex(salida.splitlines()[-1], f"^{programa}: fallan? [0-9]+ de ")
 
+
+class RandomDialogues(unittest.TestCase):
     def test_a_failing_random_dialogue_is_shown_short(self):
         # Only takings after a sale in rows 5 to 9 go wrong: the cases do not show it.
         malo = solucion("faulty", "boxoffice_takings")
@@ -86,6 +100,8 @@ class Reports(unittest.TestCase):
             self.assertLessEqual(linea.count("\\n"), 6, linea)
         self.assertIn("Para repetir los diálogos al azar: --aleatorio 40 --semilla 1", salida)
 
+
+class ExtraCases(unittest.TestCase):
     def test_plain_c_fails_only_extra_cases(self):
         estado, salida, _ = ejercicios("comprobar", "--todo", "--json", "totalizer",
                                        solucion("c", "totalizer"))
@@ -97,6 +113,8 @@ class Reports(unittest.TestCase):
         self.assertEqual(fallan["no-es-un-numero"], "no terminó en 2 s")
         self.assertEqual(fallan["suma-de-mas-de-32-bits"], "la salida es distinta en la línea 1")
 
+
+class Classes(unittest.TestCase):
     def test_a_class_in_one_command(self):
         bien, mal = solucion("c", "sorter"), solucion("faulty", "sorter_order")
         estado, salida, _ = ejercicios("comprobar", "--varios", "sorter", bien, mal)
@@ -115,6 +133,8 @@ class Reports(unittest.TestCase):
                                                  "kind": "ejercicio", "passed": False,
                                                  "reason": "la salida es distinta en la línea 14"})
 
+
+class UsageErrors(unittest.TestCase):
     def test_usage_errors(self):
         with tempfile.NamedTemporaryFile() as no_ejecutable:
             for args, texto in [
