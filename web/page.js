@@ -8,8 +8,6 @@
 
   const FONT_SIZE = 15;
   const SMALLEST_FONT = 9; // below this a program's lines scroll sideways instead
-  // Programs that take command-line arguments get a field for them.
-  const TAKES_ARGUMENTS = new Set(["cmdline"]);
   // Flow control: a program's writes wait while the screen has more than HIGH bytes
   // still to draw, and go on once it is down to LOW.
   const HIGH = 256 * 1024;
@@ -182,7 +180,7 @@
       if (this.run !== run || !run.running) return; // stopped while it loaded
       run.state = "running";
       this.say(`${this.name} está en marcha.`);
-      const args = TAKES_ARGUMENTS.has(this.name) ? splitArguments(element("argument-text").value) : [];
+      const args = this.program.args ? splitArguments(element("argument-text").value) : [];
       ProgramHost.runProgram(code.createProgram, {
         name: this.name,
         wasmModule: code.wasmModule,
@@ -372,7 +370,7 @@
     element("exercise").hidden = false;
     element("title").textContent = program.name;
     element("description").textContent = program.description;
-    element("arguments").hidden = !TAKES_ARGUMENTS.has(program.name);
+    element("arguments").hidden = !program.args; // a program of arguments gets a field for them
     element("touch").hidden = !TOUCH.matches;
     say("copied", "");
     document.title = `${program.name} · Ejercicios de programación`;

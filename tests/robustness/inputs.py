@@ -2,10 +2,11 @@
 integers, awkward reals, long words, UTF-8 letters across its field sizes, empty lines,
 CR LF, tabs, NUL bytes, invalid UTF-8 and 1 MiB lines, often cut at a random byte."""
 
+import os
 import random
 import re
 
-from programs import ALL_FIELDS, CHAR, INTEGER, LINE, REAL, WORD
+from programs import CHAR, INTEGER, LINE, REAL, WORD
 
 INT_MIN, INT_MAX = -(2 ** 31), 2 ** 31 - 1
 MEBIBYTE = 1 << 20
@@ -33,7 +34,7 @@ def ascii_word(rng, length):
 def around_a_field(rng, program):
     """A word whose bytes reach around a field's capacity, with multi-byte letters at
     every offset of the cut."""
-    capacity = rng.choice(program.fields or ALL_FIELDS)
+    capacity = rng.choice(program.field_sizes)
     target = max(1, rng.randint(capacity - 5, capacity + 4))
     letter = rng.choice(LETTERS).encode()
     word = ascii_word(rng, rng.randint(0, 3))
@@ -223,9 +224,11 @@ def cuts_bounded(program, data):
 
 def input_to_cut(program, cases):
     """The arguments and input of the longest transcript case whose every cut keeps the
-    output small; the program that reads no input gets two operands."""
+    output small; the program that reads no input gets the arguments of its first case
+    that ends with status 0."""
     if program.by_arguments:
-        return ["3", "4"], b""
+        ending = next((c for c in cases if c.status == 0), None)
+        return ([os.fsdecode(a) for a in ending.args] if ending else []), b""
     candidates = [c.input for c in cases if not c.args]
     candidates = [d for d in candidates if cuts_bounded(program, d)]
     return [], max(candidates, key=len, default=b"")

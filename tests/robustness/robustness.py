@@ -51,7 +51,7 @@ def transcript_cases(name):
 def main():
     p = argparse.ArgumentParser(description=__doc__,
                                 formatter_class=argparse.RawDescriptionHelpFormatter)
-    p.add_argument("build", nargs="?", help="the sanitizer build folder")
+    p.add_argument("build", help="the sanitizer build folder")
     p.add_argument("--long", action="store_true",
                    help="a long session: 3000 dialogues per program and 30 minutes of fuzzing, "
                         "with a fresh seed unless one is given")
@@ -63,31 +63,30 @@ def main():
     p.add_argument("--seed", type=int, help="the seed of the random dialogues (1)")
     p.add_argument("--programs", help="only these programs, separated by commas")
     p.add_argument("--replay", metavar="NAME:SEED",
-                   help="writes the input of one random dialogue to standard output and ends")
+                   help="writes the input of one random dialogue to standard output and ends "
+                        "(the build's program list says what the program is)")
     p.add_argument("--jobs", type=int, default=os.cpu_count() or 2, help="runs at a time")
     o = p.parse_args()
 
-    if o.replay:
-        name, _, seed = o.replay.partition(":")
-        if name not in programs.PROGRAMS or not seed.isdigit():
-            p.error(f"--replay takes NAME:SEED, NAME one of the programs, not {o.replay!r}")
-        arguments, data = inputs.generate(programs.PROGRAMS[name], int(seed), transcript_cases(name))
-        if arguments:
-            print("arguments:", [os.fsdecode(a) for a in arguments], file=sys.stderr)
-        sys.stdout.buffer.write(data)
-        return 0
-
-    if not o.build:
-        p.error("the sanitizer build folder is needed")
     listing = os.path.join(o.build, "programs.json")
     if not os.path.exists(listing):
         print(f"error: {listing} does not exist; configure and build the sanitize preset first")
         return 2
-    problems = programs.check(listing, os.path.join(ROOT, "src"))
+    table, problems = programs.load(listing)
     if problems:
         for problem in problems:
             print("error: the robustness table: " + problem)
         return 2
+
+    if o.replay:
+        name, _, seed = o.replay.partition(":")
+        if name not in table or not seed.isdigit():
+            p.error(f"--replay takes NAME:SEED, NAME one of the programs, not {o.replay!r}")
+        arguments, data = inputs.generate(table[name], int(seed), transcript_cases(name))
+        if arguments:
+            print("arguments:", [os.fsdecode(a) for a in arguments], file=sys.stderr)
+        sys.stdout.buffer.write(data)
+        return 0
 
     dialogues = o.dialogues if o.dialogues is not None else (3000 if o.long else 300)
     fuzz_seconds = o.fuzz if o.fuzz is not None else (1800 if o.long else 60)
@@ -99,12 +98,12 @@ def main():
         shutil.rmtree(os.path.join(ctx.work, sub), ignore_errors=True)
         os.makedirs(os.path.join(ctx.work, sub))
 
-    chosen = o.programs.split(",") if o.programs else list(programs.PROGRAMS)
-    unknown = [n for n in chosen if n not in programs.PROGRAMS]
+    chosen = o.programs.split(",") if o.programs else list(table)
+    unknown = [n for n in chosen if n not in table]
     if unknown:
         print(f"error: unknown programs {unknown}")
         return 2
-    chosen = [programs.PROGRAMS[n] for n in chosen]
+    chosen = [table[n] for n in chosen]
     missing = [pr.name for pr in chosen if not os.access(ctx.path(pr.name), os.X_OK)]
     if missing:
         print(f"error: not built in {folder}: {' '.join(missing)}")
