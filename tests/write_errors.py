@@ -2,8 +2,9 @@
 """Every program that writes must end with status 1 and "NAME: error de escritura" on
 standard error when its output cannot be written:
 - on a full disk (/dev/full) and with standard output closed, its input empty (so it
-  writes its first prompt and reaches the end of input; cmdline gets two operands,
-  totalizer the 0 that ends its sum);
+  writes its first prompt and reaches the end of input) or, for a program of arguments
+  or one that writes nothing before its first read, with its first case that ends with
+  status 0 and writes something;
 - into a file that may not grow past half of its output, midway through the dialogue of
   its transcript case with the longest output: what was written is the start of that
   output, byte for byte;
@@ -11,10 +12,12 @@ standard error when its output cannot be written:
   SIGPIPE or, with SIGPIPE ignored, with its write error.
 And every program that reads, given a directory as standard input, ends with status 1 and
 "NAME: error de lectura" at its first read, having written what it writes before that read.
+What a program is (of arguments, silent) comes from the build's programs.json.
 """
 
 import argparse
 from functools import partial
+import json
 import os
 import resource
 import signal
@@ -22,13 +25,8 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "learners"))
-import cases  # noqa: E402
+import cases
 
-SILENT = {"zerostop"}  # reads until a 0 and prints nothing at all
-READS_NOTHING = {"cmdline"}  # its operands are its arguments
-ARGUMENTS = {"cmdline": ["3", "4"]}
-INPUTS = {"totalizer": b"0\n"}  # prints only its sum, after the 0
 TIMEOUT = 10
 
 
@@ -39,9 +37,23 @@ def write_error(name, r, error="error de escritura"):
     return None
 
 
+def writing_run(path, program, program_cases):
+    """(arguments, input) of a run that writes: none and empty where the program writes
+    before its first read, else those of its first case that ends with status 0 and
+    writes something."""
+    if not program["args"]:
+        empty = subprocess.run([path], input=b"", stdout=subprocess.PIPE, timeout=TIMEOUT)
+        if empty.stdout:
+            return [], b""
+    case = next((c for c in program_cases if c.status == 0 and c.output), None)
+    if case is None:
+        return None
+    return [a.decode("utf-8", "surrogateescape") for a in case.args], case.input
+
+
 def input_directory(path, name):
     """A directory as standard input, against the same run with an empty input."""
-    args = [path] + ARGUMENTS.get(name, [])
+    args = [path]
     empty = subprocess.run(args, input=b"", stdout=subprocess.PIPE, timeout=TIMEOUT)
     directory = os.open(os.path.dirname(path) or ".", os.O_RDONLY | os.O_DIRECTORY)
     try:
@@ -58,18 +70,17 @@ def input_directory(path, name):
     return problem
 
 
-def full_disk(path, name):
+def output_refused(path, program, program_cases, closed):
+    """The writing run onto a full disk, or with standard output closed."""
+    run = writing_run(path, program, program_cases)
+    if run is None:
+        return "no case ends with status 0 and writes something"
+    args, data = run
     with open("/dev/full", "wb") as full:
-        r = subprocess.run([path] + ARGUMENTS.get(name, []), input=INPUTS.get(name, b""),
-                           stdout=full, stderr=subprocess.PIPE, timeout=TIMEOUT)
-    return write_error(name, r)
-
-
-def output_closed(path, name):
-    r = subprocess.run([path] + ARGUMENTS.get(name, []), input=INPUTS.get(name, b""),
-                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=TIMEOUT,
-                       preexec_fn=lambda: os.close(1))
-    return write_error(name, r)
+        r = subprocess.run([path] + args, input=data, stdout=subprocess.DEVNULL if closed else full,
+                           stderr=subprocess.PIPE, timeout=TIMEOUT,
+                           preexec_fn=(lambda: os.close(1)) if closed else None)
+    return write_error(program["name"], r)
 
 
 def file_limited(path, name, case):
@@ -115,9 +126,9 @@ def into_head(path, ignored):
     return write_error("countup", subprocess.CompletedProcess([], count.returncode, b"", errors))
 
 
-def longest_output(cases_folder, name):
+def longest_output(program_cases):
     """The program's case with the most output among those that end with status 0."""
-    ending = [c for c in cases.load(os.path.join(cases_folder, name + ".cases")) if c.status == 0]
+    ending = [c for c in program_cases if c.status == 0]
     return max(ending, key=lambda c: len(c.output), default=None)
 
 
@@ -126,18 +137,25 @@ def main():
                                 formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--bin", required=True, help="folder of the built programs")
     p.add_argument("--cases", required=True, help="folder of the transcript cases")
-    p.add_argument("programs", nargs="+")
+    p.add_argument("--programs", required=True, metavar="PROGRAMS_JSON",
+                   help="the build's programs.json")
+    p.add_argument("names", nargs="+", metavar="program")
     options = p.parse_args()
+    with open(options.programs, encoding="utf-8") as f:
+        listed = {q["name"]: q for q in json.load(f)["programs"]}
     checks = []
-    for name in options.programs:
+    for name in options.names:
         path = os.path.join(options.bin, name)
-        if name not in READS_NOTHING:
+        program = listed[name]
+        if not program["args"]:  # a program of arguments reads nothing
             checks.append((name, "with a directory as input", partial(input_directory, path, name)))
-        if name in SILENT:
+        if program["silent"]:
             continue
-        checks.append((name, "with output on /dev/full", partial(full_disk, path, name)))
-        checks.append((name, "with output closed", partial(output_closed, path, name)))
-        case = longest_output(options.cases, name)
+        program_cases = cases.load(os.path.join(options.cases, name + ".cases"))
+        refused = partial(output_refused, path, program, program_cases)
+        checks.append((name, "with output on /dev/full", partial(refused, False)))
+        checks.append((name, "with output closed", partial(refused, True)))
+        case = longest_output(program_cases)
         if case is not None and len(case.output) >= 2:
             checks.append((name, f"into a file of {len(case.output) // 2} bytes ({case.name})",
                            partial(file_limited, path, name, case)))

@@ -76,8 +76,6 @@ class PlainSolutions(unittest.TestCase):
     def test_every_plain_solution_passes_as_its_source(self):
         with open(os.path.join(tools_test.OPCIONES.build, "share", "ejercicios", "programs.json"), encoding="utf-8") as f:
             nombres = [p["name"] for p in json.load(f)["programs"]]
-        nombres = [n for n in nombres if os.path.exists(solucion(n))]
-        self.assertGreater(len(nombres), 30)
         # Each check runs its own dialogues at once: a few checks at a time fill the machine.
         with concurrent.futures.ThreadPoolExecutor(max_workers=4) as hilos:
             hechos = dict(zip(nombres, hilos.map(lambda n: ejercicios("comprobar", n, solucion(n)), nombres)))
