@@ -25,7 +25,8 @@ import subprocess
 import sys
 import tempfile
 
-import cases
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "learners"))
+import cases  # noqa: E402
 
 TIMEOUT = 10
 
