@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Every program that writes must end with status 1 and "NAME: error de escritura" on
-standard error when its output cannot be written:
+"""Every program must end with status 1 and "NAME: error de escritura" on standard error
+when its output cannot be written:
 - on a full disk (/dev/full) and with standard output closed, its input empty (so it
   writes its first prompt and reaches the end of input) or, for a program of arguments
   or one that writes nothing before its first read, with its first case that ends with
@@ -12,7 +12,7 @@ standard error when its output cannot be written:
   SIGPIPE or, with SIGPIPE ignored, with its write error.
 And every program that reads, given a directory as standard input, ends with status 1 and
 "NAME: error de lectura" at its first read, having written what it writes before that read.
-What a program is (of arguments, silent) comes from the build's programs.json.
+Whether a program takes arguments comes from the build's programs.json.
 """
 
 import argparse
@@ -150,8 +150,6 @@ def main():
         program = listed[name]
         if not program["args"]:  # a program of arguments reads nothing
             checks.append((name, "with a directory as input", partial(input_directory, path, name)))
-        if program["silent"]:
-            continue
         program_cases = cases.load(os.path.join(options.cases, name + ".cases"))
         refused = partial(output_refused, path, program, program_cases)
         checks.append((name, "with output on /dev/full", partial(refused, False)))

@@ -3,8 +3,8 @@
 options, ranges, edges), the options and answers that end it, the bounds that keep its
 output small, and what it prints when its input ends. The table is keyed by the
 program's name; the rest of a program comes from elsewhere: whether it takes arguments
-and whether it writes from the build's programs.json, the kinds of read it makes and the
-capacity of every text field it reads into from its sources.
+from the build's programs.json, the kinds of read it makes and the capacity of every
+text field it reads into from its sources.
 
 Run as a script it checks that every program of a build's programs.json has an entry,
 that no entry names a program that does not exist, that a program's sources tell the
@@ -31,7 +31,6 @@ class Program:
     reads: frozenset = frozenset() # the kinds of value it reads (its sources)
     fields: tuple = ()             # capacities in bytes of the text fields it reads into (its sources)
     field_sizes: tuple = ()        # the capacities tried: its fields, or every program's
-    writes: bool = True            # (programs.json: not SILENT)
     by_arguments: bool = False     # takes its input from its arguments, reads nothing (ARGS)
     values: tuple = ()             # integers that steer it
     exits: tuple = ()              # options that end the run (fed rarely, so dialogues go deep)
@@ -169,8 +168,7 @@ def load(programs_json, source_dir=SOURCES):
         found[name] = (frozenset(reads), tuple(sorted(f for f in fields if isinstance(f, int))))
     every_field = tuple(sorted({f for _, fields in found.values() for f in fields}))
     programs = {name: Program(name, reads, fields, fields or every_field,
-                              writes=not listed[name]["silent"], by_arguments=listed[name]["args"],
-                              **TABLE.get(name, {}))
+                              by_arguments=listed[name]["args"], **TABLE.get(name, {}))
                 for name, (reads, fields) in found.items()}
     return programs, problems
 
