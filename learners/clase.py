@@ -14,14 +14,19 @@ import time
 
 import comprobar
 import ejecucion
+import errores
 import fuentes
-import informes
+import informe_json
+import informe_texto
+import nombres
+import pedido
+import pruebas
 
 NINGUNO = "—"
 # The columns of the dialogues' kinds, in the order they are shown.
-TIPOS = (("ejercicio", "Ejercicio"), ("extra", "Extra"), (comprobar.AL_AZAR, "Al azar"))
+TIPOS = (("ejercicio", "Ejercicio"), ("extra", "Extra"), (pruebas.AL_AZAR, "Al azar"))
 LEYENDA = ("«Compila» es «sí» o «no» para un programa fuente y «—» para un ejecutable; cada tipo "
-           "de diálogo dice cuántos pasan de cuántos. " + informes.LEYENDA_DE_TIPOS)
+           "de diálogo dice cuántos pasan de cuántos. " + informe_texto.LEYENDA_DE_TIPOS)
 # What a spreadsheet takes for a formula at the start of a cell (a file name may begin
 # so): such a cell gets an apostrophe first, which shows it as the text it is.
 FORMULA = ("=", "+", "-", "@", "\t", "\r")
@@ -36,7 +41,7 @@ class Fila:
 
     @property
     def nombre(self):
-        return informes.visible(self.dada)
+        return nombres.escapado(self.dada)
 
     @property
     def comprobada(self):
@@ -136,7 +141,7 @@ def comprobar_clase(pedido, pruebas):
         _ejecutar(pedido, pruebas, [f for f in filas if f.comprobada])
     if pedido.json:
         for fila in filas:
-            print(json.dumps(_json(pedido, fila), ensure_ascii=False))
+            informe_json.escribir(_json(pedido, fila))
     else:
         _tabla(p, pedido, filas)
     if pedido.csv:
@@ -239,7 +244,7 @@ def _hoja(pedido, filas):
         os.replace(temporal, destino)
         temporal = None
     except OSError as e:
-        raise informes.raiz.ErrorDeUso(f"no puedo escribir la hoja {informes.visible(pedido.csv)}: "
+        raise errores.ErrorDeUso(f"no puedo escribir la hoja {nombres.escapado(pedido.csv)}: "
                                        f"{e.strerror or e}") from None
     finally:
         if temporal:
@@ -258,7 +263,7 @@ def _json(pedido, fila):
     if pr.error:
         linea = {"program": p.nombre, "executable": fila.nombre, "passed": False, "error": pr.error}
     else:
-        linea = informes._json(p, fila.nombre, fila.veredictos, pedido.semilla if pedido.aleatorio else None)
+        linea = informe_json.informe(p, fila.nombre, fila.veredictos, pedido.semilla if pedido.aleatorio else None)
     if pr.fuente and pr.compila is not None:
         # As for one source alone.
         linea["compiled"] = pr.compila

@@ -11,8 +11,8 @@ from dataclasses import dataclass, field
 import html
 
 import cases
+import errores
 import ejecucion
-import raiz
 
 NEGRITA = "\x1b[1;36m"
 TENUE = "\x1b[2m"
@@ -66,7 +66,7 @@ def de_referencia(p, peticiones):
     resultados = ejecucion.ejecutar(peticiones, ajeno=False)
     for r in resultados:
         if r.error:
-            raise raiz.ErrorDeUso(f"no puedo ejecutar el programa de referencia {p.ruta}: {r.error}")
+            raise errores.ErrorDeUso(f"no puedo ejecutar el programa de referencia {p.ruta}: {r.error}")
     return resultados
 
 

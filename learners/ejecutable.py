@@ -8,8 +8,8 @@ import os
 import shutil
 import struct
 
-import cases
-import raiz
+import errores
+import nombres
 
 # ELF machine numbers, and what this processor runs besides its own.
 MAQUINAS = {3: "x86 de 32 bits", 62: "x86-64", 40: "ARM de 32 bits", 183: "ARM de 64 bits",
@@ -17,20 +17,14 @@ MAQUINAS = {3: "x86 de 32 bits", 62: "x86-64", 40: "ARM de 32 bits", 183: "ARM d
 TAMBIEN = {62: {3}, 183: {40}}
 
 
-class NoEsUnPrograma(raiz.ErrorDeUso):
+class NoEsUnPrograma(errores.ErrorDeUso):
     """A name that is not a program this system can run."""
 
 
-def visible(nombre):
-    """A name as it may be printed: control characters and bytes that are not UTF-8
-    written as \\xHH, so a name can neither move the cursor nor forge a line."""
-    return cases.escape(os.fsencode(nombre), names={})
-
-
-def comprobado(nombre):
+def comprobado(nombre: str) -> str:
     """The absolute path of the program the user named; NoEsUnPrograma saying why
     there is none."""
-    v = visible(nombre)
+    v = nombres.visible(nombre)
     ruta = nombre if "/" in nombre else shutil.which(nombre)
     # A bare name that the PATH does not have but this folder does: what it is, and if
     # it runs, that it needs its ./ (as a shell would need it).
@@ -94,7 +88,7 @@ def _guion(cabecera):
         return "su línea «#!» no dice con qué se ejecuta"
     interprete = os.fsdecode(partes[0])
     if not (os.path.isfile(interprete) and os.access(interprete, os.X_OK)):
-        return f"su línea «#!» pide {visible(interprete)}, que no está instalado"
+        return f"su línea «#!» pide {nombres.visible(interprete)}, que no está instalado"
     return None
 
 

@@ -11,15 +11,18 @@ import os
 import sys
 import tempfile
 
-import ejecutable
+import ejemplo
+import ejercicio
+import errores
 import moodle
+import nombres
 import raiz
 import vpl
 
 FORMATOS = ("vpl", "moodle")
 
 
-class NadaQueExportar(raiz.ErrorDeUso):
+class NadaQueExportar(errores.ErrorDeUso):
     """No case of the exercise can go into the format asked for."""
 
 
@@ -39,16 +42,16 @@ def _aviso(texto):
 
 def _ejercicio(nombre, fichero):
     """The exercise named (and a teacher's cases file), as the other tools read it."""
-    p, sobra = raiz.ejercicio([nombre] if nombre is not None else [], fichero)
+    p, sobra = ejercicio.nombrado([nombre] if nombre is not None else [], fichero)
     if sobra:
         raiz.programa(nombre)  # not one of the collection's: it says so, and which are like it
-    return Ejercicio(p.nombre, p if p.referencia else None, raiz.casos(p))
+    return Ejercicio(p.nombre, p if p.referencia else None, ejercicio.casos(p))
 
 
 def _elegidos(ejercicio, todo):
     casos = [c for c in ejercicio.casos if todo or c.kind != "extra"]
     if not casos:
-        raise raiz.ErrorDeUso(f"{ejercicio.nombre} no tiene casos que exportar")
+        raise errores.ErrorDeUso(f"{ejercicio.nombre} no tiene casos que exportar")
     return casos
 
 
@@ -98,7 +101,7 @@ def _pagina(nombre):
         with open(ruta, encoding="utf-8") as f:
             return f.read()
     except OSError as e:
-        raise raiz.ErrorDeUso(f"no encuentro la página del ejercicio en {ruta} ({e.strerror})") from None
+        raise errores.ErrorDeUso(f"no encuentro la página del ejercicio en {ruta} ({e.strerror})") from None
 
 
 def texto_moodle(ejercicio, todo=False):
@@ -117,7 +120,7 @@ def texto_moodle(ejercicio, todo=False):
     if not pruebas:
         raise NadaQueExportar(f"ningún caso de {ejercicio.nombre} se puede exportar a CodeRunner")
     return moodle.fichero(titulo or ejercicio.nombre, html, pruebas,
-                          raiz.caso_de_ejemplo(pruebas), comentarios)
+                          ejemplo.primero(pruebas), comentarios)
 
 
 ESCRITORES = {"vpl": texto_vpl, "moodle": texto_moodle}
@@ -137,7 +140,7 @@ def escribir(ruta, texto):
     try:
         descriptor, temporal = tempfile.mkstemp(prefix=".exportar-", dir=carpeta)
     except OSError as e:
-        raise raiz.ErrorDeUso(f"no puedo escribir en {ejecutable.visible(carpeta)}: {e.strerror}") from None
+        raise errores.ErrorDeUso(f"no puedo escribir en {nombres.visible(carpeta)}: {e.strerror}") from None
     try:
         with os.fdopen(descriptor, "wb") as f:
             f.write(texto.encode("utf-8", "surrogateescape"))
@@ -148,7 +151,7 @@ def escribir(ruta, texto):
             os.unlink(temporal)
         except OSError:
             pass
-        raise raiz.ErrorDeUso(f"no puedo escribir {ejecutable.visible(ruta)}: {e.strerror}") from None
+        raise errores.ErrorDeUso(f"no puedo escribir {nombres.visible(ruta)}: {e.strerror}") from None
 
 
 def _mascara():
@@ -159,20 +162,20 @@ def _mascara():
 
 def exportar(operandos, todo=False, salida=None, todos=None, casos=None):
     if not operandos:
-        raise raiz.ErrorDeUso("falta el formato: vpl o moodle")
+        raise errores.ErrorDeUso("falta el formato: vpl o moodle")
     formato = operandos[0]
     if formato not in FORMATOS:
-        raise raiz.ErrorDeUso(f"no conozco el formato «{ejecutable.visible(formato)}»: "
+        raise errores.ErrorDeUso(f"no conozco el formato «{nombres.visible(formato)}»: "
                               "los hay vpl y moodle")
     if len(operandos) > 2:
-        raise raiz.ErrorDeUso(f"sobra «{ejecutable.visible(operandos[2])}»")
+        raise errores.ErrorDeUso(f"sobra «{nombres.visible(operandos[2])}»")
     nombre = operandos[1] if len(operandos) > 1 else None
     escritor = ESCRITORES[formato]
     if todos is not None:
         if nombre is not None:
-            raise raiz.ErrorDeUso("con --todos no se nombra ningún programa: se exportan todos")
+            raise errores.ErrorDeUso("con --todos no se nombra ningún programa: se exportan todos")
         if salida is not None or casos is not None:
-            raise raiz.ErrorDeUso("--todos escribe un fichero por ejercicio: no va con "
+            raise errores.ErrorDeUso("--todos escribe un fichero por ejercicio: no va con "
                                   "--salida ni con --casos")
         textos = []
         for p in raiz.programas():
@@ -186,14 +189,14 @@ def exportar(operandos, todo=False, salida=None, todos=None, casos=None):
                 if formato == "vpl":
                     os.makedirs(os.path.join(todos, p), exist_ok=True)
         except OSError as e:
-            raise raiz.ErrorDeUso(f"no puedo crear {ejecutable.visible(todos)}: {e.strerror}") from None
+            raise errores.ErrorDeUso(f"no puedo crear {nombres.visible(todos)}: {e.strerror}") from None
         for p, texto in textos:
             destino = (os.path.join(todos, p, "vpl_evaluate.cases") if formato == "vpl"
                        else os.path.join(todos, p + ".xml"))
             escribir(destino, texto)
         return 0
     if nombre is None and casos is None:
-        raise raiz.ErrorDeUso("falta el nombre del programa (o --casos FICHERO, o --todos CARPETA)")
+        raise errores.ErrorDeUso("falta el nombre del programa (o --casos FICHERO, o --todos CARPETA)")
     ejercicio = _ejercicio(nombre, casos)
     texto = escritor(ejercicio, todo)
     if salida is None:

@@ -24,6 +24,7 @@ import comprobar
 import diferencias
 import ejecucion
 import ejecutable
+import nombres
 
 TIEMPO = 60.0      # seconds a compile may take
 ERRORES = 3        # compile errors shown, each with its source line
@@ -122,7 +123,7 @@ def preparar(nombres, carpeta):
         os.mkdir(salida)
         try:
             if not os.access(nombre, os.R_OK):
-                raise _Falta(f"no puedo leer «{ejecutable.visible(nombre)}» (no tiene permiso de lectura)")
+                raise _Falta(f"no puedo leer «{nombres.visible(nombre)}» (no tiene permiso de lectura)")
             if tipo is PYTHON:
                 p.ruta = _guion(nombre, salida)
             else:
@@ -140,7 +141,7 @@ def _guion(nombre, salida):
     whose one module is the source unchanged (so its line numbers stay its own)."""
     python = shutil.which("python3", path=SISTEMA)
     if not python:
-        raise _Falta(f"no encuentro python3 para ejecutar «{ejecutable.visible(nombre)}»: "
+        raise _Falta(f"no encuentro python3 para ejecutar «{nombres.visible(nombre)}»: "
                      "instálalo con sudo apt install python3")
     ruta = os.path.join(salida, PROGRAMA)
     with open(ruta, "wb") as f:
@@ -158,13 +159,13 @@ class _Compilacion:
         compilador = shutil.which(tipo.compilador)
         if not compilador:
             raise _Falta(f"no encuentro el compilador de {tipo.nombre} ({tipo.compilador}) para "
-                         f"compilar «{ejecutable.visible(nombre)}»: instálalo con "
+                         f"compilar «{nombres.visible(nombre)}»: instálalo con "
                          f"sudo apt install {tipo.paquete}")
         self.nombre, self.salida = nombre, salida
         # The source is seen under its own name, so that the compiler's messages name it.
         extension = os.path.splitext(nombre)[1]
         base = os.path.basename(nombre)
-        if base.startswith("-") or cases.escape(os.fsencode(base), names={}) != base or base == SALIDA:
+        if base.startswith("-") or nombres.visible(base) != base or base == SALIDA:
             base = "fuente" + extension
         self.base = base
         self.json = _es_gcc(compilador)
@@ -195,7 +196,7 @@ class _Compilacion:
         elif r.memoria:
             p.errores = [f"el compilador {comprobar.MEMORIA}"]
         elif r.senal is not None:
-            p.errores = [f"el compilador terminó por la señal {comprobar._senal(r.senal)}"]
+            p.errores = [f"el compilador terminó por la señal {comprobar.nombre_de_senal(r.senal)}"]
         errores = [d for d in diagnosticos if d.get("kind") in ("error", "fatal error")]
         p.errores += [l for d in errores[:ERRORES] for l in self._error(d)]
         if len(errores) > ERRORES:
@@ -210,8 +211,7 @@ class _Compilacion:
 
     def _lugar(self, ubicacion, columna=True):
         fichero = ubicacion.get("file", "")
-        # Written as the reports write a name (informes.visible).
-        nombre = cases.escape(os.fsencode(self.nombre if fichero == self.base else fichero))
+        nombre = nombres.escapado(self.nombre if fichero == self.base else fichero)
         return f"{nombre}:{ubicacion.get('line')}" + (f":{ubicacion.get('column')}" if columna else "")
 
     def _linea(self, numero):

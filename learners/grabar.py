@@ -9,7 +9,7 @@ import sys
 
 import cases
 import dialogo
-import raiz
+import errores
 
 REINTENTO = "No es un número válido".encode()
 REGLA = "letras minúsculas sin tildes ni ñ, cifras y guiones (como «fin-de-la-entrada»)"
@@ -39,7 +39,7 @@ def jugar(p, args):
                                    executable=p.ruta, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                    bufsize=0, start_new_session=True)
     except OSError as e:
-        raise raiz.ErrorDeUso(f"no puedo ejecutar {p.ruta}: {e.strerror}") from None
+        raise errores.ErrorDeUso(f"no puedo ejecutar {p.ruta}: {e.strerror}") from None
     tecleado = bytearray()
     ultimo = b"\n"
     cortada = False
@@ -81,11 +81,11 @@ def grabar(p, fichero, args, nombre, tipo):
         try:
             existentes = [c.name for c in cases.load(fichero)]
         except (OSError, cases.FormatError) as e:
-            raise raiz.ErrorDeUso(f"no puedo leer {fichero}: {e}") from None
+            raise errores.ErrorDeUso(f"no puedo leer {fichero}: {e}") from None
     if nombre is not None and not cases.valid_name(nombre):
-        raise raiz.ErrorDeUso(f"«{nombre}» no vale como nombre de caso: {REGLA}")
+        raise errores.ErrorDeUso(f"«{nombre}» no vale como nombre de caso: {REGLA}")
     if nombre in existentes:
-        raise raiz.ErrorDeUso(f"{fichero} ya tiene un caso llamado «{nombre}»")
+        raise errores.ErrorDeUso(f"{fichero} ya tiene un caso llamado «{nombre}»")
     interactivo = sys.stdin.isatty()
     if interactivo:
         print(f"Grabando {p.nombre}; termina cuando el programa acabe, o con Ctrl-D.", file=sys.stderr)

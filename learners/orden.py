@@ -18,7 +18,7 @@ import os
 import re
 import textwrap
 
-import raiz
+import errores
 
 with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "ordenes.json"),
           encoding="utf-8") as _f:
@@ -41,7 +41,7 @@ class _Analizador(argparse.ArgumentParser):
     def error(self, message):
         # Only reached by a path of argparse that does not raise ArgumentError: its
         # text is English, so it is not shown.
-        raise raiz.ErrorDeUso("la orden no es correcta")
+        raise errores.ErrorDeUso("la orden no es correcta")
 
 
 def _opciones(orden):
@@ -84,17 +84,17 @@ def leer(orden, args):
         nombre = (e.argument_name or "").split("/")[-1]
         opcion = next((o for o in _opciones(orden) if o["nombre"] == nombre), None)
         if opcion is None:
-            raise raiz.ErrorDeUso("la orden no es correcta") from None
+            raise errores.ErrorDeUso("la orden no es correcta") from None
         if "valor" in opcion:
-            raise raiz.ErrorDeUso(f"{nombre} necesita un valor: {nombre} {opcion['valor']}") from None
-        raise raiz.ErrorDeUso(f"{nombre} no lleva valor") from None
+            raise errores.ErrorDeUso(f"{nombre} necesita un valor: {nombre} {opcion['valor']}") from None
+        raise errores.ErrorDeUso(f"{nombre} no lleva valor") from None
     leida = Leida({}, leido.operandos, argumentos, bool(leido.help))
     if leida.ayuda:
         return leida
     if sobras:
         pista = ("; si es un argumento de tu programa, ponlo tras «--»"
                  if tiene_argumentos(orden) else "")
-        raise raiz.ErrorDeUso(f"no conozco la opción «{sobras[0]}»{pista}")
+        raise errores.ErrorDeUso(f"no conozco la opción «{sobras[0]}»{pista}")
     for o in ORDENES[orden]["opciones"]:
         valor = getattr(leido, _campo(o["nombre"]))
         if valor is not None:
@@ -110,7 +110,7 @@ def _valor(opcion, texto):
         return texto
     if "valores" in opcion:
         if texto not in opcion["valores"]:
-            raise raiz.ErrorDeUso(f"{nombre} es {' o '.join(opcion['valores'])}, no «{texto}»")
+            raise errores.ErrorDeUso(f"{nombre} es {' o '.join(opcion['valores'])}, no «{texto}»")
         return texto
     minimo, maximo = opcion["minimo"], opcion["maximo"]
     if tipo == "entero":
@@ -123,7 +123,7 @@ def _valor(opcion, texto):
     pista = ""
     if tipo != "entero" and "," in texto and re.fullmatch(forma, texto.replace(",", ".", 1)):
         pista = " (los decimales se escriben con punto)"
-    raise raiz.ErrorDeUso(f"{nombre} necesita {que} de {minimo} a {maximo}, no «{texto}»{pista}")
+    raise errores.ErrorDeUso(f"{nombre} necesita {que} de {minimo} a {maximo}, no «{texto}»{pista}")
 
 
 def usos(orden):

@@ -22,7 +22,7 @@ import termios
 import time
 
 import cases
-import raiz
+import errores
 
 ARGUMENTO_0 = "./vpl_test"   # how VPL starts the program it evaluates
 LINEA_MAXIMA = 4095          # a terminal's line in canonical mode, its newline apart
@@ -95,7 +95,7 @@ def en_el_terminal(ruta, caso):
                                    start_new_session=True)
     except OSError as e:
         os.close(maestro)
-        raise raiz.ErrorDeUso(f"no puedo ejecutar {ruta}: {e.strerror}") from None
+        raise errores.ErrorDeUso(f"no puedo ejecutar {ruta}: {e.strerror}") from None
     finally:
         os.close(esclavo)
     os.set_blocking(maestro, False)

@@ -393,7 +393,7 @@ def pruebas(texto):
 
 class Moodle(unittest.TestCase):
     def test_every_question_holds_its_cases_byte_for_byte(self):
-        ejemplo = modulo("raiz").caso_de_ejemplo
+        primero = modulo("ejemplo").primero
         for todo in (False, True):
             with tempfile.TemporaryDirectory() as carpeta:
                 estado, _, errores = ejercicios("moodle", "--todos", carpeta, *(["--todo"] if todo else []))
@@ -420,7 +420,7 @@ class Moodle(unittest.TestCase):
                         self.assertEqual([(e, s) for e, s, _ in leidas],
                                          [(c.input.decode(), c.output.decode()) for c in esperados])
                         marcadas = [i for i, (_, _, u) in enumerate(leidas) if u == "1"]
-                        self.assertEqual(marcadas, [esperados.index(ejemplo(esperados))])
+                        self.assertEqual(marcadas, [esperados.index(primero(esperados))])
                         enunciado = pregunta.findtext("questiontext/text")
                         self.assertTrue(enunciado.startswith("<p>"), enunciado[:80])
                         self.assertNotIn("Ejemplo", enunciado)

@@ -18,8 +18,7 @@ INICIO = "<!-- El ejemplo lo escribe tests/learners/pages.py a partir de los cas
 FIN = "<!-- Fin del ejemplo. -->"
 
 
-def ejemplo(dialogo, raiz, p):
-    caso = raiz.caso_de_ejemplo(raiz.casos(p))
+def ejemplo(dialogo, caso, p):
     texto = dialogo.ejemplo(p, caso, "html")
     cabecera, _, cuerpo = texto.partition("\n")
     return (f"{INICIO}\n"
@@ -65,6 +64,8 @@ def main():
     os.environ["EJERCICIOS_RAIZ"] = os.path.abspath(args.build)
     sys.path.insert(0, os.path.join(args.source, "learners"))
     import dialogo
+    import ejemplo as ejemplos
+    import ejercicio
     import raiz
 
     carpeta = os.path.join(args.source, "docs", "programas")
@@ -75,7 +76,7 @@ def main():
         if os.path.exists(ruta):
             with open(ruta, encoding="utf-8") as f:
                 actual = f.read()
-        nueva = pagina(actual, p, ejemplo(dialogo, raiz, p))
+        nueva = pagina(actual, p, ejemplo(dialogo, ejemplos.primero(ejercicio.casos(p)), p))
         if nueva == actual:
             continue
         viejas.append(ruta)

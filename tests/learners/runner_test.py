@@ -184,8 +184,9 @@ class Sanitizer(unittest.TestCase):
 
     def test_a_sanitizer_build(self):
         import comprobar
+        import pruebas
         peticion = ejecucion.Peticion(["sorter"], os.environ["SANITIZADO"], b"5\n4\n3\n2\n1\n")
-        prueba = comprobar.Prueba("prueba", "ejercicio", [], peticion.entrada, b"", 0)
+        prueba = pruebas.Prueba("prueba", "ejercicio", [], peticion.entrada, b"", 0)
         a = ejecucion.aislamiento()
         if a.grupos:
             r = ejecucion.ejecutar_uno(peticion)

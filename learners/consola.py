@@ -1,0 +1,97 @@
+"""How a tool's run ends, as a program's run ends in the programs' console: a write
+error on standard output ends it with status 1 and `NAME: error de escritura` (a closed
+pipe, by SIGPIPE, silently); SIGHUP and SIGTERM with 128 + their number, and Ctrl-C with
+130, once the `finally` blocks on the way have cleaned up."""
+
+from collections.abc import Callable
+import errno
+import os
+import signal
+import sys
+
+
+class ErrorDeEscritura(BaseException):
+    """Standard output could not be written. Like KeyboardInterrupt it is no Exception,
+    so that no handler on its way takes it for a failed run; the `finally` blocks on its
+    way still clean up."""
+
+    def __init__(self, error):
+        super().__init__(error)
+        self.error = error
+
+
+class Senal(BaseException):
+    """SIGHUP or SIGTERM arrived: the tool ends with 128 + its number, after the
+    `finally` blocks on the way have ended and removed the runs."""
+
+    def __init__(self, numero):
+        super().__init__(numero)
+        self.numero = numero
+
+
+class _Salida:
+    """Standard output, whose write errors become ErrorDeEscritura."""
+
+    def __init__(self, flujo):
+        self._flujo = flujo
+
+    def write(self, texto):
+        try:
+            return self._flujo.write(texto)
+        except OSError as e:
+            raise ErrorDeEscritura(e) from None
+
+    def flush(self):
+        try:
+            self._flujo.flush()
+        except OSError as e:
+            raise ErrorDeEscritura(e) from None
+
+    def __getattr__(self, nombre):
+        return getattr(self._flujo, nombre)
+
+
+SENALES = (signal.SIGHUP, signal.SIGTERM)
+
+
+def _senal(numero, marco):
+    for s in SENALES:  # the first one ends the tool; a second must not cut its cleanup
+        signal.signal(s, signal.SIG_IGN)
+    raise Senal(numero)
+
+
+def correr(nombre: str, hacer: Callable[[], int]) -> int:
+    """Runs a tool, `hacer`, and gives its exit status, or the one its end calls for;
+    `nombre` is how the write error names the tool."""
+    for s in SENALES:
+        signal.signal(s, _senal)
+    if sys.stdout is None:
+        # Standard output is closed. Descriptor 1 gets a file that cannot be written, so
+        # that no file the tool opens takes its place and output fails as a write error.
+        nulo = os.open(os.devnull, os.O_RDONLY)
+        if nulo != 1:
+            os.dup2(nulo, 1)
+            os.close(nulo)
+        sys.stdout = open(1, "w", encoding="utf-8", closefd=False)
+    sys.stdout = _Salida(sys.stdout)
+    try:
+        estado = hacer()
+        sys.stdout.flush()
+        return estado
+    except ErrorDeEscritura as e:
+        # What is still buffered has nowhere to go: the interpreter's last flush goes
+        # to /dev/null instead of failing again.
+        os.dup2(os.open(os.devnull, os.O_WRONLY), 1)
+        if e.error.errno == errno.EPIPE:
+            # A closed pipe ends the tool as it ends the programs: by SIGPIPE, silently.
+            signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+            os.kill(os.getpid(), signal.SIGPIPE)
+        try:
+            print(f"{nombre}: error de escritura", file=sys.stderr, flush=True)
+        except OSError:
+            pass  # standard error is gone too: no one is left to tell
+        return 1
+    except Senal as s:
+        return 128 + s.numero
+    except KeyboardInterrupt:
+        return 130
