@@ -94,6 +94,7 @@ constexpr std::uint64_t topeEntero = std::uint64_t{1} << 31;
 inline std::uint64_t ochoBytes(const char* p) {
     std::uint64_t palabra;
     std::memcpy(&palabra, p, sizeof palabra);
+    if constexpr (std::endian::native == std::endian::big) palabra = __builtin_bswap64(palabra);
     return palabra;
 }
 
