@@ -18,9 +18,9 @@ import errores
 import fuentes
 import informe_json
 import informe_texto
-import nombres
 import pedido
 import pruebas
+import visibles
 
 NINGUNO = "—"
 # The columns of the dialogues' kinds, in the order they are shown.
@@ -41,7 +41,7 @@ class Fila:
 
     @property
     def nombre(self):
-        return nombres.escapado(self.dada)
+        return visibles.escapado(self.dada)
 
     @property
     def comprobada(self):
@@ -244,7 +244,7 @@ def _hoja(pedido, filas):
         os.replace(temporal, destino)
         temporal = None
     except OSError as e:
-        raise errores.ErrorDeUso(f"no puedo escribir la hoja {nombres.escapado(pedido.csv)}: "
+        raise errores.ErrorDeUso(f"no puedo escribir la hoja {visibles.escapado(pedido.csv)}: "
                                        f"{e.strerror or e}") from None
     finally:
         if temporal:

@@ -9,7 +9,7 @@ import shutil
 import struct
 
 import errores
-import nombres
+import visibles
 
 # ELF machine numbers, and what this processor runs besides its own.
 MAQUINAS = {3: "x86 de 32 bits", 62: "x86-64", 40: "ARM de 32 bits", 183: "ARM de 64 bits",
@@ -24,7 +24,7 @@ class NoEsUnPrograma(errores.ErrorDeUso):
 def comprobado(nombre: str) -> str:
     """The absolute path of the program the user named; NoEsUnPrograma saying why
     there is none."""
-    v = nombres.visible(nombre)
+    v = visibles.nombre(nombre)
     ruta = nombre if "/" in nombre else shutil.which(nombre)
     # A bare name that the PATH does not have but this folder does: what it is, and if
     # it runs, that it needs its ./ (as a shell would need it).
@@ -88,7 +88,7 @@ def _guion(cabecera):
         return "su línea «#!» no dice con qué se ejecuta"
     interprete = os.fsdecode(partes[0])
     if not (os.path.isfile(interprete) and os.access(interprete, os.X_OK)):
-        return f"su línea «#!» pide {nombres.visible(interprete)}, que no está instalado"
+        return f"su línea «#!» pide {visibles.nombre(interprete)}, que no está instalado"
     return None
 
 

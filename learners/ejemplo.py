@@ -5,8 +5,8 @@ import cases
 import dialogo
 import ejercicio
 import errores
-import nombres
 import raiz
+import visibles
 
 
 def primero(casos: list[cases.Case]) -> cases.Case:
@@ -26,7 +26,7 @@ def mostrar(p: raiz.Programa, pedidos: list[str], todo: bool, estilo: str) -> No
     for nombre in pedidos:
         if nombre not in existentes:
             raise errores.ErrorDeUso(f"{p.nombre} no tiene ningún caso llamado "
-                                     f"«{nombres.visible(nombre)}»; "
+                                     f"«{visibles.nombre(nombre)}»; "
                                      f"los hay: {', '.join(c.name for c in casos)}")
     if pedidos:
         elegidos = [c for c in casos if c.name in pedidos]
@@ -43,7 +43,7 @@ def mostrar(p: raiz.Programa, pedidos: list[str], todo: bool, estilo: str) -> No
         if otros:
             print()
             print("Hay más ejemplos: " + ", ".join(c.name for c in otros) + ".")
-            cual = " ".join(([f"--casos {nombres.visible(p.propios)}"] if p.propios else [])
+            cual = " ".join(([f"--casos {visibles.nombre(p.propios)}"] if p.propios else [])
                             + ([p.nombre] if p.referencia else []))
             print(f"Para ver uno: ejercicios ejemplo {cual} NOMBRE; todos: "
                   f"ejercicios ejemplo {cual} --todo")

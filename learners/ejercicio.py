@@ -6,8 +6,8 @@ import os
 
 import cases
 import errores
-import nombres
 import raiz
+import visibles
 
 
 def nombrado(operandos: list[str], propios: str | None = None,
@@ -21,7 +21,7 @@ def nombrado(operandos: list[str], propios: str | None = None,
             raise errores.ErrorDeUso("falta el nombre del programa")
         return raiz.programa(operandos[0], base), operandos[1:]
     if not os.path.isfile(propios):
-        raise errores.ErrorDeUso(f"no encuentro el fichero de casos «{nombres.escapado(propios)}»")
+        raise errores.ErrorDeUso(f"no encuentro el fichero de casos «{visibles.escapado(propios)}»")
     if operandos and operandos[0] in {p.nombre for p in raiz.programas(base)}:
         p = raiz.programa(operandos[0], base)
         p.propios = propios
@@ -44,14 +44,14 @@ def casos(p: raiz.Programa) -> list[cases.Case]:
         try:
             leidos = cases.load(fichero)
         except (OSError, cases.FormatError) as e:
-            quien = p.nombre if fichero == p.casos else nombres.escapado(fichero)
+            quien = p.nombre if fichero == p.casos else visibles.escapado(fichero)
             raise errores.ErrorDeUso(f"no puedo leer los casos de {quien}: {e}") from None
         vistos = {c.name for c in lista}
         for c in leidos:
             if c.name in vistos:
-                raise errores.ErrorDeUso(f"{nombres.escapado(fichero)}:{c.line}: el ejercicio {p.nombre} "
+                raise errores.ErrorDeUso(f"{visibles.escapado(fichero)}:{c.line}: el ejercicio {p.nombre} "
                                          f"ya tiene un caso llamado «{c.name}»: dale otro nombre")
         lista += leidos
     if not lista:
-        raise errores.ErrorDeUso(f"{nombres.escapado(p.propios or p.casos)} no tiene ningún caso")
+        raise errores.ErrorDeUso(f"{visibles.escapado(p.propios or p.casos)} no tiene ningún caso")
     return lista

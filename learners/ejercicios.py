@@ -19,10 +19,10 @@ import entregas  # noqa: E402
 import errores  # noqa: E402
 import fuentes  # noqa: E402
 import grabar  # noqa: E402
-import nombres  # noqa: E402
 import orden  # noqa: E402
 import pedido  # noqa: E402
 import raiz  # noqa: E402
+import visibles  # noqa: E402
 
 
 SIN_REFERENCIA = ("--aleatorio necesita el programa de referencia de un ejercicio de la colección, que "
@@ -50,7 +50,7 @@ def _sin_argumentos(leida, por_que):
 
 def _sobra(operandos, desde):
     if len(operandos) > desde:
-        raise errores.ErrorDeUso(f"sobra «{nombres.visible(operandos[desde])}»: los argumentos "
+        raise errores.ErrorDeUso(f"sobra «{visibles.nombre(operandos[desde])}»: los argumentos "
                                  "del programa van tras «--»")
 
 
@@ -76,7 +76,7 @@ def comprobar_orden(args):
     if not operandos:
         raise errores.ErrorDeUso("falta el ejecutable que quieres comprobar")
     if leida.opciones.get("aleatorio") and not p.referencia:
-        raise errores.ErrorDeUso(SIN_REFERENCIA.format(fichero=nombres.visible(p.propios)))
+        raise errores.ErrorDeUso(SIN_REFERENCIA.format(fichero=visibles.nombre(p.propios)))
     if varios:
         nombradas = [entregas.nombrada(e, []) for e in operandos]
     else:
@@ -121,7 +121,7 @@ def _preparado(nombre, carpeta):
     if preparada.error:
         raise ejecutable.NoEsUnPrograma(preparada.error)
     if preparada.compila is False:
-        raise ejecutable.NoEsUnPrograma(f"«{nombres.visible(nombre)}» no compila:\n"
+        raise ejecutable.NoEsUnPrograma(f"«{visibles.nombre(nombre)}» no compila:\n"
                                         + "\n".join(preparada.errores))
     return preparada.ruta
 
@@ -151,7 +151,7 @@ def _ordenar(argv):
         return 0 if argv else 2
     nombre, args = argv[0], argv[1:]
     if nombre not in ORDENES:
-        print(f"ejercicios: no conozco la orden «{nombres.visible(nombre)}»", file=sys.stderr)
+        print(f"ejercicios: no conozco la orden «{visibles.nombre(nombre)}»", file=sys.stderr)
         print(orden.general(), end="", file=sys.stderr)
         return 2
     try:

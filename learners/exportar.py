@@ -15,8 +15,8 @@ import ejemplo
 import ejercicio
 import errores
 import moodle
-import nombres
 import raiz
+import visibles
 import vpl
 
 FORMATOS = ("vpl", "moodle")
@@ -140,7 +140,7 @@ def escribir(ruta, texto):
     try:
         descriptor, temporal = tempfile.mkstemp(prefix=".exportar-", dir=carpeta)
     except OSError as e:
-        raise errores.ErrorDeUso(f"no puedo escribir en {nombres.visible(carpeta)}: {e.strerror}") from None
+        raise errores.ErrorDeUso(f"no puedo escribir en {visibles.nombre(carpeta)}: {e.strerror}") from None
     try:
         with os.fdopen(descriptor, "wb") as f:
             f.write(texto.encode("utf-8", "surrogateescape"))
@@ -151,7 +151,7 @@ def escribir(ruta, texto):
             os.unlink(temporal)
         except OSError:
             pass
-        raise errores.ErrorDeUso(f"no puedo escribir {nombres.visible(ruta)}: {e.strerror}") from None
+        raise errores.ErrorDeUso(f"no puedo escribir {visibles.nombre(ruta)}: {e.strerror}") from None
 
 
 def _mascara():
@@ -165,10 +165,10 @@ def exportar(operandos, todo=False, salida=None, todos=None, casos=None):
         raise errores.ErrorDeUso("falta el formato: vpl o moodle")
     formato = operandos[0]
     if formato not in FORMATOS:
-        raise errores.ErrorDeUso(f"no conozco el formato «{nombres.visible(formato)}»: "
+        raise errores.ErrorDeUso(f"no conozco el formato «{visibles.nombre(formato)}»: "
                               "los hay vpl y moodle")
     if len(operandos) > 2:
-        raise errores.ErrorDeUso(f"sobra «{nombres.visible(operandos[2])}»")
+        raise errores.ErrorDeUso(f"sobra «{visibles.nombre(operandos[2])}»")
     nombre = operandos[1] if len(operandos) > 1 else None
     escritor = ESCRITORES[formato]
     if todos is not None:
@@ -189,7 +189,7 @@ def exportar(operandos, todo=False, salida=None, todos=None, casos=None):
                 if formato == "vpl":
                     os.makedirs(os.path.join(todos, p), exist_ok=True)
         except OSError as e:
-            raise errores.ErrorDeUso(f"no puedo crear {nombres.visible(todos)}: {e.strerror}") from None
+            raise errores.ErrorDeUso(f"no puedo crear {visibles.nombre(todos)}: {e.strerror}") from None
         for p, texto in textos:
             destino = (os.path.join(todos, p, "vpl_evaluate.cases") if formato == "vpl"
                        else os.path.join(todos, p + ".xml"))

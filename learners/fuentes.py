@@ -24,7 +24,7 @@ import comprobar
 import diferencias
 import ejecucion
 import ejecutable
-import nombres
+import visibles
 
 TIEMPO = 60.0      # seconds a compile may take
 ERRORES = 3        # compile errors shown, each with its source line
@@ -123,7 +123,7 @@ def preparar(nombres, carpeta):
         os.mkdir(salida)
         try:
             if not os.access(nombre, os.R_OK):
-                raise _Falta(f"no puedo leer «{nombres.visible(nombre)}» (no tiene permiso de lectura)")
+                raise _Falta(f"no puedo leer «{visibles.nombre(nombre)}» (no tiene permiso de lectura)")
             if tipo is PYTHON:
                 p.ruta = _guion(nombre, salida)
             else:
@@ -141,7 +141,7 @@ def _guion(nombre, salida):
     whose one module is the source unchanged (so its line numbers stay its own)."""
     python = shutil.which("python3", path=SISTEMA)
     if not python:
-        raise _Falta(f"no encuentro python3 para ejecutar «{nombres.visible(nombre)}»: "
+        raise _Falta(f"no encuentro python3 para ejecutar «{visibles.nombre(nombre)}»: "
                      "instálalo con sudo apt install python3")
     ruta = os.path.join(salida, PROGRAMA)
     with open(ruta, "wb") as f:
@@ -159,13 +159,13 @@ class _Compilacion:
         compilador = shutil.which(tipo.compilador)
         if not compilador:
             raise _Falta(f"no encuentro el compilador de {tipo.nombre} ({tipo.compilador}) para "
-                         f"compilar «{nombres.visible(nombre)}»: instálalo con "
+                         f"compilar «{visibles.nombre(nombre)}»: instálalo con "
                          f"sudo apt install {tipo.paquete}")
         self.nombre, self.salida = nombre, salida
         # The source is seen under its own name, so that the compiler's messages name it.
         extension = os.path.splitext(nombre)[1]
         base = os.path.basename(nombre)
-        if base.startswith("-") or nombres.visible(base) != base or base == SALIDA:
+        if base.startswith("-") or visibles.nombre(base) != base or base == SALIDA:
             base = "fuente" + extension
         self.base = base
         self.json = _es_gcc(compilador)
@@ -211,7 +211,7 @@ class _Compilacion:
 
     def _lugar(self, ubicacion, columna=True):
         fichero = ubicacion.get("file", "")
-        nombre = nombres.escapado(self.nombre if fichero == self.base else fichero)
+        nombre = visibles.escapado(self.nombre if fichero == self.base else fichero)
         return f"{nombre}:{ubicacion.get('line')}" + (f":{ubicacion.get('column')}" if columna else "")
 
     def _linea(self, numero):

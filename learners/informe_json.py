@@ -7,9 +7,9 @@ import cases
 import comprobar
 import ejecucion
 import entregas
-import nombres
 import pedido
 import raiz
+import visibles
 
 
 def escribir(linea: dict) -> None:
@@ -45,7 +45,7 @@ def de_entrega(pedido: pedido.Pedido, entrega: entregas.Entrega,
                veredictos: list[comprobar.Veredicto]) -> dict:
     """The line of one submission checked alone: a source's says it compiled, and when a
     dialogue fails, the compiler's warnings."""
-    linea = informe(pedido.programa, nombres.escapado(entrega.nombre), veredictos,
+    linea = informe(pedido.programa, visibles.escapado(entrega.nombre), veredictos,
                     pedido.semilla if pedido.aleatorio else None)
     if entrega.fuente:
         linea["compiled"] = True
@@ -56,6 +56,6 @@ def de_entrega(pedido: pedido.Pedido, entrega: entregas.Entrega,
 
 def no_compila(pedido: pedido.Pedido, entrega: entregas.Entrega) -> dict:
     """The line of a source that does not compile, with the compiler's first errors."""
-    return {"program": pedido.programa.nombre, "executable": nombres.escapado(entrega.nombre),
+    return {"program": pedido.programa.nombre, "executable": visibles.escapado(entrega.nombre),
             "passed": False, "compiled": False, "compiler_errors": entrega.errores,
             "isolation": ejecucion.aislamiento().json()}

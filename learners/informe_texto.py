@@ -5,8 +5,8 @@ import comprobar
 import ejercicio
 import entregas
 import explicacion
-import nombres
 import pedido
+import visibles
 
 LEYENDA_DE_TIPOS = ("Tras el nombre de cada diálogo va su tipo: «ejercicio», uno del enunciado; «extra», "
                     "uno de los que se añaden con --todo (entrada no válida, fin de la entrada, textos "
@@ -16,7 +16,7 @@ LEYENDA_DE_TIPOS = ("Tras el nombre de cada diálogo va su tipo: «ejercicio», 
 
 def no_compila(pedido: pedido.Pedido, entrega: entregas.Entrega) -> None:
     """A source that does not compile: its verdict and the compiler's first errors."""
-    nombre = nombres.escapado(entrega.nombre)
+    nombre = visibles.escapado(entrega.nombre)
     print(f"✗ {nombre} no compila. Lo primero que dice el compilador:")
     print("\n".join(f"  │ {linea}" for linea in entrega.errores))
     print()

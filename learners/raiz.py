@@ -10,8 +10,8 @@ import json
 import os
 
 import errores
-import nombres
 import parecidos
+import visibles
 
 
 @dataclass
@@ -60,4 +60,4 @@ def programa(nombre: str, base: str | None = None) -> Programa:
         if p.nombre == nombre:
             return p
     pista = parecidos.pista(nombre, base or raiz())
-    raise errores.ErrorDeUso(f"no hay ningún programa llamado «{nombres.escapado(nombre)}».{pista}")
+    raise errores.ErrorDeUso(f"no hay ningún programa llamado «{visibles.escapado(nombre)}».{pista}")

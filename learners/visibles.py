@@ -6,7 +6,7 @@ import os
 import cases
 
 
-def visible(nombre: str) -> str:
+def nombre(nombre: str) -> str:
     """A name as it may be printed: control characters and bytes that are not UTF-8
     written as \\xHH, so a name can neither move the cursor nor forge a line."""
     return cases.escape(os.fsencode(nombre), names={})
