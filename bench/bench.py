@@ -22,12 +22,11 @@ import re
 import subprocess
 import sys
 
+import cases
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ROWS = os.path.join(ROOT, "bench", "rows")
 RESULTS = os.path.join(ROOT, "bench", "RESULTS.md")
-sys.path.insert(0, os.path.join(ROOT, "learners"))
-sys.path.insert(0, os.path.join(ROOT, "bench"))  # the rows are the package bench/rows
-import cases  # noqa: E402
 
 FAILED = "/build-failed/"  # a program path that cannot exist: its build failed
 

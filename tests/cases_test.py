@@ -9,8 +9,7 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "learners"))
-import cases  # noqa: E402
+import cases
 
 FILE = '''\
 # Sums until a zero.

@@ -14,6 +14,8 @@ import os
 import re
 import sys
 
+import cases
+
 ESCAPES = {"n": "\n", "t": "\t", "\\": "\\", '"': '"'}
 PALABRAS = 3  # a quote this long that a program writes is one of its texts
 
@@ -50,8 +52,6 @@ def main():
     for ruta in glob.glob(os.path.join(opciones.source, "src", "**", "*.[ch]pp"), recursive=True):
         with open(ruta, encoding="utf-8") as f:
             propios |= {c_literal(m.group(1)) for m in re.finditer(r'"((?:[^"\\\n]|\\.)*)"', f.read())}
-    sys.path.insert(0, os.path.join(opciones.source, "learners"))
-    import cases
     escrito = "".join(c.output.decode("utf-8", "replace")
                       for f in sorted(glob.glob(os.path.join(opciones.cases, "*.cases")))
                       for c in cases.load(f))

@@ -66,7 +66,6 @@ def readme_part(source):
 
 def parts(build, source):
     """(what the part is, problem(name) or None, the names that have one)."""
-    sys.path.insert(0, os.path.join(source, "learners"))
     sys.path.insert(0, os.path.join(source, "tests", "robustness"))
     import aleatorio
     import programs

@@ -23,9 +23,8 @@ import difflib
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "learners"))
-import cases  # noqa: E402
-import ejecucion  # noqa: E402
+import cases
+import ejecucion
 
 
 def run(program, case, timeout):

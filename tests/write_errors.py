@@ -25,8 +25,7 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "learners"))
-import cases  # noqa: E402
+import cases
 
 TIMEOUT = 10
 

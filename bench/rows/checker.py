@@ -20,7 +20,6 @@ def options(parser):
 def inputs(bench, dialogues):
     """The inputs the checker runs: the ejercicio cases, then the random dialogues it
     makes from the same seed."""
-    sys.path.insert(0, os.path.join(bench.root, "learners"))
     import aleatorio
     cases = [c.input for c in bench.cases(PROGRAM) if c.kind != "extra"]
     chance = random.Random(SEED)

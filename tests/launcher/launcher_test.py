@@ -229,7 +229,8 @@ class Installed(unittest.TestCase):
             tool.mkdir(parents=True)
             (tool / "ejercicios.py").write_text(
                 "import json, os, sys\n"
-                "print(json.dumps([sys.argv[1:], os.environ.get('EJERCICIOS_RAIZ')]))\n")
+                "print(json.dumps([sys.argv[1:], os.environ.get('EJERCICIOS_RAIZ'),\n"
+                "                  os.environ.get('PYTHONPATH')]))\n")
         return root
 
     def test_subcommands_go_to_the_learners_tool(self):
@@ -240,11 +241,25 @@ class Installed(unittest.TestCase):
             with self.subTest(args=args):
                 r = run([launcher] + args)
                 self.assertEqual(r.returncode, 0, r.stderr)
-                self.assertEqual(json.loads(r.stdout), [args, str(root)])
+                self.assertEqual(json.loads(r.stdout)[:2], [args, str(root)])
         without_python = dict(os.environ, PATH=str(self.scratch / "empty"))
         r = run([launcher, "ejemplo", "sorter"], env=without_python)
         self.assertEqual(r.returncode, 2)
         self.assertIn("necesita python3", r.stderr.decode())
+
+    def test_the_tools_folder_leads_the_users_pythonpath(self):
+        root = self.make_tree("pythonpath", True)
+        tools = str(root / "share/ejercicios/learners")
+        # the user's PYTHONPATH (None: unset) -> what the tool's has after the tools' folder
+        table = [(None, ""), ("", ""), ("/mis/modulos", ":/mis/modulos"), ("/a:/b c", ":/a:/b c")]
+        for previous, after in table:
+            with self.subTest(previous=previous):
+                env = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
+                if previous is not None:
+                    env["PYTHONPATH"] = previous
+                r = run([root / "bin/ejercicios", "ejemplo", "sorter"], env=env)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(json.loads(r.stdout)[2], tools + after)
 
     def test_what_is_not_installed_is_said(self):
         launcher = self.make_tree("bare", False) / "bin/ejercicios"

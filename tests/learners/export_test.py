@@ -21,6 +21,9 @@ import time
 import unittest
 import xml.etree.ElementTree as ET
 
+import cases
+import ejemplo
+
 OPCIONES = None
 ARGUMENTO_0 = "./vpl_test"
 
@@ -39,13 +42,7 @@ def con_casos(formato, texto, *args):
         return ejercicios(formato, "--casos", origen, "--salida", "-", *args)
 
 
-def modulo(nombre):
-    sys.path.insert(0, os.path.join(OPCIONES.source, "learners"))
-    return __import__(nombre)
-
-
 def casos_de(programa, todo):
-    cases = modulo("cases")
     todos = cases.load(os.path.join(OPCIONES.build, "share", "ejercicios", "cases", programa + ".cases"))
     return [c for c in todos if todo or c.kind != "extra"]
 
@@ -393,7 +390,7 @@ def pruebas(texto):
 
 class Moodle(unittest.TestCase):
     def test_every_question_holds_its_cases_byte_for_byte(self):
-        primero = modulo("ejemplo").primero
+        primero = ejemplo.primero
         for todo in (False, True):
             with tempfile.TemporaryDirectory() as carpeta:
                 estado, _, errores = ejercicios("moodle", "--todos", carpeta, *(["--todo"] if todo else []))

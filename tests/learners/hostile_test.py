@@ -17,6 +17,7 @@ import time
 import unittest
 import uuid
 
+import cases
 import runner_test  # beside this file: its way of finding processes by a mark
 
 OPCIONES = None
@@ -27,8 +28,6 @@ MARCA = f"hostil-{uuid.uuid4().hex[:12]}"
 
 
 def _casos():
-    sys.path.insert(0, os.path.join(OPCIONES.source, "learners"))
-    import cases
     return cases.load(os.path.join(OPCIONES.build, "share", "ejercicios", "cases", f"{PROGRAMA}.cases"))
 
 

@@ -1,5 +1,4 @@
 # Submissions given as sources: compiled (or interpreted) by the checker.
-add_test(NAME learners.sources
-         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/sources_test.py
-                 --launcher ${LAUNCHER} --build ${CMAKE_BINARY_DIR}
-                 --learners ${CMAKE_CURRENT_BINARY_DIR} --source ${PROJECT_SOURCE_DIR})
+python_test(learners.sources ${CMAKE_CURRENT_SOURCE_DIR}/sources_test.py
+            --launcher ${LAUNCHER} --build ${CMAKE_BINARY_DIR}
+            --learners ${CMAKE_CURRENT_BINARY_DIR} --source ${PROJECT_SOURCE_DIR})

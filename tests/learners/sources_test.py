@@ -211,7 +211,6 @@ class Prepare(Scratch):
     with the sandbox and without (where the compiler's files are links in its folder)."""
 
     def test_the_same_with_and_without_the_sandbox(self):
-        sys.path.insert(0, os.path.join(tools_test.OPCIONES.source, "learners"))
         import aislamiento, ejecucion, fuentes
         nombres = [solucion("sorter"), tools_test.solucion("c", "sorter"),
                    variante(self.carpeta, "sorter", 'scanf("%d", &valores[i]);', "x"),
@@ -257,7 +256,6 @@ class Prepare(Scratch):
     ]
 
     def test_each_telling_warning_gets_its_hint(self):
-        sys.path.insert(0, os.path.join(tools_test.OPCIONES.source, "learners"))
         import fuentes
         nombres = [self.escribir(f"pista{k}.c", f"#include <stdio.h>\n\nint main(void) {{\n    {linea}\n}}\n")
                    for k, (linea, _) in enumerate(self.PISTAS)]

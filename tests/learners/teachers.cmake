@@ -1,5 +1,4 @@
 # Teachers: a class in one command, grade sheets, exercises of their own.
-add_test(NAME learners.teachers
-         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/teachers_test.py
-                 --launcher ${LAUNCHER} --build ${CMAKE_BINARY_DIR}
-                 --learners ${CMAKE_CURRENT_BINARY_DIR} --source ${PROJECT_SOURCE_DIR})
+python_test(learners.teachers ${CMAKE_CURRENT_SOURCE_DIR}/teachers_test.py
+            --launcher ${LAUNCHER} --build ${CMAKE_BINARY_DIR}
+            --learners ${CMAKE_CURRENT_BINARY_DIR} --source ${PROJECT_SOURCE_DIR})

@@ -13,6 +13,7 @@ import subprocess
 import tempfile
 import unittest
 
+import cases
 import tools_test
 
 
@@ -184,7 +185,7 @@ class OwnExercises(unittest.TestCase):
         estado, _, errores = ejercicios("grabar", "--con", python, "--nombre", "ana", "--tipo", "ejercicio",
                                         self.casos, entrada=b"Ana\n")
         self.assertEqual(estado, 0, errores)
-        (caso,) = tools_test.cases().load(self.casos)
+        (caso,) = cases.load(self.casos)
         self.assertEqual(caso.output, "¿Cómo te llamas? Hola, Ana\n".encode())
         estado, salida, _ = ejercicios("comprobar", "--casos", self.casos, python)
         self.assertEqual(estado, 0, salida)
@@ -215,8 +216,8 @@ class OwnExercises(unittest.TestCase):
         self.assertEqual(estado, 0)
         self.assertIn("$ ejercicios sorter\n", salida)
         # The same name as one of the exercise's own is refused, saying where.
-        nombre = tools_test.cases().load(os.path.join(tools_test.OPCIONES.build, "share", "ejercicios",
-                                                      "cases", "sorter.cases"))[0].name
+        nombre = cases.load(os.path.join(tools_test.OPCIONES.build, "share", "ejercicios",
+                                         "cases", "sorter.cases"))[0].name
         with open(self.casos, "a") as f:
             f.write(f'\ncase {nombre}\nout "x"\n')
         estado, _, errores = ejercicios("ejemplo", "--casos", self.casos, "sorter")

@@ -12,6 +12,8 @@ import sys
 import tempfile
 import unittest
 
+import cases
+
 OPCIONES = None
 
 
@@ -22,12 +24,6 @@ def ejercicios(*args, entrada=b""):
 
 def solucion(carpeta, nombre):
     return os.path.join(OPCIONES.learners, carpeta, nombre)
-
-
-def cases():
-    sys.path.insert(0, os.path.join(OPCIONES.source, "learners"))
-    import cases as modulo
-    return modulo
 
 
 class Reports(unittest.TestCase):
@@ -190,7 +186,7 @@ class Record(unittest.TestCase):
             estado, _, errores = ejercicios("grabar", "--nombre", "suma", "trio", fichero, entrada=b"1\n")
             self.assertEqual(estado, 2)
             self.assertIn("ya tiene un caso llamado «suma»", errores)
-            leidos = cases().load(fichero)
+            leidos = cases.load(fichero)
             self.assertEqual([(c.name, c.kind, c.input) for c in leidos],
                              [("suma", "ejercicio", b"3\n4\n5\n1\n"), ("grabado-1", "extra", b"3\n4\n")])
             runner = os.path.join(OPCIONES.source, "tests", "transcripts.py")
@@ -205,7 +201,7 @@ class Record(unittest.TestCase):
             estado, _, _ = ejercicios("grabar", "--nombre", "dos", "--tipo", "ejercicio", "cmdline", fichero,
                                       "--", "3", "4")
             self.assertEqual(estado, 0)
-            (caso,) = cases().load(fichero)
+            (caso,) = cases.load(fichero)
             self.assertEqual((caso.args, caso.status), ([b"3", b"4"], 0))
             self.assertIn(b"La suma es 7", caso.output)
 

@@ -29,16 +29,15 @@ import shutil
 import sys
 import time
 
+import cases
+import checks
+import fuzz
+import inputs
+import programs
+from report import report
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-sys.path.insert(0, os.path.join(ROOT, "learners"))
-
-import cases  # noqa: E402
-import checks  # noqa: E402
-import fuzz  # noqa: E402
-import inputs  # noqa: E402
-import programs  # noqa: E402
-from report import report  # noqa: E402
 
 
 def transcript_cases(name):

@@ -11,7 +11,7 @@ widest first screen (what it shows before its first read) among its ejercicio ca
 and each first screen must begin that case's expected output, as it does natively (the
 browser test checks the page's screen against the same first screens).
 
-    tests/web/replay.py --page build/web/share/ejercicios/web [CASES_FILE...]
+    PYTHONPATH=learners tests/web/replay.py --page build/web/share/ejercicios/web [CASES_FILE...]
 
 With no cases files, every file of cases/ is replayed.
 """
@@ -25,9 +25,9 @@ import subprocess
 import sys
 import unicodedata
 
+import cases  # the one reader of the cases format
+
 RAIZ = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.insert(0, os.path.join(RAIZ, "learners"))
-import cases  # noqa: E402  (the one reader of the cases format)
 
 RUNNER = os.path.join(RAIZ, "web", "run-node.js")
 
