@@ -11,9 +11,8 @@ import time
 import unittest
 import uuid
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "learners"))
-import aislamiento  # noqa: E402
-import ejecucion  # noqa: E402
+import aislamiento
+import ejecucion
 
 PYTHON = "/usr/bin/python3"  # the system's: the one a sandbox sees
 BOMBA = """import os, time
