@@ -4,6 +4,7 @@ in (what it sees and what it can touch), its limits, and what is left of it afte
 (nothing). The same table runs with the sandbox and, forced, without it."""
 
 import os
+import resource
 import subprocess
 import sys
 import tempfile
@@ -78,6 +79,68 @@ class Runs(unittest.TestCase):
         self.assertTrue(r.errores.endswith(b"200000\nfin\n"))
         self.assertEqual(len(r.errores), ejecucion.LIMITE_ERRORES)
         self.assertTrue(r.errores_cortados)
+
+    def test_the_time_limit_fires_in_time(self):
+        # One that sleeps and one that keeps writing: neither outlasts twice its limit.
+        for script in ("sleep 30", "while :; do echo x; sleep 0.001; done"):
+            with self.subTest(script):
+                inicio = time.monotonic()
+                r = ejecucion.ejecutar_uno(shell(script, tiempo=1.0))
+                transcurrido = time.monotonic() - inicio
+                self.assertEqual(r.limite, ejecucion.TIEMPO)
+                self.assertGreaterEqual(transcurrido, 1.0)
+                self.assertLess(transcurrido, 2.0)
+
+    def test_errors_kept_are_exactly_the_last_ones(self):
+        limite = ejecucion.LIMITE_ERRORES
+        tamanos = [limite - 1, limite, limite + 1, 3 * limite + 7]
+        escribe = "import sys; sys.stderr.buffer.write(bytes(i % 251 for i in range({})))"
+        resultados = ejecucion.ejecutar([ejecucion.Peticion(["python3", "-c", escribe.format(n)], PYTHON)
+                                         for n in tamanos])
+        for n, r in zip(tamanos, resultados):
+            with self.subTest(n):
+                self.assertEqual(r.errores, bytes(i % 251 for i in range(n))[-limite:])
+                self.assertEqual(r.errores_cortados, n > limite)
+
+    def test_the_report_shows_the_last_lines_of_errors(self):
+        # (standard error, what the report shows of it): the last 8 lines, "…" when some were left out.
+        tabla = [
+            ("seq 20", ["…"] + [f"{i}↵" for i in range(13, 21)]),
+            ("seq 8", [f"{i}↵" for i in range(1, 9)]),
+            # More than is kept: a cut is told even where the lines kept are many.
+            ("seq 100000", ["…"] + [f"{i}↵" for i in range(99993, 100001)]),
+            # One long line, cut at the front: "…" though it is the only line.
+            (f"head -c {2 * ejecucion.LIMITE_ERRORES} /dev/zero | tr '\\0' x; echo", ["…", "x" * 100 + "…"]),
+        ]
+        lanzador = os.path.join(os.environ["EJERCICIOS_RAIZ"], "bin", "ejercicios")
+        with tempfile.TemporaryDirectory() as carpeta:
+            for script, vistas in tabla:
+                with self.subTest(script):
+                    programa = os.path.join(carpeta, "greeter")
+                    with open(programa, "w") as f:
+                        f.write(f"#!/bin/sh\n({script}) >&2\nexit 1\n")
+                    os.chmod(programa, 0o755)
+                    r = subprocess.run([lanzador, "comprobar", "greeter", programa], capture_output=True,
+                                       text=True, timeout=120)
+                    informe = r.stdout.splitlines()
+                    i = informe.index("  Lo último que escribió en la salida de errores:")
+                    self.assertEqual(informe[i + 1 : i + 1 + len(vistas)], ["  │ " + v for v in vistas], r.stdout)
+                    self.assertFalse(informe[i + 1 + len(vistas)].startswith("  │ "), r.stdout)
+
+    def test_a_lower_inherited_limit_is_kept(self):
+        # A file size limit the user set lower than the runs' own stays, and comes back after.
+        viejo = resource.getrlimit(resource.RLIMIT_FSIZE)
+        ejecucion.ejecutar_uno(shell("true"))
+        self.assertEqual(resource.getrlimit(resource.RLIMIT_FSIZE), viejo)
+        menor = (ejecucion.LIMITE_FICHERO // 4, viejo[1])
+        resource.setrlimit(resource.RLIMIT_FSIZE, menor)
+        try:
+            r = ejecucion.ejecutar_uno(shell(f"head -c {ejecucion.LIMITE_FICHERO} /dev/zero > f; wc -c < f"))
+            despues = resource.getrlimit(resource.RLIMIT_FSIZE)
+        finally:
+            resource.setrlimit(resource.RLIMIT_FSIZE, viejo)
+        self.assertEqual(int(r.salida), menor[0])
+        self.assertEqual(despues, menor)
 
     def test_the_argument_vector_reaches_the_program_as_is(self):
         r = ejecucion.ejecutar_uno(ejecucion.Peticion(["printf", "%s|", "a;b", "$HOME", "*"], "/usr/bin/printf"))
