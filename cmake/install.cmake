@@ -6,7 +6,7 @@
 #   share/bash-completion/completions/ejercicios
 #   share/doc/ejercicios/               README, LICENSE, CHANGELOG, web.png, programas/
 include(GNUInstallDirs)
-include(${CMAKE_CURRENT_LIST_DIR}/ordenes.cmake)  # the tools' grammar, for man and completion
+include(${CMAKE_CURRENT_LIST_DIR}/grammar.cmake)  # the tools' grammar, for man and completion
 
 # The launcher finds the programs and its data as ../libexec and ../share from itself.
 foreach(_dir BINDIR:bin LIBEXECDIR:libexec DATADIR:share)

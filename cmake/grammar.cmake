@@ -157,7 +157,7 @@ foreach(_var EJERCICIOS_COMPLETAR_OPCIONES EJERCICIOS_COMPLETAR_VALORES)
 endforeach()
 
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/ordenes.inc CONTENT
-"// Made by cmake/ordenes.cmake from learners/ordenes.json.
+"// Made by cmake/grammar.cmake from learners/ordenes.json.
 inline constexpr std::string_view usoLanzador = ${_lanzador_cxx};
 inline constexpr std::string_view notaOrdenes = ${_nota_cxx};
 inline constexpr Uso usos[] = {
