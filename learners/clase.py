@@ -5,20 +5,15 @@ progress line on a terminal. The summary is a table, one row per submission, whi
 `--csv` also writes as a grade sheet; with `--json`, one line per submission."""
 
 from dataclasses import dataclass, field
-import csv
-import json
 import os
-import sys
-import tempfile
-import time
 
+import avance
 import comprobar
 import ejecucion
-import errores
 import fuentes
+import hoja
 import informe_json
 import informe_texto
-import pedido
 import pruebas
 import visibles
 
@@ -27,9 +22,6 @@ NINGUNO = "—"
 TIPOS = (("ejercicio", "Ejercicio"), ("extra", "Extra"), (pruebas.AL_AZAR, "Al azar"))
 LEYENDA = ("«Compila» es «sí» o «no» para un programa fuente y «—» para un ejecutable; cada tipo "
            "de diálogo dice cuántos pasan de cuántos. " + informe_texto.LEYENDA_DE_TIPOS)
-# What a spreadsheet takes for a formula at the start of a cell (a file name may begin
-# so): such a cell gets an apostrophe first, which shows it as the text it is.
-FORMULA = ("=", "+", "-", "@", "\t", "\r")
 
 
 @dataclass
@@ -71,60 +63,7 @@ class Fila:
         return f"{malo.prueba.nombre} ({malo.prueba.etiqueta}): {malo.motivo}" if malo else ""
 
 
-class _Avance:
-    """The progress line on standard error, when it is a terminal: submissions and
-    dialogues done, and about how long is left."""
-
-    CADA = 0.2  # seconds between two redraws
-
-    def __init__(self, por_fila, total_filas):
-        self.activo = sys.stderr.isatty()
-        self.por_fila = por_fila      # the number of runs of each submission, in run order
-        self.total_filas = total_filas
-        self.hechas = 0
-        self.inicio = time.monotonic()
-        self.dibujado = 0.0
-        self.quedan = list(por_fila)
-
-    def fila_de(self, indice):
-        for k, n in enumerate(self.por_fila):
-            if indice < n:
-                return k
-            indice -= n
-        return None
-
-    def acabo(self, indice):
-        self.hechas += 1
-        k = self.fila_de(indice)
-        self.quedan[k] -= 1
-        ahora = time.monotonic()
-        if self.activo and (ahora - self.dibujado >= self.CADA or self.hechas == sum(self.por_fila)):
-            self.dibujado = ahora
-            self.escribir(ahora)
-
-    def escribir(self, ahora, texto=None):
-        if texto is None:
-            total = sum(self.por_fila)
-            filas = self.total_filas - sum(1 for q in self.quedan if q > 0)
-            texto = f"Comprobando: {filas} de {self.total_filas} entregas, {self.hechas} de {total} diálogos"
-            if self.hechas:
-                falta = (ahora - self.inicio) / self.hechas * (total - self.hechas)
-                texto += f", quedan unos {_duracion(falta)}"
-        sys.stderr.write("\r\x1b[K" + texto)
-        sys.stderr.flush()
-
-    def cerrar(self):
-        if self.activo:
-            sys.stderr.write("\r\x1b[K")
-            sys.stderr.flush()
-
-
-def _duracion(segundos):
-    segundos = round(segundos)
-    return f"{segundos} s" if segundos < 60 else f"{segundos // 60} min {segundos % 60:02d} s"
-
-
-def comprobar_clase(pedido, pruebas):
+def comprobar_clase(pedido, dialogos):
     """Checks every submission of the request against the same dialogues and prints
     the table (or JSON lines); the exit status as for one executable."""
     p = pedido.programa
@@ -133,12 +72,12 @@ def comprobar_clase(pedido, pruebas):
     fuente = any(fuentes.lenguaje(f) for f in ficheros)
     # The sources' builds live in a folder of their own until the class is checked.
     with fuentes.carpeta(fuente) as carpeta:
-        avance = _Avance([], 0)
-        if avance.activo and fuente:
-            avance.escribir(0, "Compilando los programas fuente…")
+        progreso = avance.Avance([], 0)
+        if progreso.activo and fuente:
+            progreso.escribir(0, "Compilando los programas fuente…")
         filas = [Fila(d, pr) for d, pr in zip(dadas, fuentes.preparar(ficheros, carpeta))]
-        avance.cerrar()
-        _ejecutar(pedido, pruebas, [f for f in filas if f.comprobada])
+        progreso.cerrar()
+        _ejecutar(pedido, dialogos, [f for f in filas if f.comprobada])
     if pedido.json:
         for fila in filas:
             informe_json.escribir(_json(pedido, fila))
@@ -157,20 +96,20 @@ def _fichero(nombre):
     return nombre if "/" in nombre or not os.path.lexists(nombre) else os.path.join(".", nombre)
 
 
-def _ejecutar(pedido, pruebas, filas):
+def _ejecutar(pedido, dialogos, filas):
     """Every dialogue of every submission, in one batch."""
     p, tiempo = pedido.programa, pedido.tiempo
     peticiones = [comprobar.ejecutable_de(f.preparada.ruta, [], p.nombre, prueba, tiempo)
-                  for f in filas for prueba in pruebas]
-    avance = _Avance([len(pruebas)] * len(filas), len(filas))
+                  for f in filas for prueba in dialogos]
+    progreso = avance.Avance([len(dialogos)] * len(filas), len(filas))
     try:
-        resultados = ejecucion.ejecutar(peticiones, avance=avance.acabo)
+        resultados = ejecucion.ejecutar(peticiones, avance=progreso.acabo)
     finally:
-        avance.cerrar()
+        progreso.cerrar()
     for k, fila in enumerate(filas):
-        suyos = resultados[k * len(pruebas):(k + 1) * len(pruebas)]
+        suyos = resultados[k * len(dialogos):(k + 1) * len(dialogos)]
         fila.veredictos = [comprobar.Veredicto(prueba, r, comprobar.motivo(prueba, r, tiempo))
-                           for prueba, r in zip(pruebas, suyos)]
+                           for prueba, r in zip(dialogos, suyos)]
 
 
 def _columnas(pedido, filas):
@@ -213,48 +152,22 @@ def _resumen(p, filas):
     return f"{p.nombre}: {n} entrega{'s' if n != 1 else ''}; {lista}."
 
 
-def _celda(texto):
-    return "'" + texto if texto.startswith(FORMULA) else texto
-
-
 def _hoja(pedido, filas):
-    """The table as a grade sheet: UTF-8 with a byte order mark, which Excel needs to
-    read it as UTF-8; `;` between cells, which Excel expects where the decimal mark is a
-    comma, and LibreOffice asks for; every count a cell of its own, so that none is
-    taken for a date."""
+    """The table as a grade sheet, every count a cell of its own, so that none is taken
+    for a date."""
     columnas = _columnas(pedido, filas)
     cabecera = ["Entrega", "Compila"]
     for _, titulo in columnas:
         cabecera += [f"{titulo}: pasan", f"{titulo}: de"]
     cabecera.append("Primer fallo")
-    temporal = None
-    try:
-        destino = os.path.abspath(pedido.csv)
-        descriptor, temporal = tempfile.mkstemp(prefix=".ejercicios-", dir=os.path.dirname(destino))
-        with open(descriptor, "w", encoding="utf-8-sig", newline="") as f:
-            hoja = csv.writer(f, delimiter=";", lineterminator="\r\n")
-            hoja.writerow(cabecera)
-            for fila in filas:
-                celdas = [fila.nombre, fila.compila()]
-                for tipo, _ in columnas:
-                    bien, total = fila.cuenta(tipo)
-                    celdas += [str(bien), str(total)] if total else ["", ""]
-                hoja.writerow([_celda(c) for c in celdas + [fila.primer_fallo()]])
-        os.chmod(temporal, 0o666 & ~_mascara())
-        os.replace(temporal, destino)
-        temporal = None
-    except OSError as e:
-        raise errores.ErrorDeUso(f"no puedo escribir la hoja {visibles.escapado(pedido.csv)}: "
-                                       f"{e.strerror or e}") from None
-    finally:
-        if temporal:
-            os.unlink(temporal)
-
-
-def _mascara():
-    mascara = os.umask(0)
-    os.umask(mascara)
-    return mascara
+    celdas = []
+    for fila in filas:
+        suyas = [fila.nombre, fila.compila()]
+        for tipo, _ in columnas:
+            bien, total = fila.cuenta(tipo)
+            suyas += [str(bien), str(total)] if total else ["", ""]
+        celdas.append(suyas + [fila.primer_fallo()])
+    hoja.escribir(pedido.csv, cabecera, celdas)
 
 
 def _json(pedido, fila):

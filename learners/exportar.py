@@ -9,11 +9,11 @@ CARPETA/PROGRAMA.xml.
 
 import os
 import sys
-import tempfile
 
 import ejemplo
 import ejercicio
 import errores
+import ficheros
 import moodle
 import raiz
 import visibles
@@ -136,28 +136,13 @@ def escribir(ruta, texto):
         sys.stdout.reconfigure(errors="surrogateescape")
         sys.stdout.write(texto)
         return
-    carpeta = os.path.dirname(os.path.abspath(ruta))
     try:
-        descriptor, temporal = tempfile.mkstemp(prefix=".exportar-", dir=carpeta)
-    except OSError as e:
+        ficheros.reemplazar(ruta, texto.encode("utf-8", "surrogateescape"), 0o644, ".exportar-")
+    except ficheros.SinCarpeta as e:
+        carpeta = os.path.dirname(os.path.abspath(ruta))
         raise errores.ErrorDeUso(f"no puedo escribir en {visibles.nombre(carpeta)}: {e.strerror}") from None
-    try:
-        with os.fdopen(descriptor, "wb") as f:
-            f.write(texto.encode("utf-8", "surrogateescape"))
-        os.chmod(temporal, 0o644 & ~_mascara())
-        os.replace(temporal, ruta)
     except OSError as e:
-        try:
-            os.unlink(temporal)
-        except OSError:
-            pass
         raise errores.ErrorDeUso(f"no puedo escribir {visibles.nombre(ruta)}: {e.strerror}") from None
-
-
-def _mascara():
-    actual = os.umask(0)
-    os.umask(actual)
-    return actual
 
 
 def exportar(operandos, todo=False, salida=None, todos=None, casos=None):
