@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "console/console.hpp"
-#include "numbers/divisores.hpp"
+#include "shared/divisors.hpp"
 
 namespace household {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "numbers/divisores.hpp"
+#include "shared/divisors.hpp"
 
 namespace trio {
 

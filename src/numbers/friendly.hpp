@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "numbers/divisores.hpp"
+#include "shared/divisors.hpp"
 
 namespace friendly {
 

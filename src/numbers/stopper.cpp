@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "console/console.hpp"
-#include "numbers/divisores.hpp"
+#include "shared/divisors.hpp"
 
 using namespace consola;
 using divisores::esPrimo;

@@ -1,6 +1,6 @@
 // The divisor pairs try candidates only up to the square root; the sums and the prime
 // test must give what trying every candidate from 1 to the number gives.
-#include "numbers/divisores.hpp"
+#include "shared/divisors.hpp"
 
 #include <cstdint>
 #include <vector>
