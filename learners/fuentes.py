@@ -3,8 +3,7 @@ a program of its own is run with the system's python3. Each compiler runs as a c
 program runs (`ejecucion`: its sandbox, its limits, a time limit), all of them at once,
 and writes into a folder that the caller owns. What the compiler says comes back as
 lines ready to print: the first errors of a source that does not compile, and the
-warnings that often explain a wrong dialogue (a scanf argument without «&», a format
-that does not match its argument, a variable used before it has a value). They are in
+hints of the warnings that often explain a wrong dialogue (`pistas`). They are in
 Spanish where GCC's translations and a Spanish locale are installed."""
 
 from dataclasses import dataclass, field
@@ -24,6 +23,7 @@ import comprobar
 import diferencias
 import ejecucion
 import ejecutable
+import pistas
 import visibles
 
 TIEMPO = 60.0      # seconds a compile may take
@@ -214,7 +214,7 @@ class _Compilacion:
         nombre = visibles.escapado(self.nombre if fichero == self.base else fichero)
         return f"{nombre}:{ubicacion.get('line')}" + (f":{ubicacion.get('column')}" if columna else "")
 
-    def _linea(self, numero):
+    def linea(self, numero):
         """Line `numero` of the source (bytes, no newline), or None."""
         try:
             with open(self.nombre, "rb") as f:
@@ -233,7 +233,7 @@ class _Compilacion:
             return [f"error: {mensaje}"]
         caret = ubicaciones[0]["caret"]
         lineas = [f"{self._lugar(caret)}: error: {mensaje}"]
-        fuente = self._linea(caret.get("line")) if caret.get("file") == self.base else None
+        fuente = self.linea(caret.get("line")) if caret.get("file") == self.base else None
         if fuente is not None:
             texto = cases.escape(fuente.expandtabs(8), names={})
             columna = max(0, int(caret.get("column", 1)) - 1)
@@ -249,12 +249,12 @@ class _Compilacion:
         order (GCC tells some only after optimising)."""
         vistos = []
         for d in sorted(diagnosticos, key=_linea_de):
-            if d.get("kind") != "warning" or d.get("option") not in PISTAS:
+            if d.get("kind") != "warning":
                 continue
             ubicaciones = d.get("locations") or []
             if not ubicaciones or "caret" not in ubicaciones[0]:
                 continue
-            frase = PISTAS[d["option"]](d, self)
+            frase = pistas.frase(d, self.linea)
             if frase:
                 aviso = f"{self._lugar(ubicaciones[0]['caret'], columna=False)}: {frase}"
                 if aviso not in vistos:
@@ -316,85 +316,3 @@ def espanol():
                 entorno = {"LC_ALL": utf8[0], "LANGUAGE": "es"}
         _espanol.append(entorno)
     return _espanol[0]
-
-
-# ---------------------------------------------------------------------------- hints
-
-_CITA = re.compile(r"[‘'«“\"]([^’'»”\"]+)[’'»”\"]")
-
-
-def _citado(d):
-    """The first quoted name of a message (a variable, a function), or None."""
-    m = _CITA.search(d.get("message", ""))
-    return cases.escape(m.group(1).encode(), names={}) if m else None
-
-
-def _trozo(d, compilacion, k, hasta_el_final=False):
-    """The source text of location k of a diagnostic, from its start to its caret (or to
-    the end of its line)."""
-    ubicaciones = d.get("locations") or []
-    if k >= len(ubicaciones):
-        return None
-    caret = ubicaciones[k].get("caret", {})
-    inicio = ubicaciones[k].get("start", caret)
-    linea = compilacion._linea(caret.get("line"))
-    if linea is None or caret.get("line") != inicio.get("line"):
-        return None
-    fin = None if hasta_el_final else int(caret.get("byte-column", 1))
-    return linea[int(inicio.get("byte-column", 1)) - 1:fin].decode("utf-8", "replace")
-
-
-def _formato(d, compilacion):
-    ubicaciones = d.get("locations") or []
-    tipos = [u.get("label") for u in ubicaciones[:2]]
-    if len(tipos) < 2 or not all(tipos):
-        return "un formato de printf o scanf no es el del tipo de su argumento"
-    esperado, real = tipos
-    directiva = _trozo(d, compilacion, 0) or "el formato"
-    if esperado.endswith("*") and "*" not in real and "[" not in real:
-        return (f"«{directiva}» necesita la dirección de la variable y recibe su valor ({real}): "
-                "¿falta «&» en scanf?")
-    if "(*)[" in real:
-        return f"«{directiva}» recibe «&» ante un vector, cuyo nombre ya es su dirección: ¿sobra «&»?"
-    if real.endswith("*") and not esperado.endswith("*") and "*" not in esperado:
-        return f"«{directiva}» necesita un valor ({esperado}) y recibe una dirección: ¿sobra «&» en printf?"
-    return f"«{directiva}» es para {esperado} y su argumento es {real}: ¿es ese el formato de su tipo?"
-
-
-def _sin_valor(d, compilacion):
-    nombre = _citado(d)
-    return (f"«{nombre}» se usa antes de tener un valor" if nombre
-            else "una variable se usa antes de tener un valor")
-
-
-def _asignacion(d, compilacion):
-    """-Wparentheses warns of several things; only an assignment used as a condition
-    (its caret on the variable assigned) is told."""
-    resto = _trozo(d, compilacion, 0, hasta_el_final=True)
-    if resto is None or not re.match(r"[\w.\[\]]+\s*=(?!=)", resto):
-        return None
-    return "un «=» (asignar) en una condición: ¿querías «==» (comparar)?"
-
-
-def _sin_declarar(d, compilacion):
-    nombre = _citado(d) or "una función"
-    return f"«{nombre}» se usa sin declararla: ¿falta su #include o está mal escrita?"
-
-
-PISTAS = {
-    "-Wformat=": _formato,
-    "-Wformat-extra-args": lambda d, c: "printf o scanf recibe más argumentos que formatos",
-    "-Wuninitialized": _sin_valor,
-    "-Wmaybe-uninitialized": _sin_valor,
-    "-Wparentheses": _asignacion,
-    "-Wimplicit-function-declaration": _sin_declarar,
-    "-Wreturn-type": lambda d, c: "una función que devuelve un valor puede acabar sin «return»",
-    "-Wimplicit-fallthrough=": lambda d, c: "un «case» sigue en el siguiente: ¿falta un «break»?",
-    "-Wempty-body": lambda d, c: "un «;» justo tras la condición deja vacío el cuerpo del if",
-    "-Wmisleading-indentation": lambda d, c: ("el sangrado hace creer que una línea va dentro del "
-                                              "if o del bucle, y no va: ¿faltan llaves?"),
-    "-Wsequence-point": lambda d, c: ("una variable se cambia y se usa en la misma expresión "
-                                      "(como i = i++): su resultado no está definido"),
-    "-Wunused-value": lambda d, c: "una instrucción que no hace nada: ¿«==» donde iba «=»?",
-    "-Wdiv-by-zero": lambda d, c: "una división entre cero",
-}

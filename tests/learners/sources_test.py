@@ -17,6 +17,7 @@ import sys
 import tempfile
 import time
 import unittest
+from unittest import mock
 
 import tools_test
 
@@ -265,6 +266,17 @@ class Prepare(Scratch):
             with self.subTest(linea):
                 self.assertTrue(p.compila, p.errores)
                 self.assertEqual(p.avisos, [f"{p.nombre}:4: {pista}"] if pista else [])
+
+    def test_a_source_it_cannot_read_is_told_so(self):
+        # Root reads every file, so the system's refusal is made here, for reads alone.
+        import fuentes
+        fuente = self.escribir("greeter.c", "int main(void) { return 0; }\n", modo=0)
+        acceso = os.access
+        with mock.patch.object(os, "access", lambda ruta, modo: modo != os.R_OK and acceso(ruta, modo)), \
+                fuentes.carpeta() as carpeta:
+            (preparada,) = fuentes.preparar([fuente], carpeta)
+        self.assertEqual((preparada.fuente, preparada.ruta), (True, None))
+        self.assertEqual(preparada.error, f"no puedo leer «{fuente}» (no tiene permiso de lectura)")
 
 
 class NoCompiler(Scratch):
