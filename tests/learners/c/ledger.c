@@ -1,6 +1,6 @@
 #include <stdio.h>
 
-static void actualizarsaldo(float* saldo, float importe) { *saldo = *saldo + importe; }
+static void actualizarSaldo(float* saldo, float importe) { *saldo = *saldo + importe; }
 
 int main(void) {
     char respuesta = 's';
@@ -9,7 +9,7 @@ int main(void) {
     while (respuesta != 'n' && respuesta != 'N') {
         printf("\n[+] Introduce el cargo o imposición: ");
         scanf("%f", &importe);
-        actualizarsaldo(&saldo, importe);
+        actualizarSaldo(&saldo, importe);
         printf("\n[i] El saldo actual de la cuenta corriente es de %.2f Petrodolares\n", saldo);
         printf("\n[+] Quiere realizar otra operación? (s/n): ");
         getchar();

@@ -1,6 +1,6 @@
 #include <stdio.h>
 
-static float squareRoot(float n) {
+static float raizCuadrada(float n) {
     float estimacion = n / 2.0f;
     const float tolerancia = 0.0001f;
     while (estimacion * estimacion - n > tolerancia || n - estimacion * estimacion > tolerancia)
@@ -10,7 +10,7 @@ static float squareRoot(float n) {
 
 static void calcularRaices(float a, float b, float c, float* raiz1, float* raiz2) {
     float discriminante = b * b - 4.0f * a * c;
-    float raizDiscriminante = squareRoot(discriminante);
+    float raizDiscriminante = raizCuadrada(discriminante);
     *raiz1 = (raizDiscriminante - b) / (a + a);
     *raiz2 = (-b - raizDiscriminante) / (a + a);
 }
