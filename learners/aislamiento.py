@@ -14,6 +14,7 @@ Where bwrap cannot run, the runs go as before, each in a session of its own with
 resource limits per process; `Aislamiento.motivo` says why.
 """
 
+from collections.abc import Iterable
 from dataclasses import dataclass, field
 import os
 import shutil
@@ -62,7 +63,9 @@ class Enlace:
     escribible: bool = False
 
 
-def orden_bwrap(bwrap, nombre, ejecutable, argumentos, prlimit=None, enlaces=(), entorno=None):
+def orden_bwrap(bwrap: str, nombre: str, ejecutable: str, argumentos: Iterable[str],
+                prlimit: str | None = None, enlaces: Iterable[Enlace] = (),
+                entorno: dict[str, str] | None = None) -> list[str]:
     """The command line that runs `ejecutable` in a sandbox, seen there as `nombre`. With
     `prlimit`, the run's processes are capped from inside its user namespace, where the
     kernel counts them apart from the user's other processes (where no cgroup can).
@@ -95,7 +98,7 @@ def orden_bwrap(bwrap, nombre, ejecutable, argumentos, prlimit=None, enlaces=(),
     return orden + [nombre] + list(argumentos)
 
 
-def es_fallo_de_bwrap(estado, salida, errores):
+def es_fallo_de_bwrap(estado: int | None, salida: bytes, errores: bytes) -> bool:
     """bwrap itself could not start the program (it says so, and ends with 1)."""
     return estado == 1 and not salida and errores.startswith(b"bwrap: ")
 
@@ -318,7 +321,7 @@ def _v2(propios):
     return Cgroups("v2", {"v2": base}, {"v2": aqui}, limites, volver={"v2": casa})
 
 
-def cgroups():
+def cgroups() -> Cgroups | None:
     """The runs' cgroups here, or None when no cgroup subtree can be written."""
     montajes = _montajes()
     propios = _propio(montajes)
@@ -331,21 +334,22 @@ def cgroups():
 @dataclass
 class Aislamiento:
     """How the runs of programs that are not ours are isolated here."""
-    bwrap: str = None       # bwrap's path, when it works here
-    motivo: str = None      # why not, when it does not
-    grupos: Cgroups = None  # the runs' cgroups, when there are
-    prlimit: str = field(default_factory=lambda: shutil.which("prlimit"))
+    bwrap: str | None = None       # bwrap's path, when it works here
+    motivo: str | None = None      # why not, when it does not
+    grupos: Cgroups | None = None  # the runs' cgroups, when there are
+    prlimit: str | None = field(default_factory=lambda: shutil.which("prlimit"))
 
-    def orden(self, nombre, ejecutable, argumentos, enlaces=(), entorno=None):
+    def orden(self, nombre: str, ejecutable: str, argumentos: Iterable[str], enlaces: Iterable[Enlace] = (),
+              entorno: dict[str, str] | None = None) -> list[str]:
         """The sandbox's command line for one run."""
         return orden_bwrap(self.bwrap, nombre, ejecutable, argumentos,
                            None if self.grupos else self.prlimit, enlaces, entorno)
 
-    def procesos(self):
+    def procesos(self) -> int | None:
         """The cap on a run's processes, or None."""
         return PROCESOS if self.grupos or (self.bwrap and self.prlimit) else None
 
-    def resumen(self):
+    def resumen(self) -> str:
         """One sentence for a report's header, in Spanish."""
         if self.bwrap:
             partes = ["Cada diálogo se ejecuta aislado (bubblewrap)"]
@@ -361,7 +365,8 @@ class Aislamiento:
         partes.append(f"ficheros de hasta {FICHERO // 2**20} MiB")
         return "; ".join(partes) + "."
 
-    def json(self):
+    def json(self) -> dict:
+        """The isolation as the JSON reports record it."""
         return {"sandbox": "bwrap" if self.bwrap else None,
                 "cgroup": self.grupos.version if self.grupos else None,
                 "processes": self.procesos(),
@@ -369,7 +374,7 @@ class Aislamiento:
                 "address_space": None if self.grupos else MEMORIA_VIRTUAL,
                 "file_size": FICHERO}
 
-    def cerrar(self):
+    def cerrar(self) -> None:
         if self.grupos:
             self.grupos.cerrar()
             self.grupos = None
@@ -392,7 +397,7 @@ def _bwrap():
     return bwrap, None
 
 
-def elegir():
+def elegir() -> Aislamiento:
     """The isolation that applies here."""
     bwrap, motivo = _bwrap()
     try:

@@ -7,13 +7,14 @@ removable (a menu choice, a refused answer) can go without the rest losing its
 meaning, which is how a failing dialogue is made short."""
 
 from dataclasses import dataclass, field
+import random
 import string
 
 
 @dataclass
 class Dialogo:
-    pasos: list = field(default_factory=list)   # (bytes, removable)
-    args: list = field(default_factory=list)    # bytes, one per argument
+    pasos: list[tuple[bytes, bool]] = field(default_factory=list)   # (bytes, removable)
+    args: list[bytes] = field(default_factory=list)    # one per argument
 
     def fijo(self, *lineas):
         self.pasos.append((_lineas(lineas), False))
@@ -21,13 +22,13 @@ class Dialogo:
     def quitable(self, *lineas):
         self.pasos.append((_lineas(lineas), True))
 
-    def entrada(self):
+    def entrada(self) -> bytes:
         return b"".join(p for p, _ in self.pasos)
 
-    def quitables(self):
+    def quitables(self) -> list[int]:
         return [i for i, (_, q) in enumerate(self.pasos) if q]
 
-    def sin(self, indices):
+    def sin(self, indices: list[int]) -> "Dialogo":
         fuera = set(indices)
         return Dialogo([p for i, p in enumerate(self.pasos) if i not in fuera], list(self.args))
 
@@ -338,7 +339,8 @@ CONSTRUCTORES = {
 }
 
 
-def generar(nombre, azar):
+def generar(nombre: str, azar: random.Random) -> Dialogo:
+    """A random valid dialogue of the program of that name."""
     d = Dialogo()
     CONSTRUCTORES[nombre](azar, d)
     return d

@@ -14,6 +14,7 @@ import fuentes
 import hoja
 import informe_json
 import informe_texto
+import pedido
 import pruebas
 import visibles
 
@@ -29,7 +30,7 @@ class Fila:
     """One submission: its name as given, what preparing it gave, and its verdicts."""
     dada: str
     preparada: fuentes.Preparada
-    veredictos: list = field(default_factory=list)
+    veredictos: list[comprobar.Veredicto] = field(default_factory=list)
 
     @property
     def nombre(self):
@@ -63,7 +64,7 @@ class Fila:
         return f"{malo.prueba.nombre} ({malo.prueba.etiqueta}): {malo.motivo}" if malo else ""
 
 
-def comprobar_clase(pedido, dialogos):
+def comprobar_clase(pedido: pedido.Pedido, dialogos: list[pruebas.Prueba]) -> int:
     """Checks every submission of the request against the same dialogues and prints
     the table (or JSON lines); the exit status as for one executable."""
     p = pedido.programa

@@ -11,8 +11,9 @@ from dataclasses import dataclass, field
 import html
 
 import cases
-import errores
 import ejecucion
+import errores
+import raiz
 
 NEGRITA = "\x1b[1;36m"
 TENUE = "\x1b[2m"
@@ -23,11 +24,11 @@ FIN_DE_ENTRADA = "^D"
 @dataclass
 class Dialogo:
     """Output and typed input in screen order: a list of (is typed, bytes)."""
-    piezas: list = field(default_factory=list)
+    piezas: list[tuple[bool, bytes]] = field(default_factory=list)
     completo: bool = True   # the program ended by itself, not at the end of its input
     estado: int = 0
 
-    def salida_hasta(self, limite):
+    def salida_hasta(self, limite: int) -> list[tuple[bool, bytes]]:
         """The pieces that come before output offset `limite` (typed input included
         when it is typed at or before that point)."""
         piezas = []
@@ -55,13 +56,13 @@ def _comun(a, b):
     return i
 
 
-def peticion(p, args, entrada, tiempo=5.0):
+def peticion(p: raiz.Programa, args: list[bytes], entrada: bytes, tiempo: float = 5.0) -> ejecucion.Peticion:
     """A run of the reference program p, started under its bare name."""
     return ejecucion.Peticion([p.nombre] + [a.decode("utf-8", "surrogateescape") for a in args],
                               p.ruta, entrada, tiempo)
 
 
-def de_referencia(p, peticiones):
+def de_referencia(p: raiz.Programa, peticiones: list[ejecucion.Peticion]) -> list[ejecucion.Resultado]:
     """The reference program's runs; ErrorDeUso when it cannot run at all."""
     resultados = ejecucion.ejecutar(peticiones, ajeno=False)
     for r in resultados:
@@ -70,14 +71,14 @@ def de_referencia(p, peticiones):
     return resultados
 
 
-def termina_solo(p, args, entrada, final):
+def termina_solo(p: raiz.Programa, args: list[bytes], entrada: bytes, final: bytes) -> bool:
     """The reference program ends by itself on this input, without wanting more: more
     input (a line that is not a number) would change nothing of what it prints."""
     (r,) = de_referencia(p, [peticion(p, args, entrada + b"x\n")])
     return r.salida == final
 
 
-def entrelazar(p, args, entrada):
+def entrelazar(p: raiz.Programa, args: list[bytes], entrada: bytes) -> Dialogo:
     """The dialogue of reference program p with this input; empty for an exercise
     without one, whose prompts cannot be told from the rest of its output."""
     if not p.referencia:
@@ -108,11 +109,11 @@ def entrelazar(p, args, entrada):
     return dialogo
 
 
-def texto(datos):
+def texto(datos: bytes) -> str:
     return datos.decode("utf-8", errors="replace")
 
 
-def pantalla(piezas, estilo="texto", completo=True):
+def pantalla(piezas: list[tuple[bool, bytes]], estilo: str = "texto", completo: bool = True) -> str:
     """The screen: `estilo` is "texto" (plain), "terminal" (typed answers in bold) or
     "html" (for a page: escaped, typed answers in <b>)."""
     salida = []
@@ -136,7 +137,7 @@ def pantalla(piezas, estilo="texto", completo=True):
     return "".join(salida)
 
 
-def ejemplo(p, caso, estilo):
+def ejemplo(p: raiz.Programa, caso: cases.Case, estilo: str) -> str:
     """One case as on the screen, headed by its name and kind and the command typed.
     Without a reference program to tell where each answer goes (or when the case is a
     teacher's that the reference answers otherwise), what is typed comes first, then

@@ -15,7 +15,7 @@ ANCHO = 100          # characters of a shown line: a longer one is shown around 
 CORTE = "…"
 
 
-def primera(esperado, obtenido):
+def primera(esperado: bytes, obtenido: bytes) -> int | None:
     """The offset of the first byte that differs, or None when both are the same."""
     if esperado == obtenido:
         return None
@@ -29,11 +29,12 @@ def primera(esperado, obtenido):
     return i
 
 
-def inicio_de_linea(datos, i):
+def inicio_de_linea(datos: bytes, i: int) -> int:
+    """The offset of the start of the line that holds offset i."""
     return datos.rfind(b"\n", 0, i) + 1
 
 
-def visible(linea):
+def visible(linea: bytes) -> str:
     """One line (bytes, with its newline or without one at the end of the output) as text
     whose every character shows; its width in characters is len() of the result."""
     cuerpo = linea[:-1] if linea.endswith(b"\n") else linea
@@ -42,23 +43,23 @@ def visible(linea):
     return "".join(fuera)
 
 
-def desde_donde(columna):
+def desde_donde(columna: int) -> int:
     """The first column shown of a line whose difference is at `columna`."""
     return 0 if columna < ANCHO - 20 else columna - ANCHO // 2
 
 
-def ventana(texto, desde=0):
+def ventana(texto: str, desde: int = 0) -> str:
     """ANCHO characters of a visible line from column `desde`, marked where cut."""
     trozo = texto[desde : desde + ANCHO]
     return (CORTE if desde else "") + trozo + (CORTE if desde + ANCHO < len(texto) else "")
 
 
-def columna(linea, hasta):
+def columna(linea: bytes, hasta: int) -> int:
     """The column in visible(linea) of byte offset `hasta` of the line."""
     return len(visible(linea[:hasta])) - len(FIN)
 
 
-def lineas_desde(datos, inicio, cuantas):
+def lineas_desde(datos: bytes, inicio: int, cuantas: int) -> list[bytes]:
     """Up to `cuantas` lines of datos from offset inicio, each with its newline."""
     fuera = []
     i = inicio
@@ -120,7 +121,7 @@ def _sigue(a, b, largo=12):
     return a[: largo if fin_a < 0 else min(largo, fin_a + 1)] == b[: largo if fin_b < 0 else min(largo, fin_b + 1)]
 
 
-def pista(esperado, obtenido, i):
+def pista(esperado: bytes, obtenido: bytes, i: int) -> str | None:
     """A hint for the difference at offset i, or None when no common cause fits."""
     e = esperado[i:]
     o = obtenido[i:]
@@ -185,7 +186,7 @@ def pista(esperado, obtenido, i):
     return None
 
 
-def pista_de_estado(esperado, obtenido):
+def pista_de_estado(esperado: int, obtenido: int) -> str:
     if esperado == 0:
         return (f"Tu programa terminó con el estado {obtenido} y se esperaba 0: "
                 "¿termina main con «return 0»?")

@@ -10,6 +10,7 @@ One thread drives every run with a selector, so that several run at once with no
 thread of ours between them.
 """
 
+from collections.abc import Callable, Iterable
 from dataclasses import dataclass, field
 import atexit
 import contextlib
@@ -37,29 +38,29 @@ SALIDA = "salida"
 
 @dataclass
 class Peticion:
-    argv: list            # argv[0] is what the program sees as its name
+    argv: list[str]       # argv[0] is what the program sees as its name
     ejecutable: str       # the file run
     entrada: bytes = b""
     tiempo: float = 2.0
     guardar: int = LIMITE_SALIDA  # bytes of standard output kept (the run goes on)
     guardar_errores: int = LIMITE_ERRORES  # bytes of standard error kept: the last ones
-    enlaces: list = field(default_factory=list)  # aislamiento.Enlace: seen in its working folder
-    entorno: dict = field(default_factory=dict)   # variables added to its environment
+    enlaces: list[_aislamiento.Enlace] = field(default_factory=list)  # seen in its working folder
+    entorno: dict[str, str] = field(default_factory=dict)   # variables added to its environment
 
 
 @dataclass
 class Resultado:
     salida: bytes
     errores: bytes
-    estado: int = None    # exit status, when it exited
-    senal: int = None     # the signal that ended it, when one did
-    limite: str = None    # TIEMPO or SALIDA when a limit of ours ended it
-    error: str = None     # the run could not start (a message)
+    estado: int | None = None    # exit status, when it exited
+    senal: int | None = None     # the signal that ended it, when one did
+    limite: str | None = None    # TIEMPO or SALIDA when a limit of ours ended it
+    error: str | None = None     # the run could not start (a message)
     memoria: bool = False  # the kernel killed it for its memory (known from its cgroup)
     errores_cortados: bool = False  # standard error was longer than what is kept
 
     @property
-    def termino(self):
+    def termino(self) -> bool:
         """It ended by itself, with an exit status."""
         return self.limite is None and self.error is None and self.senal is None
 
@@ -67,7 +68,7 @@ class Resultado:
 _elegido = []
 
 
-def aislamiento():
+def aislamiento() -> _aislamiento.Aislamiento:
     """The isolation of this process's runs, chosen once (and undone at exit)."""
     if not _elegido:
         _elegido.append(_aislamiento.elegir())
@@ -103,7 +104,7 @@ def _limites(por_proceso):
             resource.setrlimit(recurso, viejo)
 
 
-def quitar_carpeta(carpeta):
+def quitar_carpeta(carpeta: str) -> None:
     """Removes a run's folder, even one it made unreadable: each pass opens up what the
     last one could not enter."""
     def abrir(funcion, ruta, _):
@@ -267,7 +268,8 @@ class _Escombros(list):
         self._quitar()
 
 
-def ejecutar(peticiones, paralelo=None, ajeno=True, avance=None):
+def ejecutar(peticiones: Iterable[Peticion], paralelo: int | None = None, ajeno: bool = True,
+             avance: Callable[[int], None] | None = None) -> list[Resultado]:
     """Runs every request, at most `paralelo` at once; the results in the same order.
     ajeno=False runs them bare, for the reference programs (ours: a sanitizer's build of
     them maps far more memory than a checked program may). `avance`, when given, is
@@ -384,5 +386,5 @@ def ejecutar(peticiones, paralelo=None, ajeno=True, avance=None):
     return resultados
 
 
-def ejecutar_uno(peticion, ajeno=True):
+def ejecutar_uno(peticion: Peticion, ajeno: bool = True) -> Resultado:
     return ejecutar([peticion], 1, ajeno)[0]

@@ -10,6 +10,7 @@ CARPETA/PROGRAMA.xml.
 import os
 import sys
 
+import cases
 import ejemplo
 import ejercicio
 import errores
@@ -30,7 +31,7 @@ class Ejercicio:
     """What one export writes: a name, the reference program (None for a teacher's
     file alone) and the cases."""
 
-    def __init__(self, nombre, programa, casos):
+    def __init__(self, nombre: str, programa: raiz.Programa | None, casos: list[cases.Case]):
         self.nombre = nombre
         self.programa = programa
         self.casos = casos
@@ -61,7 +62,7 @@ def _dejado(ejercicio, caso, motivo, comentarios):
     _aviso(texto)
 
 
-def texto_vpl(ejercicio, todo=False):
+def texto_vpl(ejercicio: Ejercicio, todo: bool = False) -> str:
     comentarios = [f"{ejercicio.nombre}: casos para VPL escritos por «ejercicios exportar»."]
     if ejercicio.programa is None:
         comentarios.append("Sin programa de referencia: las salidas son las del fichero de casos.")
@@ -104,7 +105,7 @@ def _pagina(nombre):
         raise errores.ErrorDeUso(f"no encuentro la página del ejercicio en {ruta} ({e.strerror})") from None
 
 
-def texto_moodle(ejercicio, todo=False):
+def texto_moodle(ejercicio: Ejercicio, todo: bool = False) -> str:
     if ejercicio.programa is not None:
         titulo, html = moodle.enunciado(_pagina(ejercicio.nombre))
     else:
@@ -126,7 +127,7 @@ def texto_moodle(ejercicio, todo=False):
 ESCRITORES = {"vpl": texto_vpl, "moodle": texto_moodle}
 
 
-def escribir(ruta, texto):
+def escribir(ruta: str, texto: str) -> None:
     """Writes the text whole or not at all: into a temporary file beside `ruta`, then
     renamed over it. "-" is standard output."""
     if ruta == "-":
@@ -145,7 +146,9 @@ def escribir(ruta, texto):
         raise errores.ErrorDeUso(f"no puedo escribir {visibles.nombre(ruta)}: {e.strerror}") from None
 
 
-def exportar(operandos, todo=False, salida=None, todos=None, casos=None):
+def exportar(operandos: list[str], todo: bool = False, salida: str | None = None, todos: str | None = None,
+             casos: str | None = None) -> int:
+    """`ejercicios exportar FORMATO [PROGRAMA]` with its options; the exit status."""
     if not operandos:
         raise errores.ErrorDeUso("falta el formato: vpl o moodle")
     formato = operandos[0]

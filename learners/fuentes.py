@@ -6,6 +6,7 @@ lines ready to print: the first errors of a source that does not compile, and th
 hints of the warnings that often explain a wrong dialogue (`pistas`). They are in
 Spanish where GCC's translations and a Spanish locale are installed."""
 
+from collections.abc import Iterator
 from dataclasses import dataclass, field
 import contextlib
 import glob
@@ -40,8 +41,8 @@ SISTEMA = aislamiento.PATH.split(":", 1)[1]
 @dataclass
 class Lenguaje:
     compilador: str      # looked up on PATH
-    opciones: list
-    bibliotecas: list
+    opciones: list[str]
+    bibliotecas: list[str]
     paquete: str         # Debian's package that brings it
     nombre: str          # as the messages name the language
 
@@ -58,19 +59,19 @@ GCC = ["-fdiagnostics-format=json", "-fmax-errors=10"]
 class Preparada:
     """A submission made ready to check."""
     nombre: str                 # as the user gave it
-    ruta: str = None            # what to run (comprobar.comprobar takes it)
+    ruta: str | None = None     # what to run (comprobar.comprobar takes it)
     fuente: bool = False        # it was a source
-    compila: bool = None        # None: not a source, or not compiled; False: it does not compile
-    errores: list = field(default_factory=list)  # when it does not compile: lines to print
-    avisos: list = field(default_factory=list)   # hints for a failing dialogue: lines to print
-    error: str = None           # it cannot be checked at all: the message
+    compila: bool | None = None  # None: not a source, or not compiled; False: it does not compile
+    errores: list[str] = field(default_factory=list)  # when it does not compile: lines to print
+    avisos: list[str] = field(default_factory=list)   # hints for a failing dialogue: lines to print
+    error: str | None = None    # it cannot be checked at all: the message
 
 
 class _Falta(Exception):
     """What a source needs is not there (its compiler, python3, read permission)."""
 
 
-def lenguaje(nombre):
+def lenguaje(nombre: str) -> Lenguaje | str | None:
     """What the named file is as a source (a Lenguaje or PYTHON), or None when it is not
     one: then it is to be run as a program, or it is no file at all."""
     if not os.path.isfile(nombre):
@@ -91,7 +92,7 @@ def lenguaje(nombre):
 
 
 @contextlib.contextmanager
-def carpeta(hace_falta=True):
+def carpeta(hace_falta: bool = True) -> Iterator[str | None]:
     """A folder for the builds, removed at the end however the end comes (SIGKILL aside:
     so none is made, and None given, when `hace_falta` is false)."""
     if not hace_falta:
@@ -104,7 +105,7 @@ def carpeta(hace_falta=True):
         ejecucion.quitar_carpeta(c)
 
 
-def preparar(nombres, carpeta):
+def preparar(nombres: list[str], carpeta: str | None) -> list[Preparada]:
     """Every name checked (a program through ejecutable.comprobado) and every source
     compiled, all compilers at once, each into a folder of its own in `carpeta`."""
     preparadas, compilaciones = [], []
@@ -299,7 +300,7 @@ def _es_gcc(compilador):
 _espanol = []
 
 
-def espanol():
+def espanol() -> dict[str, str]:
     """The environment that makes GCC speak Spanish, or {} when its translations or a
     Spanish locale are not installed (then it speaks as it does)."""
     if not _espanol:

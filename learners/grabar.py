@@ -10,6 +10,7 @@ import sys
 import cases
 import dialogo
 import errores
+import raiz
 
 REINTENTO = "No es un número válido".encode()
 REGLA = "letras minúsculas sin tildes ni ñ, cifras y guiones (como «fin-de-la-entrada»)"
@@ -31,7 +32,7 @@ def _preguntar(texto, defecto):
     return respuesta or defecto
 
 
-def jugar(p, args):
+def jugar(p: raiz.Programa, args: list[bytes]) -> tuple[bytes, bool]:
     """Runs p with this terminal's input and output; what was typed, what it printed,
     and whether the input ended (Ctrl-D) before the program did."""
     try:
@@ -75,7 +76,9 @@ def jugar(p, args):
     return bytes(tecleado), cortada
 
 
-def grabar(p, fichero, args, nombre, tipo):
+def grabar(p: raiz.Programa, fichero: str, args: list[bytes], nombre: str | None, tipo: str | None) -> int:
+    """Records one dialogue of p and adds it to `fichero` as a case named `nombre` of kind
+    `tipo` (asked for at a terminal when not given); the exit status."""
     existentes = []
     if os.path.exists(fichero):
         try:

@@ -18,6 +18,8 @@ pattern into at most 64 KiB, two bytes for each byte of a literal.
 import html
 import re
 
+import cases
+
 _ESPECIALES = set("\\^$.|?*+()[]{}")
 SALIDA_MAXIMA = 32000  # bytes of output, so that its compiled pattern fits in 64 KiB
 # What XML 1.0 can carry: tab, newline, carriage return and the characters from the
@@ -25,7 +27,7 @@ SALIDA_MAXIMA = 32000  # bytes of output, so that its compiled pattern fits in 6
 _NO_XML = re.compile("[^\t\n\r\u0020-\ud7ff\ue000-\ufffd\U00010000-\U0010ffff]")
 
 
-def motivo_para_dejarlo(caso):
+def motivo_para_dejarlo(caso: cases.Case) -> str | None:
     """Why a CodeRunner test cannot hold this case, or None."""
     if caso.args:
         return "lleva argumentos, y una prueba de c_program no los pasa"
@@ -44,7 +46,7 @@ def motivo_para_dejarlo(caso):
     return None
 
 
-def patron(salida):
+def patron(salida: str) -> str:
     """The whole output as a PCRE pattern: every special character escaped, anchored at
     both ends. CodeRunner escapes the slashes itself."""
     return "\\A" + "".join("\\" + c if c in _ESPECIALES else c for c in salida) + "\\z"
@@ -64,7 +66,7 @@ def _en_linea(texto):
     return re.sub(r"\*\*([^*]+)\*\*", r"<strong>\1</strong>", texto)
 
 
-def enunciado(pagina):
+def enunciado(pagina: str) -> tuple[str, str]:
     """(title, HTML) of a program's page: its title line, and the text above its
     "## Ejemplo" section made into HTML (paragraphs, subheadings, lists, code)."""
     titulo = ""
@@ -105,7 +107,8 @@ def enunciado(pagina):
     return titulo, "\n".join(bloques)
 
 
-def fichero(titulo, texto_html, pruebas, ejemplo, comentarios):
+def fichero(titulo: str, texto_html: str, pruebas: list[cases.Case], ejemplo: cases.Case,
+            comentarios: list[str]) -> str:
     """The Moodle XML text for one question; `pruebas` are the cases to write and
     `ejemplo` the one of them shown to students."""
     lineas = ['<?xml version="1.0" encoding="UTF-8"?>']

@@ -31,9 +31,9 @@ ANCHO = 79
 class Leida:
     """A command line as read: `opciones` by field name (`--tiempo` is `tiempo`; only
     those given), the operands in order, and the learner's arguments (None without `--`)."""
-    opciones: dict
-    operandos: list
-    argumentos: list = None
+    opciones: dict[str, object]
+    operandos: list[str]
+    argumentos: list[str] | None = None
     ayuda: bool = False
 
 
@@ -65,12 +65,12 @@ def _analizador(orden):
     return a
 
 
-def tiene_argumentos(orden):
+def tiene_argumentos(orden: str) -> bool:
     """Whether the tool runs a program that takes arguments after `--`."""
     return any("[-- " in uso for uso in ORDENES[orden]["usos"])
 
 
-def leer(orden, args):
+def leer(orden: str, args: list[str]) -> Leida:
     """The command line of `ejercicios ORDEN`, its option values checked; ErrorDeUso,
     in Spanish, for anything that does not follow the grammar."""
     if "--" in args:
@@ -126,7 +126,7 @@ def _valor(opcion, texto):
     raise errores.ErrorDeUso(f"{nombre} necesita {que} de {minimo} a {maximo}, no «{texto}»{pista}")
 
 
-def usos(orden):
+def usos(orden: str) -> list[str]:
     """The usage lines of a tool, as every text shows them."""
     return [f"ejercicios {orden} {uso}" for uso in ORDENES[orden]["usos"]]
 
@@ -136,14 +136,14 @@ def _lineas(etiqueta, lineas):
     return [(etiqueta if i == 0 else sangria) + linea for i, linea in enumerate(lineas)]
 
 
-def general():
+def general() -> str:
     """The usage of every tool, for `ejercicios.py` alone or a tool it does not know."""
     lineas = _lineas("uso: ", [u for o in ORDENES for u in usos(o)])
     return "\n".join(lineas + ["", *GRAMATICA["nota"],
                                "Con --help tras la orden, lo que hace cada una."]) + "\n"
 
 
-def ayuda(orden):
+def ayuda(orden: str) -> str:
     """The text of `ejercicios ORDEN --help`."""
     o = ORDENES[orden]
     lineas = _lineas("uso: ", usos(orden)) + [""]

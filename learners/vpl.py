@@ -55,7 +55,7 @@ def _parece_sentencia(linea):
     return letras + "=" in _BIOTES or palabras + "=" in _GIOTES
 
 
-def motivo_para_dejarlo(caso):
+def motivo_para_dejarlo(caso: cases.Case) -> str | None:
     """Why VPL cannot run this case as written, or None."""
     for argumento in caso.args:
         if any(b in _CONTROL or b == 0 for b in argumento) or (b'"' in argumento and b"'" in argumento):
@@ -80,7 +80,7 @@ def _leer_todo(maestro, salida):
         return
 
 
-def en_el_terminal(ruta, caso):
+def en_el_terminal(ruta: str, caso: cases.Case) -> tuple[bytes, int] | None:
     """(output, status) of the program at `ruta` run on the case as VPL runs it; the
     output without carriage returns, as VPL compares it. None when it does not end."""
     maestro, esclavo = os.openpty()
@@ -152,7 +152,7 @@ def _porcentaje(n):
     return f"{100 / n:.6g}%"
 
 
-def fichero(elegidos, comentarios):
+def fichero(elegidos: list[tuple[cases.Case, bytes]], comentarios: list[str]) -> str:
     """The file's text (str, its bytes that are not UTF-8 as surrogates) for the cases
     `elegidos`, each (case, expected output); `comentarios` go at the top, where both
     evaluators take a line starting with `#` and holding no `=` for a comment."""
