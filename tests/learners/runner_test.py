@@ -81,15 +81,18 @@ class Runs(unittest.TestCase):
         self.assertTrue(r.errores_cortados)
 
     def test_the_time_limit_fires_in_time(self):
-        # One that sleeps and one that keeps writing: neither outlasts twice its limit.
-        for script in ("sleep 30", "while :; do echo x; sleep 0.001; done"):
+        # One that sleeps and one that keeps writing, side by side: each run is over once
+        # its limit has passed and before twice the limit.
+        scripts = ["sleep 30", "while :; do echo x; sleep 0.001; done"]
+        fin = {}
+        inicio = time.monotonic()
+        resultados = ejecucion.ejecutar([shell(s, tiempo=2.0) for s in scripts],
+                                        avance=lambda i: fin.setdefault(i, time.monotonic() - inicio))
+        for i, (script, r) in enumerate(zip(scripts, resultados)):
             with self.subTest(script):
-                inicio = time.monotonic()
-                r = ejecucion.ejecutar_uno(shell(script, tiempo=1.0))
-                transcurrido = time.monotonic() - inicio
                 self.assertEqual(r.limite, ejecucion.TIEMPO)
-                self.assertGreaterEqual(transcurrido, 1.0)
-                self.assertLess(transcurrido, 2.0)
+                self.assertGreaterEqual(fin[i], 2.0)
+                self.assertLess(fin[i], 4.0)
 
     def test_errors_kept_are_exactly_the_last_ones(self):
         limite = ejecucion.LIMITE_ERRORES
