@@ -135,31 +135,3 @@ def pantalla(piezas: list[tuple[bool, bytes]], estilo: str = "texto", completo: 
         marca = {"terminal": f"{TENUE}{FIN_DE_ENTRADA}{NORMAL}", "html": FIN_DE_ENTRADA}
         salida.append(marca.get(estilo, FIN_DE_ENTRADA))
     return "".join(salida)
-
-
-def ejemplo(p: raiz.Programa, caso: cases.Case, estilo: str) -> str:
-    """One case as on the screen, headed by its name and kind and the command typed.
-    Without a reference program to tell where each answer goes (or when the case is a
-    teacher's that the reference answers otherwise), what is typed comes first, then
-    what the program writes."""
-    d = entrelazar(p, caso.args, caso.input) if p.referencia else None
-    mandato = ["$ ejercicios", p.nombre] if p.referencia else [f"$ ./{p.nombre}"]
-    orden = " ".join(mandato + [texto(a) for a in caso.args])
-    if not d or b"".join(datos for escrita, datos in d.piezas if not escrita) != caso.output:
-        por_que = ("el programa de referencia responde otra cosa" if d else
-                   "no hay un programa de referencia que diga dónde va cada respuesta")
-        orden += f"\n(primero lo que se escribe y luego lo que escribe el programa: {por_que})"
-        d = Dialogo([(True, t) for t in cases.lines(caso.input)] + [(False, caso.output)],
-                    estado=caso.status)
-    vista = pantalla(d.piezas, estilo, d.completo)
-    pie = ""
-    if not vista.endswith("\n"):
-        # What follows starts on a line of its own, and the missing newline is told.
-        vista += "\n"
-        if d.completo:
-            pie += "(sin salto de línea al final)\n"
-    if d.estado:
-        pie += f"(termina con el estado {d.estado})\n"
-    if estilo == "html":
-        orden = html.escape(orden, quote=False)
-    return f"── {caso.name} ({caso.kind or 'ejercicio'}) ──\n{orden}\n{vista}{pie}"

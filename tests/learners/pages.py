@@ -18,8 +18,8 @@ INICIO = "<!-- El ejemplo lo escribe tests/learners/pages.py a partir de los cas
 FIN = "<!-- Fin del ejemplo. -->"
 
 
-def ejemplo(dialogo, caso, p):
-    texto = dialogo.ejemplo(p, caso, "html")
+def ejemplo(ejemplos, caso, p):
+    texto = ejemplos.vista(p, caso, "html")
     cabecera, _, cuerpo = texto.partition("\n")
     return (f"{INICIO}\n"
             f"Caso `{caso.name}`; lo que se escribe va en negrita. Más ejemplos: "
@@ -62,7 +62,6 @@ def main():
     modo.add_argument("--check", action="store_true")
     args = opciones.parse_args()
     os.environ["EJERCICIOS_RAIZ"] = os.path.abspath(args.build)
-    import dialogo
     import ejemplo as ejemplos
     import ejercicio
     import raiz
@@ -75,7 +74,7 @@ def main():
         if os.path.exists(ruta):
             with open(ruta, encoding="utf-8") as f:
                 actual = f.read()
-        nueva = pagina(actual, p, ejemplo(dialogo, ejemplos.primero(ejercicio.casos(p)), p))
+        nueva = pagina(actual, p, ejemplo(ejemplos, ejemplos.primero(ejercicio.casos(p)), p))
         if nueva == actual:
             continue
         viejas.append(ruta)
