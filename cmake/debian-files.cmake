@@ -6,8 +6,13 @@ if(NOT IS_DIRECTORY "${_usr}")
 endif()
 set(_doc "${_usr}/share/doc/ejercicios")
 
-# The copyright file holds the licence; the changelog comes in Debian's format.
+# The copyright file holds the licence; the changelog comes in Debian's format. The
+# guide's links to them follow.
 file(REMOVE "${_doc}/LICENSE" "${_doc}/CHANGELOG.md")
+file(READ "${_doc}/README.md" _guide)
+string(REPLACE "](LICENSE)" "](copyright)" _guide "${_guide}")
+string(REPLACE "](CHANGELOG.md)" "](changelog.gz)" _guide "${_guide}")
+file(WRITE "${_doc}/README.md" "${_guide}")
 file(READ "${CPACK_EJERCICIOS_SOURCE_DIR}/LICENSE" _license)
 string(REGEX REPLACE "^MIT License\n\nCopyright \\(c\\) [^\n]*\n\n" "" _license "${_license}")
 string(REGEX REPLACE "\n\n" "\n.\n" _license "${_license}")

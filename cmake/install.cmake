@@ -24,7 +24,8 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
 set(EJERCICIOS_SHARE ${CMAKE_BINARY_DIR}/share/ejercicios)
 # Read below with file(READ): an edit to them configures again.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/man/ejercicios.1.in)
+             ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/man/ejercicios.1.in
+             ${PROJECT_SOURCE_DIR}/README.md)
 
 # The release date of this version, from the changelog: the manual page and the
 # Debian changelog carry it, and a version with no entry there does not configure.
@@ -103,6 +104,14 @@ foreach(_name ${PROGRAMS})
 endforeach()
 link_into(${CMAKE_BINARY_DIR}/share/doc/ejercicios/programas ${EJERCICIOS_PAGES})
 link_into(${CMAKE_BINARY_DIR}/share/doc/ejercicios ${PROJECT_SOURCE_DIR}/docs/web.png)
+# The guide as installed: beside its pages and picture, and with the links to what only
+# the repository holds (the developers' guide, the benchmark) written as plain names.
+file(READ ${PROJECT_SOURCE_DIR}/README.md _guide)
+string(REPLACE "[docs/programas/](docs/programas/)" "[programas/](programas/)" _guide "${_guide}")
+string(REPLACE "](docs/web.png)" "](web.png)" _guide "${_guide}")
+string(REGEX REPLACE "\\[([^]]*)\\]\\((CONTRIBUTING\\.md|bench/[^)]*)\\)" "`\\1` (en el repositorio)"
+       _guide "${_guide}")
+file(WRITE ${CMAKE_BINARY_DIR}/share/doc/ejercicios/README.md "${_guide}")
 
 # The programs and the launcher, without the tests: what ./run builds.
 add_custom_target(programs)
@@ -126,7 +135,7 @@ install(FILES ${CMAKE_BINARY_DIR}/share/man/man1/ejercicios.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_BINARY_DIR}/share/bash-completion/completions/ejercicios
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+install(FILES ${CMAKE_BINARY_DIR}/share/doc/ejercicios/README.md ${PROJECT_SOURCE_DIR}/LICENSE
               ${PROJECT_SOURCE_DIR}/CHANGELOG.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${EJERCICIOS_PAGES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/programas)
