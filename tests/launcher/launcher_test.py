@@ -104,6 +104,8 @@ class Tree(unittest.TestCase):
 
     def test_manual_page_renders_without_warnings(self):
         if not shutil.which("groff"):
+            if os.environ.get("CI"):
+                self.fail("CI installs groff (.ci/run)")
             self.skipTest("groff is not installed")
         page = self.build / "share/man/man1/ejercicios.1"
         r = run(["groff", "-man", "-ww", "-Tutf8", page])

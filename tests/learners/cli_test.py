@@ -180,6 +180,8 @@ class OneGrammar(unittest.TestCase):
             self.assertEqual([l[5:] for l in r.stdout.splitlines()[:len(lineas)]], lineas)
         with self.subTest("man"):
             if not shutil.which("groff"):
+                if os.environ.get("CI"):
+                    self.fail("CI installs groff (.ci/run)")
                 self.skipTest("groff is not installed")
             pagina = os.path.join(tools_test.OPCIONES.build, "share", "man", "man1", "ejercicios.1")
             r = subprocess.run(["groff", "-man", "-Tutf8", "-rLL=200n", pagina],
