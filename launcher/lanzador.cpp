@@ -137,9 +137,9 @@ std::string rellenar(std::string_view plantilla, std::initializer_list<Marca> ma
     std::string s;
     for (;;) {
         const std::size_t abre = plantilla.find('{');
-        s.append(plantilla.substr(0, abre));
-        if (abre == std::string_view::npos) return s;
         const std::size_t cierra = plantilla.find('}', abre);
+        if (cierra == std::string_view::npos) return s.append(plantilla);
+        s.append(plantilla.substr(0, abre));
         const std::string_view nombre = plantilla.substr(abre + 1, cierra - abre - 1);
         for (const Marca& m : marcas)
             if (m.nombre == nombre) s.append(m.valor);
