@@ -47,6 +47,12 @@ def _real(azar, mayor=100):
     return str(entero) if azar.random() < 0.5 else f"{entero}.{azar.choice(['25', '5', '75'])}"
 
 
+def _o_limite(azar, limites, desde, hasta):
+    """Half the time one of the values where the program's answer changes, else any
+    value from desde to hasta."""
+    return azar.choice(limites) if azar.random() < 0.5 else azar.randint(desde, hasta)
+
+
 def _primo(n):
     if n < 2:
         return False
@@ -201,7 +207,7 @@ def household(azar, d):
         elif opcion == 3:
             d.quitable("3", str(azar.randint(-50, 50)), str(azar.randint(-50, 50)))
         elif opcion == 4:
-            d.quitable("4", str(azar.randint(-10, 3000)))
+            d.quitable("4", str(_o_limite(azar, [-1, 0, 1, 2], -10, 3000)))
         else:
             d.quitable(str(opcion))
     d.fijo("5")
@@ -254,10 +260,10 @@ def friendly(azar, d):
 
 def stopper(azar, d):
     for _ in range(azar.randint(0, 5)):
-        n = azar.randint(-5, 3000)
+        n = _o_limite(azar, [-1, 0, 1, 4], -5, 3000)
         if not _primo(n):
             d.quitable(str(n))
-    d.fijo(str(azar.choice([n for n in range(2, 3000) if _primo(n)])))
+    d.fijo(str(azar.choice([2, 3] if azar.random() < 0.2 else [n for n in range(2, 3000) if _primo(n)])))
 
 
 def largest(azar, d):
@@ -277,12 +283,13 @@ def oddeven(azar, d):
 
 def _contar(azar, d):
     for _ in range(azar.randint(0, 3)):
-        d.quitable(str(azar.randint(101, 1000)))
-    d.fijo(str(azar.randint(-50, 100)))
+        d.quitable(str(_o_limite(azar, [101], 101, 1000)))
+    d.fijo(str(_o_limite(azar, [100], -50, 100)))
 
 
 def evenrange(azar, d):
-    d.fijo(str(azar.randint(-100, 100)), str(azar.randint(-100, 100)))
+    inicio = azar.randint(-100, 100)
+    d.fijo(str(inicio), str(inicio if azar.random() < 0.1 else azar.randint(-100, 100)))
 
 
 def averager(azar, d):
@@ -311,7 +318,7 @@ def intake(azar, d):
 
 
 def agecheck(azar, d):
-    d.fijo(str(azar.randint(-10, 200)))
+    d.fijo(str(_o_limite(azar, [0, 1, 17, 18, 98, 99, 124, 125], -10, 200)))
 
 
 def cmdline(azar, d):

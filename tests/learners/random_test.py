@@ -139,7 +139,9 @@ TABLA = {
     "household": opciones("1", "2", "3", "4", "0", "6")
     + paso("no months", lambda l, q: l[:2] == ["2", "0"]) + paso("four months", lambda l, q: l[:2] == ["2", "4"])
     + paso("a real with decimals", lambda l, q: l[0] in "12" and any("." in t for t in l[1:]))
-    + paso("a number for its divisors", lambda l, q: l[0] == "4" and len(l) == 2),
+    + paso("a number for its divisors", lambda l, q: l[0] == "4" and len(l) == 2)
+    + [(f"the divisors of {v}", lambda ds, v=v: any(l == ["4", v] for d in ds for l, q in pasos(d)))
+       for v in ("-1", "0", "1", "2")],
     "trio": [(f"option {v}", lambda ds, v=v: any(lineas(d)[3] == v for d in ds)) for v in "01234567"],
     "reckoner": [(f"option {v}", lambda ds, v=v: any(lineas(d)[2] == v for d in ds)) for v in "0123456"]
     + dialogo("a negative exponent", lambda d: lineas(d)[2] == "5" and int(lineas(d)[1]) < 0)
@@ -158,7 +160,8 @@ TABLA = {
     + dialogo("a pair refused with a value below 1", lambda d: any(q and min(map(int, " ".join(l).split())) < 1
                                                                    for l, q in pasos(d))),
     "stopper": paso("a value that is not prime, refused", lambda l, q: q)
-    + dialogo("a prime at once", lambda d: len(d.pasos) == 1),
+    + dialogo("a prime at once", lambda d: len(d.pasos) == 1)
+    + escribe("-1", "0", "1", "4", "2"),
     "largest": en_linea(0, "-9", "9") + en_linea(1, "-9", "9") + en_linea(2, "-9", "9") + dialogo("a repeated value", lambda d: len(set(lineas(d))) < 3)
     + [(f"the greatest {k + 1}", lambda ds, k=k: any(len(set(numeros(d))) == 3 and
                                                     max(numeros(d)) == numeros(d)[k] for d in ds))
@@ -167,10 +170,13 @@ TABLA = {
     + dialogo("a large negative", lambda d: numeros(d)[0] < -2**30)
     + dialogo("a large positive", lambda d: numeros(d)[0] > 2**30),
     "oddeven": escribe("0", "3", "-1", "7", "1", "2"),
-    "countup": dialogo("a negative start", lambda d: numeros(d)[-1] < 0) + paso("a value over 100, refused", lambda l, q: q),
-    "countloop": dialogo("a negative start", lambda d: numeros(d)[-1] < 0) + paso("a value over 100, refused", lambda l, q: q),
+    "countup": dialogo("a negative start", lambda d: numeros(d)[-1] < 0) + paso("a value over 100, refused", lambda l, q: q)
+    + escribe("100", "101"),
+    "countloop": dialogo("a negative start", lambda d: numeros(d)[-1] < 0) + paso("a value over 100, refused", lambda l, q: q)
+    + escribe("100", "101"),
     "evenrange": dialogo("from low to high", lambda d: numeros(d)[0] < numeros(d)[1])
-    + dialogo("from high to low", lambda d: numeros(d)[0] > numeros(d)[1]),
+    + dialogo("from high to low", lambda d: numeros(d)[0] > numeros(d)[1])
+    + dialogo("both ends the same", lambda d: numeros(d)[0] == numeros(d)[1]),
     "averager": dialogo("an odd value at once", lambda d: len(d.pasos) == 1)
     + dialogo("eight even values", lambda d: len(d.pasos) == 9)
     + dialogo("negative values", lambda d: all(n < 0 for n in numeros(d)[-2:])),
@@ -184,7 +190,8 @@ TABLA = {
     "intake": dialogo("a negative value", lambda d: numeros(d)[0] < 0),
     "agecheck": dialogo("a negative age", lambda d: numeros(d)[0] < 0)
     + dialogo("an age below 18", lambda d: 0 < numeros(d)[0] < 18)
-    + dialogo("an age over 124", lambda d: numeros(d)[0] > 124),
+    + dialogo("an age over 124", lambda d: numeros(d)[0] > 124)
+    + escribe("0", "1", "17", "18", "98", "99", "124", "125"),
     "cmdline": dialogo("no arguments", lambda d: d.args == [])
     + dialogo("four arguments", lambda d: len(d.args) == 4)
     + dialogo("an argument that is not a number", lambda d: any(not a.lstrip(b"-").isdigit() for a in d.args)),
