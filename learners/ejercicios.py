@@ -17,7 +17,6 @@ import ejemplo  # noqa: E402
 import ejercicio  # noqa: E402
 import entregas  # noqa: E402
 import errores  # noqa: E402
-import fuentes  # noqa: E402
 import grabar  # noqa: E402
 import orden  # noqa: E402
 import pedido  # noqa: E402
@@ -107,23 +106,10 @@ def grabar_orden(args):
         p = raiz.programa(operandos[0])
         fichero = operandos[1] if len(operandos) > 1 else f"{p.nombre}.cases"
     argumentos = [os.fsencode(a) for a in leida.argumentos or []]
-    fuente = con is not None and fuentes.lenguaje(con) is not None
-    with fuentes.carpeta(fuente) as carpeta:
-        if con is not None:
-            p = raiz.Programa(ejercicio.nombre_de_casos(fichero), "", "", _preparado(con, carpeta), None)
-        return grabar.grabar(p, fichero, argumentos, leida.opciones.get("nombre"),
-                             leida.opciones.get("tipo"))
-
-
-def _preparado(nombre, carpeta):
-    """The program to record with: an executable, or a source built or made ready."""
-    (preparada,) = fuentes.preparar([nombre], carpeta)
-    if preparada.error:
-        raise ejecutable.NoEsUnPrograma(preparada.error)
-    if preparada.compila is False:
-        raise ejecutable.NoEsUnPrograma(f"«{visibles.nombre(nombre)}» no compila:\n"
-                                        + "\n".join(preparada.errores))
-    return preparada.ruta
+    nombre, tipo = leida.opciones.get("nombre"), leida.opciones.get("tipo")
+    if con is not None:
+        return grabar.grabar_con(con, fichero, argumentos, nombre, tipo)
+    return grabar.grabar(p, fichero, argumentos, nombre, tipo)
 
 
 def exportar_orden(args):

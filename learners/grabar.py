@@ -9,8 +9,12 @@ import sys
 
 import cases
 import dialogo
+import ejecutable
+import ejercicio
 import errores
+import fuentes
 import raiz
+import visibles
 
 REINTENTO = "No es un número válido".encode()
 REGLA = "letras minúsculas sin tildes ni ñ, cifras y guiones (como «fin-de-la-entrada»)"
@@ -116,3 +120,22 @@ def grabar(p: raiz.Programa, fichero: str, args: list[bytes], nombre: str | None
         f.write(separador + cases.render(caso))
     print(f"Caso «{nombre}» ({tipo}) añadido a {fichero}.", file=sys.stderr)
     return 0
+
+
+def grabar_con(programa: str, fichero: str, args: list[bytes], nombre: str | None, tipo: str | None) -> int:
+    """Records with a teacher's own program (an executable, or a source built or made
+    ready first), seen under the name of the exercise the cases file makes."""
+    with fuentes.carpeta(fuentes.lenguaje(programa) is not None) as carpeta:
+        p = raiz.Programa(ejercicio.nombre_de_casos(fichero), "", "", _preparado(programa, carpeta), None)
+        return grabar(p, fichero, args, nombre, tipo)
+
+
+def _preparado(nombre, carpeta):
+    """The program to record with: an executable, or a source built or made ready."""
+    (preparada,) = fuentes.preparar([nombre], carpeta)
+    if preparada.error:
+        raise ejecutable.NoEsUnPrograma(preparada.error)
+    if preparada.compila is False:
+        raise ejecutable.NoEsUnPrograma(f"«{visibles.nombre(nombre)}» no compila:\n"
+                                        + "\n".join(preparada.errores))
+    return preparada.ruta
