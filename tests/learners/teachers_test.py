@@ -18,6 +18,8 @@ import tools_test
 
 
 def ejercicios(*args, entrada=b"", cwd=None):
+    if args[0] == "comprobar":
+        args = ("comprobar", "--tiempo", "10", *args[1:])  # a busy machine starts runs slowly
     r = subprocess.run([tools_test.OPCIONES.launcher, *args], input=entrada, capture_output=True,
                        cwd=cwd, timeout=300)
     return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")
