@@ -48,7 +48,9 @@ def jugar(p: raiz.Programa, args: list[bytes]) -> tuple[bytes, bool]:
     tecleado = bytearray()
     ultimo = b"\n"
     cortada = False
-    with selectors.DefaultSelector() as selector:
+    # poll, not epoll: a file or /dev/null as standard input is always ready to read,
+    # where epoll refuses to watch it.
+    with selectors.PollSelector() as selector:
         selector.register(sys.stdin.fileno(), selectors.EVENT_READ, "in")
         selector.register(proceso.stdout, selectors.EVENT_READ, "out")
         fin = False

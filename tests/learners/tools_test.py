@@ -195,6 +195,23 @@ class Record(unittest.TestCase):
                                capture_output=True, text=True)
             self.assertEqual(r.returncode, 0, r.stdout)
 
+    def test_input_from_a_file_or_dev_null(self):
+        # (standard input, the case recorded): read as from a pipe.
+        with tempfile.TemporaryDirectory() as carpeta:
+            dada = os.path.join(carpeta, "entrada")
+            with open(dada, "wb") as f:
+                f.write(b"3\n4\n5\n1\n")
+            for origen, caso in ((dada, ("grabado-1", "ejercicio", b"3\n4\n5\n1\n")),
+                                 (os.devnull, ("grabado-1", "extra", b""))):
+                with self.subTest(origen), open(origen, "rb") as entrada:
+                    fichero = os.path.join(carpeta, "trio.cases")
+                    r = subprocess.run([OPCIONES.launcher, "grabar", "trio", fichero], stdin=entrada,
+                                       capture_output=True, timeout=120)
+                    self.assertEqual(r.returncode, 0, r.stderr)
+                    (leido,) = cases.load(fichero)
+                    self.assertEqual((leido.name, leido.kind, leido.input), caso)
+                    os.unlink(fichero)
+
     def test_arguments_after_the_file(self):
         with tempfile.TemporaryDirectory() as carpeta:
             fichero = os.path.join(carpeta, "cmdline.cases")
