@@ -31,6 +31,10 @@ LIMITE_ERRORES = 64 * 1024       # bytes of standard error kept: the last ones
 LIMITE_MEMORIA = _aislamiento.MEMORIA
 LIMITE_FICHERO = _aislamiento.FICHERO
 
+# The tools' environment that a run does not inherit where there is no sandbox (which
+# gives a run a fixed environment of its own).
+PROPIAS = ("PYTHONPATH", "EJERCICIOS_RAIZ")
+
 # Why a run ended, when a limit ended it.
 TIEMPO = "tiempo"
 SALIDA = "salida"
@@ -152,8 +156,10 @@ class _Curso:
                 # Unsandboxed, what a sandbox would bind in its folder is a link there.
                 for enlace in peticion.enlaces:
                     os.symlink(os.path.abspath(enlace.fuera), os.path.join(cwd, enlace.nombre))
-                if peticion.entorno:
-                    entorno = {**os.environ, **peticion.entorno}
+                # The tools' own variables stay theirs: a checked Python program must not
+                # find their modules first, as in the sandbox it cannot.
+                entorno = {**{k: v for k, v in os.environ.items() if k not in PROPIAS},
+                           **peticion.entorno}
             if a and a.grupos:
                 self.grupo = a.grupos.nuevo()
             with _limites(not a.grupos) if a else contextlib.nullcontext():

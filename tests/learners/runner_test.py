@@ -279,6 +279,11 @@ class WithoutSandbox(unittest.TestCase):
         self.assertNotEqual(carpeta, b.salida.decode().strip())
         self.assertFalse(os.path.exists(carpeta))
 
+    def test_the_tools_own_environment_stays_theirs(self):
+        (r,) = ejecucion.ejecutar([shell('echo "${PYTHONPATH-no}:${EJERCICIOS_RAIZ-no}:${HOME:+home}"')])
+        self.assertIn("PYTHONPATH", os.environ)  # CTest gives the tests the tools' own
+        self.assertEqual(r.salida, b"no:no:home\n")
+
     def test_limits_per_process(self):
         fichero, memoria = ejecucion.ejecutar([
             shell(f"head -c {ejecucion.LIMITE_FICHERO + 1} /dev/zero > f; wc -c < f"),
