@@ -5,6 +5,7 @@ in (what it sees and what it can touch), its limits, and what is left of it afte
 
 import os
 import resource
+import signal
 import subprocess
 import sys
 import tempfile
@@ -158,9 +159,12 @@ class Runs(unittest.TestCase):
             f"({espera} &) ; echo lista",                         # a double fork
             f"set -m; {espera} & echo lista; sleep 30",           # its own process group, at the limit
         ]
-        testigo = subprocess.Popen(["sh", "-c", "sleep 30; :", marca])  # the mark is seen where it runs
+        # The mark is seen where it runs. The witness and its sleep go together, and hold
+        # none of the test's own descriptors (CTest would wait for their end).
+        testigo = subprocess.Popen(["sh", "-c", "sleep 30; :", marca], stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, start_new_session=True)
         self.assertTrue(vivos(marca))
-        testigo.kill()
+        os.killpg(testigo.pid, signal.SIGKILL)
         testigo.wait()
         inicio = time.monotonic()
         resultados = ejecucion.ejecutar([shell(h, tiempo=1.0) for h in huidas])
