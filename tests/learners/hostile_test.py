@@ -270,18 +270,19 @@ def main():
     p.add_argument("--build", required=True)
     p.add_argument("--learners", required=True, help="where the C solutions were built")
     p.add_argument("--source", required=True)
-    p.add_argument("--usuario", help="as root: run every test as this unprivileged user instead")
+    p.add_argument("--usuario", help="as root: also run every test as this unprivileged user")
     OPCIONES, resto = p.parse_known_args()
+    programa = unittest.main(argv=[sys.argv[0]] + resto, verbosity=2, exit=False)
+    bien = programa.result.wasSuccessful()
     if os.geteuid() == 0 and OPCIONES.usuario:
-        print(f"== as the unprivileged user {OPCIONES.usuario}", flush=True)
+        print(f"\n== again as the unprivileged user {OPCIONES.usuario}", flush=True)
         argv = [os.path.abspath(sys.argv[0]), "--launcher", OPCIONES.launcher, "--build", OPCIONES.build,
                 "--learners", OPCIONES.learners, "--source", OPCIONES.source, *resto]
         r = subprocess.run(["setpriv", f"--reuid={OPCIONES.usuario}", f"--regid={OPCIONES.usuario}",
                             "--clear-groups", "--", "/usr/bin/python3", *argv],
                            env=dict(os.environ, HOME="/tmp"), cwd="/tmp")
-        sys.exit(r.returncode)
-    programa = unittest.main(argv=[sys.argv[0]] + resto, verbosity=2, exit=False)
-    sys.exit(0 if programa.result.wasSuccessful() else 1)
+        bien = bien and r.returncode == 0
+    sys.exit(0 if bien else 1)
 
 
 if __name__ == "__main__":
