@@ -93,8 +93,11 @@ def comprobar_clase(pedido: pedido.Pedido, dialogos: list[pruebas.Prueba]) -> in
 
 def _fichero(nombre):
     """A class's submissions are files (`entregas/*`, or `*` in their folder), not
-    commands to look up in the PATH."""
-    return nombre if "/" in nombre or not os.path.lexists(nombre) else os.path.join(".", nombre)
+    commands to look up in the PATH. A source is one already, and keeps its name as
+    given, which its compiler's messages show."""
+    if "/" in nombre or not os.path.lexists(nombre) or fuentes.lenguaje(nombre) is not None:
+        return nombre
+    return os.path.join(".", nombre)
 
 
 def _ejecutar(pedido, dialogos, filas):
