@@ -16,6 +16,7 @@ resource limits per process; `Aislamiento.motivo` says why.
 
 from collections.abc import Iterable
 from dataclasses import dataclass, field
+import functools
 import os
 import shutil
 import subprocess
@@ -65,18 +66,15 @@ class Enlace:
     escribible: bool = False
 
 
-def orden_bwrap(bwrap: str, nombre: str, ejecutable: str, argumentos: Iterable[str],
-                prlimit: str | None = None, enlaces: Iterable[Enlace] = (),
-                entorno: dict[str, str] | None = None) -> list[str]:
-    """The command line that runs `ejecutable` in a sandbox, seen there as `nombre`. With
-    `prlimit`, the run's processes are capped from inside its user namespace, where the
-    kernel counts them apart from the user's other processes (where no cgroup can).
-    `enlaces` are put in its working folder; `entorno` adds to its fixed environment."""
+@functools.lru_cache(maxsize=None)
+def _fijo(bwrap: str, usuario: int, raiz: str | None, sistema: tuple[str, ...]) -> tuple[str, ...]:
+    """The part of every run's command line that depends on this system alone (who runs
+    it, which tree is this collection's, which system folders are bound): worked out once."""
     orden = [bwrap, "--unshare-all", "--die-with-parent", "--new-session"]
-    if os.geteuid() == 0:
+    if usuario == 0:
         orden += ["--cap-drop", "ALL"]
     orden += ["--size", str(DISCO), "--tmpfs", CARPETA]
-    sistema = [d for d in SISTEMA if os.path.isdir(d)]
+    sistema = [d for d in sistema if os.path.isdir(d)]
     for d in sistema:
         orden += ["--ro-bind", d, d]
     for enlace in ENLACES:
@@ -87,7 +85,18 @@ def orden_bwrap(bwrap: str, nombre: str, ejecutable: str, argumentos: Iterable[s
     for propia in _propios():
         if _bajo(propia, [os.path.realpath(d) for d in sistema]):
             orden += ["--tmpfs", propia]
-    orden += ["--dev", "/dev", "--proc", "/proc", "--chdir", CARPETA, "--ro-bind", ejecutable, f"{PROGRAMA}/{nombre}"]
+    return tuple(orden + ["--dev", "/dev", "--proc", "/proc", "--chdir", CARPETA])
+
+
+def orden_bwrap(bwrap: str, nombre: str, ejecutable: str, argumentos: Iterable[str],
+                prlimit: str | None = None, enlaces: Iterable[Enlace] = (),
+                entorno: dict[str, str] | None = None) -> list[str]:
+    """The command line that runs `ejecutable` in a sandbox, seen there as `nombre`. With
+    `prlimit`, the run's processes are capped from inside its user namespace, where the
+    kernel counts them apart from the user's other processes (where no cgroup can).
+    `enlaces` are put in its working folder; `entorno` adds to its fixed environment."""
+    orden = list(_fijo(bwrap, os.geteuid(), os.environ.get("EJERCICIOS_RAIZ"), SISTEMA))
+    orden += ["--ro-bind", ejecutable, f"{PROGRAMA}/{nombre}"]
     for enlace in enlaces:
         orden += ["--bind" if enlace.escribible else "--ro-bind", enlace.fuera,
                   f"{CARPETA}/{enlace.nombre}"]

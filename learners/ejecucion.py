@@ -297,24 +297,32 @@ def ejecutar(peticiones: Iterable[Peticion], paralelo: int | None = None, ajeno:
                 avance(i)
             return
         en_curso.append(curso)
+        curso.vigilados = {}  # what the selector watches of it: "in", "out", "err", "pid"
+
+        def vigilar(cual, cosa, evento):
+            selector.register(cosa, evento, (curso, cual))
+            curso.vigilados[cual] = cosa
+
         if curso.pendiente:
-            selector.register(curso.proceso.stdin, selectors.EVENT_WRITE, (curso, "in"))
+            vigilar("in", curso.proceso.stdin, selectors.EVENT_WRITE)
         else:
             curso.proceso.stdin.close()
-        selector.register(curso.proceso.stdout, selectors.EVENT_READ, (curso, "out"))
-        selector.register(curso.proceso.stderr, selectors.EVENT_READ, (curso, "err"))
+        vigilar("out", curso.proceso.stdout, selectors.EVENT_READ)
+        vigilar("err", curso.proceso.stderr, selectors.EVENT_READ)
         curso.tubos = 2
         if curso.pidfd is not None:
-            selector.register(curso.pidfd, selectors.EVENT_READ, (curso, "pid"))
+            vigilar("pid", curso.pidfd, selectors.EVENT_READ)
 
     def soltar(curso, cual):
-        for clave in list(selector.get_map().values()):
-            if clave.data[0] is curso and (cual is None or clave.data[1] == cual):
-                selector.unregister(clave.fileobj)
-                if clave.data[1] == "pid":
-                    os.close(clave.fileobj)
-                else:
-                    clave.fileobj.close()
+        for uno in list(curso.vigilados) if cual is None else [cual]:
+            cosa = curso.vigilados.pop(uno, None)
+            if cosa is None:
+                continue
+            selector.unregister(cosa)
+            if uno == "pid":
+                os.close(cosa)
+            else:
+                cosa.close()
 
     def acabar(curso):
         curso.matar()  # whatever it started goes with it
