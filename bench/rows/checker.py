@@ -26,6 +26,24 @@ def inputs(bench, dialogues):
     return cases + [aleatorio.generar(PROGRAM, chance).entrada() for _ in range(dialogues)]
 
 
+def shell_loop(bench, name, given, steps):
+    """The inputs written to NAME/*.in in the work folder, and a shell loop, NAME.sh, that
+    runs each of `steps` (shell lines, "$f" the input) on every one of them: its path."""
+    folder = os.path.join(bench.work, name)
+    os.makedirs(folder, exist_ok=True)
+    for k, data in enumerate(given):
+        bench.input(os.path.join(name, f"{k:04d}.in"), data)
+    body = "".join(f"  {step}\n" for step in steps)
+    return bench.input(f"{name}.sh", f'for f in "{folder}"/*.in; do\n{body}done\n'.encode())
+
+
+def verdict(mine, shell, at_most=AT_MOST):
+    """PASS when the checker's median is within `at_most` times the shell loop's."""
+    if mine.failures:
+        return "FAIL (the C solution did not pass)"
+    return "PASS" if mine.seconds / shell.seconds <= at_most else "FAIL"
+
+
 def unavailable(bench, launcher, solution):
     """Why the checker cannot be measured in this build, or None."""
     reason = bench.missing(PROGRAM)
@@ -47,24 +65,12 @@ def measure(bench):
         bench.skip("checker", run, target, reason)
         return None
     given = inputs(bench, DIALOGUES)
-    folder = os.path.join(bench.work, "checker")
-    os.makedirs(folder, exist_ok=True)
-    for k, data in enumerate(given):
-        bench.input(os.path.join("checker", f"{k:04d}.in"), data)
-    loop = bench.input("checker.sh", (
-        f'for f in "{folder}"/*.in; do\n'
-        f'  "{bench.programs[PROGRAM]}" < "$f" > /dev/null\n'
-        f'  "{solution}" < "$f" > /dev/null\n'
-        "done\n").encode())
+    loop = shell_loop(bench, "checker", given, [f'"{bench.programs[PROGRAM]}" < "$f" > /dev/null',
+                                                f'"{solution}" < "$f" > /dev/null'])
     checker = [launcher, "comprobar", "--aleatorio", str(DIALOGUES), "--semilla", SEED, PROGRAM, solution]
     bench.say(f"checker: comprobar and the shell loop over {len(given)} inputs, {runs} runs each ...")
     mine, shell = bench.time([("/dev/null", "/dev/null", checker),
                               ("/dev/null", "/dev/null", ["sh", loop])], runs, 1)
-    ratio = mine.seconds / shell.seconds
     peers = f"shell loop, both programs {bench.seconds(shell.seconds)} ({bench.ratio(mine.seconds, shell.seconds)})"
-    if mine.failures:
-        result = "FAIL (the C solution did not pass)"
-    else:
-        result = "PASS" if ratio <= AT_MOST else "FAIL"
-    bench.row("checker", run, bench.seconds(mine.seconds), peers, target, result)
+    bench.row("checker", run, bench.seconds(mine.seconds), peers, target, verdict(mine, shell))
     return f"checker: median of {runs} runs over {len(given)} inputs"

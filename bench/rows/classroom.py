@@ -33,13 +33,9 @@ def measure(bench):
     for k in range(SUBMISSIONS):
         submissions.append(os.path.join(folder, "entregas", f"{k:02d}"))
         shutil.copy(solution, submissions[-1])
-    for k, data in enumerate(given):
-        bench.input(os.path.join("classroom", f"{k:04d}.in"), data)
-    loop = bench.input("classroom.sh", (
-        f'for f in "{folder}"/*.in; do\n'
-        f'  "{bench.programs[checker.PROGRAM]}" < "$f" > /dev/null\n'
-        f'  for s in "{folder}"/entregas/*; do "$s" < "$f" > /dev/null; done\n'
-        "done\n").encode())
+    loop = checker.shell_loop(bench, "classroom", given, [
+        f'"{bench.programs[checker.PROGRAM]}" < "$f" > /dev/null',
+        f'for s in "{folder}"/entregas/*; do "$s" < "$f" > /dev/null; done'])
     command = [launcher, "comprobar", "--varios", "--aleatorio", str(DIALOGUES), "--semilla",
                checker.SEED, checker.PROGRAM, *submissions]
     bench.say(f"classroom: comprobar and the shell loop over {SUBMISSIONS} × {len(given)} inputs, "
@@ -48,9 +44,6 @@ def measure(bench):
                               ("/dev/null", "/dev/null", ["sh", loop])], runs, 0)
     peers = (f"shell loop, reference once and every submission {bench.seconds(shell.seconds)} "
              f"({bench.ratio(mine.seconds, shell.seconds)})")
-    if mine.failures:
-        result = "FAIL (the C solution did not pass)"
-    else:
-        result = "PASS" if mine.seconds / shell.seconds <= AT_MOST else "FAIL"
-    bench.row("classroom", run, bench.seconds(mine.seconds), peers, target, result)
+    bench.row("classroom", run, bench.seconds(mine.seconds), peers, target,
+              checker.verdict(mine, shell, AT_MOST))
     return f"classroom: median of {runs} runs over {SUBMISSIONS} × {len(given)} inputs"

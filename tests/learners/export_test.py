@@ -9,7 +9,6 @@ a time and then the end-of-file character, carriage returns removed, the exact-t
 comparison) shows that the reference programs pass every exported case and that faulty
 solutions do not."""
 
-import argparse
 import os
 import re
 import select
@@ -23,6 +22,8 @@ import xml.etree.ElementTree as ET
 
 import cases
 import ejemplo
+
+import tools_test  # beside this file: the options every test of the tools takes
 
 OPCIONES = None
 ARGUMENTO_0 = "./vpl_test"
@@ -500,12 +501,7 @@ class Completion(unittest.TestCase):
 
 def main():
     global OPCIONES
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--launcher", required=True)
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--learners", required=True, help="where the C solutions were built")
-    parser.add_argument("--source", required=True)
-    OPCIONES, resto = parser.parse_known_args()
+    OPCIONES, resto = tools_test.leer_opciones(__doc__)
     unittest.main(argv=[sys.argv[0]] + resto)
 
 

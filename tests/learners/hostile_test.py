@@ -5,7 +5,6 @@ left outside the checker's own temporary folder (gone too), the time stayed with
 limit, the JSON is valid, the correct program still passes and the hostile one gets the
 verdict it deserves. Run as root, the whole table runs again as an unprivileged user."""
 
-import argparse
 import json
 import os
 import resource
@@ -19,6 +18,7 @@ import uuid
 
 import cases
 import runner_test  # beside this file: its way of finding processes by a mark
+import tools_test  # and the options every test of the tools takes
 
 OPCIONES = None
 TIEMPO = 2.0       # --tiempo of every check here (the default)
@@ -265,13 +265,8 @@ class Hostile(unittest.TestCase):
 
 def main():
     global OPCIONES
-    p = argparse.ArgumentParser(description=__doc__)
-    p.add_argument("--launcher", required=True)
-    p.add_argument("--build", required=True)
-    p.add_argument("--learners", required=True, help="where the C solutions were built")
-    p.add_argument("--source", required=True)
-    p.add_argument("--usuario", help="as root: also run every test as this unprivileged user")
-    OPCIONES, resto = p.parse_known_args()
+    OPCIONES, resto = tools_test.leer_opciones(
+        __doc__, [("--usuario", "as root: also run every test as this unprivileged user")])
     programa = unittest.main(argv=[sys.argv[0]] + resto, verbosity=2, exit=False)
     bien = programa.result.wasSuccessful()
     if os.geteuid() == 0 and OPCIONES.usuario:

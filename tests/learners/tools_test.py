@@ -223,14 +223,22 @@ class Record(unittest.TestCase):
             self.assertIn(b"La suma es 7", caso.output)
 
 
-def main():
-    global OPCIONES
-    p = argparse.ArgumentParser(description=__doc__)
+def leer_opciones(descripcion, propias=()):
+    """The options every test of the tools takes, and a test's own ((name, help) pairs):
+    the options read, and the rest of the command line, for unittest."""
+    p = argparse.ArgumentParser(description=descripcion)
     p.add_argument("--launcher", required=True)
     p.add_argument("--build", required=True)
     p.add_argument("--learners", required=True, help="where the C solutions were built")
     p.add_argument("--source", required=True)
-    OPCIONES, resto = p.parse_known_args()
+    for nombre, ayuda in propias:
+        p.add_argument(nombre, help=ayuda)
+    return p.parse_known_args()
+
+
+def main():
+    global OPCIONES
+    OPCIONES, resto = leer_opciones(__doc__)
     unittest.main(argv=[sys.argv[0]] + resto, verbosity=2)
 
 
