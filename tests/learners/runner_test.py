@@ -163,6 +163,10 @@ class Runs(unittest.TestCase):
         # none of the test's own descriptors (CTest would wait for their end).
         testigo = subprocess.Popen(["sh", "-c", "sleep 30; :", marca], stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL, start_new_session=True)
+        for _ in range(100):  # a busy machine may show its new command line a moment late
+            if vivos(marca):
+                break
+            time.sleep(0.02)
         self.assertTrue(vivos(marca))
         os.killpg(testigo.pid, signal.SIGKILL)
         testigo.wait()
