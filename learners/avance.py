@@ -11,8 +11,8 @@ class Avance:
 
     CADA = 0.2  # seconds between two redraws
 
-    def __init__(self, por_fila: list[int], total_filas: int):
-        self.activo = sys.stderr.isatty()
+    def __init__(self, por_fila: list[int], total_filas: int, mostrar: bool = True):
+        self.activo = mostrar and sys.stderr.isatty()
         self.por_fila = por_fila      # the number of runs of each submission, in run order
         self.total_filas = total_filas
         self.hechas = 0

@@ -1,11 +1,13 @@
 """What a user names as their program, found and looked at before anything runs: a
 folder, a file without the execute permission, a script without its `#!` line, a
-program for another system or processor are each told as what they are, in Spanish,
-rather than as the system's English error after a run. (A source is not asked here:
+program for another system or processor, a FIFO or a device are each told as what they
+are, in Spanish, rather than as the system's English error after a run (or a read that
+never ends: nothing here opens what is not a plain file). (A source is not asked here:
 `fuentes.lenguaje` tells one, and `fuentes.preparar` builds it.)"""
 
 import os
 import shutil
+import stat
 import struct
 
 import errores
@@ -15,6 +17,9 @@ import visibles
 MAQUINAS = {3: "x86 de 32 bits", 62: "x86-64", 40: "ARM de 32 bits", 183: "ARM de 64 bits",
             243: "RISC-V", 8: "MIPS", 20: "PowerPC", 21: "PowerPC de 64 bits", 22: "s390"}
 TAMBIEN = {62: {3}, 183: {40}}
+# What is neither a file nor a folder, by the kind stat gives.
+ESPECIALES = ((stat.S_ISFIFO, "una tubería con nombre (FIFO)"), (stat.S_ISSOCK, "un socket"),
+              (stat.S_ISCHR, "un dispositivo"), (stat.S_ISBLK, "un dispositivo"))
 
 
 class NoEsUnPrograma(errores.ErrorDeUso):
@@ -35,19 +40,41 @@ def comprobado(nombre: str) -> str:
     if os.path.isdir(ruta):
         raise NoEsUnPrograma(f"«{v}» es una carpeta, no un programa")
     try:
-        with open(ruta, "rb") as f:
-            cabecera = f.read(4096)
+        modo = os.stat(ruta).st_mode
     except OSError:
-        cabecera = None  # a program may be executable and not readable: the system decides
+        modo = stat.S_IFREG  # the system tells, when it runs
+    for es, que in ESPECIALES:
+        if es(modo):
+            raise NoEsUnPrograma(f"«{v}» no es un programa: es {que}")
+    inicio = cabecera(ruta, 4096)  # None: a program may be executable and not readable
     if not os.access(ruta, os.X_OK):
-        raise NoEsUnPrograma(f"«{v}» no tiene permiso de ejecución (chmod +x {v})")
-    if cabecera is not None:
-        motivo = _no_se_ejecuta(cabecera)
-        if motivo and not _otro_formato(ruta, cabecera):
+        if inicio is None or inicio.startswith((b"#!", b"\x7fELF")):
+            raise NoEsUnPrograma(f"«{v}» no tiene permiso de ejecución (chmod +x {v})")
+        # Not a program at all: no use asking for the permission.
+        que = "es un texto" if inicio and _es_texto(inicio) else _no_se_ejecuta(inicio)
+        raise NoEsUnPrograma(f"«{v}» no es un programa: {que} y no tiene permiso de ejecución")
+    if inicio is not None:
+        motivo = _no_se_ejecuta(inicio)
+        if motivo and not _otro_formato(ruta, inicio):
             raise NoEsUnPrograma(f"«{v}» no es un programa que se pueda ejecutar aquí: {motivo}")
     if aqui:
         raise NoEsUnPrograma(f"no encuentro «{v}» en el PATH; ¿querías decir ./{v}?")
     return os.path.abspath(ruta)
+
+
+def cabecera(ruta: str, cuantos: int) -> bytes | None:
+    """The first bytes of a plain file, or None when it cannot be read or is no plain
+    file: opened without waiting, so that a FIFO put in its place cannot block."""
+    try:
+        fd = os.open(ruta, os.O_RDONLY | os.O_NONBLOCK | os.O_NOCTTY)
+    except OSError:
+        return None
+    try:
+        return os.read(fd, cuantos) if stat.S_ISREG(os.fstat(fd).st_mode) else None
+    except OSError:
+        return None
+    finally:
+        os.close(fd)
 
 
 def _no_se_ejecuta(cabecera):

@@ -17,6 +17,8 @@ import ejemplo  # noqa: E402
 import ejercicio  # noqa: E402
 import entregas  # noqa: E402
 import errores  # noqa: E402
+import fuentes  # noqa: E402
+import huella  # noqa: E402
 import grabar  # noqa: E402
 import orden  # noqa: E402
 import pedido  # noqa: E402
@@ -77,14 +79,21 @@ def comprobar_orden(args):
     if leida.opciones.get("aleatorio") and not p.referencia:
         raise errores.ErrorDeUso(SIN_REFERENCIA.format(fichero=visibles.nombre(p.propios)))
     if varios:
-        nombradas = [entregas.nombrada(e, []) for e in operandos]
+        nombradas = [entregas.Entrega(e, fichero=_fichero(e), grupo=k) for k, e in enumerate(operandos)]
     else:
         _sobra(operandos, 1)
-        nombradas = [entregas.nombrada(operandos[0], leida.argumentos or [])]
-        if nombradas[0].error:
-            raise ejecutable.NoEsUnPrograma(nombradas[0].error)
+        nombradas = [entregas.Entrega(operandos[0], leida.argumentos or [])]
     # Each option is the request's field of the same name.
     return comprobacion.comprobar_todo(pedido.Pedido(p, nombradas, estilo=_estilo(), **leida.opciones))
+
+
+def _fichero(nombre):
+    """A class's submissions are files (`entregas/*`, or `*` in their folder), not
+    commands to look up in the PATH. A source is one already, and keeps its name as
+    given, which its compiler's messages show."""
+    if "/" in nombre or not os.path.lexists(nombre) or fuentes.lenguaje(nombre) is not None:
+        return nombre
+    return os.path.join(".", nombre)
 
 
 def grabar_orden(args):
@@ -142,7 +151,7 @@ def _ordenar(argv):
         return 2
     try:
         return ORDENES[nombre](args)
-    except ejecutable.NoEsUnPrograma as e:
+    except (ejecutable.NoEsUnPrograma, huella.NoEsDeLasEntregas) as e:
         return _error(nombre, str(e), uso=False)
     except errores.ErrorDeUso as e:
         return _error(nombre, str(e))

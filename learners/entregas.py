@@ -1,43 +1,55 @@
-"""A submission to check, as the user named it: a program, looked at before anything
-runs, or a source, compiled (or made ready to run) once the runs' isolation is known,
-since its compiler runs inside it."""
+"""A submission to check, from the name the user gave to its verdicts: what it is (a
+program, or a source), what preparing it gave (what to run, what the compiler said, or
+why it cannot be checked at all) and the verdict of each of its dialogues. One check
+and a class (`--varios`) use the same type, and their reports read the same fields."""
 
 from dataclasses import dataclass, field
 
-import ejecutable
-import errores
-import fuentes
+import corredor
+import visibles
 
 
 @dataclass
 class Entrega:
-    """One executable to check, as the user named it; `error` when it cannot run at all
-    (then it is reported on its own line and the others go on). A source (`fuente`) has
-    its `ruta` once it is prepared, and what the compiler said, as fuentes.Preparada."""
-    nombre: str
-    ruta: str | None = None
+    """One submission. `error` when it cannot be checked at all (it is reported on its
+    own and the others go on); a source (`fuente`) has its `ruta` once it compiled."""
+    nombre: str                  # as the user gave it
     argumentos: list[str] = field(default_factory=list)
-    error: str | None = None
+    fichero: str | None = None   # the file to look at, when not `nombre` (a class's ./ana)
+    grupo: int = 0               # its number in its class: its runs are one group
+    ruta: str | None = None      # what to run
     fuente: bool = False
-    compila: bool | None = None
-    errores: list[str] = field(default_factory=list)
-    avisos: list[str] = field(default_factory=list)
+    compila: bool | None = None  # None: not a source, or one that is not compiled (Python)
+    errores: list[str] = field(default_factory=list)  # when it does not compile: lines to print
+    avisos: list[str] = field(default_factory=list)   # hints for a failing dialogue: lines to print
+    error: str | None = None
+    veredictos: list = field(default_factory=list)    # veredictos.Veredicto, one per dialogue
 
+    @property
+    def visible(self) -> str:
+        """Its name as the reports show it."""
+        return visibles.escapado(self.nombre)
 
-def nombrada(nombre: str, argumentos: list[str]) -> Entrega:
-    """A submission as named: a program checked now; a source is compiled later, once
-    the runs' isolation is known (the compiler runs inside it)."""
-    if fuentes.lenguaje(nombre):
-        return Entrega(nombre, argumentos=argumentos, fuente=True)
-    try:
-        return Entrega(nombre, ejecutable.comprobado(nombre), argumentos)
-    except errores.ErrorDeUso as e:
-        return Entrega(nombre, error=str(e))
+    @property
+    def comprobada(self) -> bool:
+        """Its dialogues run: it is a program, or a source made ready."""
+        return self.error is None and self.compila is not False
 
+    @property
+    def pasa(self) -> bool:
+        return self.comprobada and all(v.pasa for v in self.veredictos)
 
-def preparar(entregas: list[Entrega], carpeta: str | None) -> None:
-    """The sources among the submissions compiled (or made ready to run), all at once."""
-    dadas = [e for e in entregas if e.fuente]
-    for e, preparada in zip(dadas, fuentes.preparar([e.nombre for e in dadas], carpeta)):
-        e.ruta, e.error, e.compila = preparada.ruta, preparada.error, preparada.compila
-        e.errores, e.avisos = preparada.errores, preparada.avisos
+    def cuenta(self, tipo: str) -> tuple[int, int]:
+        """(passed, total) of its dialogues of one kind."""
+        suyos = [v for v in self.veredictos if v.prueba.tipo == tipo]
+        return sum(v.pasa for v in suyos), len(suyos)
+
+    def grupo_de(self, dialogos: int, tiempo: float) -> corredor.Grupo:
+        """The group of its runs, and the total time they may take: a dialogue's limit
+        for each of its dialogues."""
+        return corredor.Grupo(self.grupo, dialogos * tiempo)
+
+    @property
+    def sin_presupuesto(self) -> bool:
+        """Some of its runs were stopped because the submission had spent its total time."""
+        return any(v.resultado.limite == corredor.PRESUPUESTO for v in self.veredictos)

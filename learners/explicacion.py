@@ -3,11 +3,12 @@ last of its standard error, the dialogue on the screen up to the first differenc
 expected and the written lines with a caret under that difference, and a hint."""
 
 import cases
-import comprobar
+import corredor
 import dialogo
 import diferencias
 import ejecucion
 import raiz
+import veredictos
 
 LINEAS_DE_CONTEXTO = 12   # screen lines of the dialogue shown before a difference
 LINEAS_DESPUES = 3        # lines shown after the differing one
@@ -22,10 +23,10 @@ SENALES = {
 }
 
 
-def lineas(p: raiz.Programa, v: comprobar.Veredicto, tiempo: float, estilo: str,
+def lineas(p: raiz.Programa, v: veredictos.Veredicto, tiempo: float, estilo: str,
            avisos: list[str] = ()) -> list[str]:
     """The lines that explain one failed dialogue; `avisos`, the compiler's warnings that
-    may explain it (lines of fuentes.Preparada.avisos), go after them."""
+    may explain it (lines of entregas.Entrega.avisos), go after them."""
     return _explicacion(p, v, tiempo, estilo) + [f"  Aviso del compilador: {a}" for a in avisos]
 
 
@@ -36,8 +37,8 @@ def _explicacion(p, v, tiempo, estilo):
         if prueba.args:
             lineas.append("  Argumentos: " + " ".join(f'"{cases.escape(a)}"' for a in prueba.args))
         lineas.append(f'  Entrada: "{cases.escape(prueba.entrada)}"')
-    if r.error:
-        return lineas
+    if r.error or r.limite == corredor.PRESUPUESTO:
+        return lineas  # what it did before is not what it would have done
     if r.limite == ejecucion.TIEMPO:
         lineas.append(f"  Tu programa no terminó en {tiempo:g} s: ¿sigue esperando datos o repite un bucle?")
         lineas.append("  Esto es lo que había escrito hasta entonces." if r.salida
@@ -46,11 +47,11 @@ def _explicacion(p, v, tiempo, estilo):
         lineas.append(f"  Tu programa escribió más de {ejecucion.LIMITE_SALIDA // 2**20} MiB, lo más que se "
                       "guarda, y se cortó ahí: ¿repite un bucle sin fin?")
     elif r.memoria:
-        lineas.append(f"  El sistema paró tu programa porque {comprobar.MEMORIA}: ¿guarda datos en un bucle sin fin?")
-    elif comprobar.sanitizer_sin_memoria(r):
-        lineas.append("  Tu programa " + comprobar.SANITIZER + ".")
+        lineas.append(f"  El sistema paró tu programa porque {veredictos.MEMORIA}: ¿guarda datos en un bucle sin fin?")
+    elif veredictos.sanitizer_sin_memoria(r):
+        lineas.append("  Tu programa " + veredictos.SANITIZER + ".")
     elif r.senal is not None:
-        nombre = comprobar.nombre_de_senal(r.senal)
+        nombre = veredictos.nombre_de_senal(r.senal)
         lineas.append(f"  Tu programa terminó por la señal {nombre}"
                       + (f" ({SENALES[nombre]})." if nombre in SENALES else "."))
     # What it wrote on standard error when it did not end as expected (a traceback).

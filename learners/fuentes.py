@@ -7,7 +7,7 @@ hints of the warnings that often explain a wrong dialogue (`pistas`). They are i
 Spanish where GCC's translations and a Spanish locale are installed."""
 
 from collections.abc import Iterator
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 import contextlib
 import glob
 import json
@@ -20,11 +20,13 @@ import zipfile
 
 import aislamiento
 import cases
-import comprobar
+import corredor
 import diferencias
 import ejecucion
 import ejecutable
+import entregas
 import pistas
+import veredictos
 import visibles
 
 TIEMPO = 60.0      # seconds a compile may take
@@ -55,18 +57,6 @@ LENGUAJES = {".c": C, ".cpp": CPP, ".cc": CPP, ".cxx": CPP}
 GCC = ["-fdiagnostics-format=json", "-fmax-errors=10"]
 
 
-@dataclass
-class Preparada:
-    """A submission made ready to check."""
-    nombre: str                 # as the user gave it
-    ruta: str | None = None     # what to run (comprobar.comprobar takes it)
-    fuente: bool = False        # it was a source
-    compila: bool | None = None  # None: not a source, or not compiled; False: it does not compile
-    errores: list[str] = field(default_factory=list)  # when it does not compile: lines to print
-    avisos: list[str] = field(default_factory=list)   # hints for a failing dialogue: lines to print
-    error: str | None = None    # it cannot be checked at all: the message
-
-
 class _Falta(Exception):
     """What a source needs is not there (its compiler, python3, read permission)."""
 
@@ -75,15 +65,11 @@ def lenguaje(nombre: str) -> Lenguaje | str | None:
     """What the named file is as a source (a Lenguaje or PYTHON), or None when it is not
     one: then it is to be run as a program, or it is no file at all."""
     if not os.path.isfile(nombre):
-        return None
+        return None  # a FIFO or a device is looked at as a program, and told what it is
     extension = os.path.splitext(nombre)[1].lower()
     if extension not in LENGUAJES and extension != ".py":
         return None
-    try:
-        with open(nombre, "rb") as f:
-            cabecera = f.read(4)
-    except OSError:
-        cabecera = b""  # unreadable: told when it is prepared
+    cabecera = ejecutable.cabecera(nombre, 4) or b""  # unreadable: told when it is prepared
     if extension == ".py":
         # A script with its #! line and the execute permission runs as the program it is.
         programa = cabecera.startswith(b"#!") and os.access(nombre, os.X_OK)
@@ -105,36 +91,38 @@ def carpeta(hace_falta: bool = True) -> Iterator[str | None]:
         ejecucion.quitar_carpeta(c)
 
 
-def preparar(nombres: list[str], carpeta: str | None) -> list[Preparada]:
-    """Every name checked (a program through ejecutable.comprobado) and every source
-    compiled, all compilers at once, each into a folder of its own in `carpeta`."""
-    preparadas, compilaciones = [], []
-    for k, nombre in enumerate(nombres):
-        p = Preparada(nombre)
-        preparadas.append(p)
+def preparar(dadas: list[entregas.Entrega | str], carpeta: str | None,
+             quien: corredor.Corredor | None = None) -> list[entregas.Entrega]:
+    """Every submission (or name) made ready: a program looked at (ejecutable.comprobado),
+    every source compiled, all compilers at once through the runner, each into a folder
+    of its own in `carpeta`."""
+    dadas = [e if isinstance(e, entregas.Entrega) else entregas.Entrega(e) for e in dadas]
+    compilaciones = []
+    for k, e in enumerate(dadas):
+        nombre = e.fichero or e.nombre
         tipo = lenguaje(nombre)
         if tipo is None:
             try:
-                p.ruta = ejecutable.comprobado(nombre)
-            except ejecutable.NoEsUnPrograma as e:
-                p.error = str(e)
+                e.ruta = ejecutable.comprobado(nombre)
+            except ejecutable.NoEsUnPrograma as error:
+                e.error = str(error)
             continue
-        p.fuente = True
+        e.fuente = True
         salida = os.path.join(carpeta, str(k + 1))
         os.mkdir(salida)
         try:
             if not os.access(nombre, os.R_OK):
                 raise _Falta(f"no puedo leer «{visibles.nombre(nombre)}» (no tiene permiso de lectura)")
             if tipo is PYTHON:
-                p.ruta = _guion(nombre, salida)
+                e.ruta = _guion(nombre, salida)
             else:
-                compilaciones.append((p, _Compilacion(nombre, tipo, salida)))
-        except _Falta as e:
-            p.error = str(e)
-    resultados = ejecucion.ejecutar([c.peticion for _, c in compilaciones])
-    for (p, c), r in zip(compilaciones, resultados):
-        c.terminar(p, r)
-    return preparadas
+                compilaciones.append((e, _Compilacion(nombre, tipo, salida)))
+        except _Falta as error:
+            e.error = str(error)
+    resultados = (quien or corredor.Nativo()).ejecutar([c.peticion for _, c in compilaciones])
+    for (e, c), r in zip(compilaciones, resultados):
+        c.terminar(e, r)
+    return dadas
 
 
 def _guion(nombre, salida):
@@ -195,9 +183,9 @@ class _Compilacion:
         elif r.limite == ejecucion.SALIDA:
             p.errores = ["el compilador escribió demasiado"]
         elif r.memoria:
-            p.errores = [f"el compilador {comprobar.MEMORIA}"]
+            p.errores = [f"el compilador {veredictos.MEMORIA}"]
         elif r.senal is not None:
-            p.errores = [f"el compilador terminó por la señal {comprobar.nombre_de_senal(r.senal)}"]
+            p.errores = [f"el compilador terminó por la señal {veredictos.nombre_de_senal(r.senal)}"]
         errores = [d for d in diagnosticos if d.get("kind") in ("error", "fatal error")]
         p.errores += [l for d in errores[:ERRORES] for l in self._error(d)]
         if len(errores) > ERRORES:

@@ -1,15 +1,20 @@
-"""`comprobar --json`: one line of JSON per checked executable, with a verdict per
-dialogue, the isolation the runs had and, for a source, what its compile gave."""
+"""`comprobar --json`: one line of JSON per submission, the same whether it was checked
+alone or in a class: a verdict per dialogue, the isolation the runs had and, for a
+source, what preparing it gave.
+
+A source says `compiled`: true or false for C and C++, null for Python (nothing is
+compiled). A source that does not compile has its `compiler_errors`; one that compiled
+and fails some dialogue has its `compiler_warnings` (the hints that may explain it, as
+the text shows them beside each failing dialogue: never when every dialogue passes). A
+submission that cannot be checked at all has its `error` instead of cases."""
 
 import json
 
 import cases
-import comprobar
-import ejecucion
+import corredor
 import entregas
 import pedido
-import raiz
-import visibles
+import veredictos
 
 
 def escribir(linea: dict) -> None:
@@ -17,21 +22,26 @@ def escribir(linea: dict) -> None:
     print(json.dumps(linea, ensure_ascii=False))
 
 
-def informe(p: raiz.Programa, nombre: str, veredictos: list[comprobar.Veredicto],
-            semilla: str | None) -> dict:
-    """The line of one executable, shown as `nombre`; `semilla` when random dialogues
-    were checked."""
-    return {
-        "program": p.nombre,
-        "executable": nombre,
-        "passed": all(v.pasa for v in veredictos),
-        "seed": semilla,
-        "isolation": ejecucion.aislamiento().json(),
-        "cases": [_caso(p, v) for v in veredictos],
-    }
+def linea(pedido: pedido.Pedido, e: entregas.Entrega, aislamiento: corredor.Aislamiento) -> dict:
+    """The line of one submission, once checked."""
+    p = pedido.programa
+    linea = {"program": p.nombre, "executable": e.visible, "passed": e.pasa}
+    if e.error:
+        return linea | {"error": e.error, "isolation": aislamiento.json()}
+    linea |= {"seed": pedido.semilla if pedido.aleatorio else None, "isolation": aislamiento.json(),
+              "cases": [_caso(p, v) for v in e.veredictos]}
+    if e.fuente:
+        linea["compiled"] = e.compila
+        if e.compila is False:
+            linea["compiler_errors"] = list(e.errores)
+        elif e.compila and not e.pasa:
+            linea["compiler_warnings"] = list(e.avisos)
+    if e.sin_presupuesto:
+        linea["budget_reached"] = True
+    return linea
 
 
-def _caso(p, v):
+def _caso(p, v: veredictos.Veredicto):
     caso = {"program": p.nombre, "case": v.prueba.nombre, "kind": v.prueba.tipo,
             "passed": v.pasa, "reason": v.motivo}
     if v.prueba.aleatoria:
@@ -39,23 +49,3 @@ def _caso(p, v):
         caso["input"] = cases.escape(v.prueba.entrada)
         caso["args"] = [cases.escape(a) for a in v.prueba.args]
     return caso
-
-
-def de_entrega(pedido: pedido.Pedido, entrega: entregas.Entrega,
-               veredictos: list[comprobar.Veredicto]) -> dict:
-    """The line of one submission checked alone: a source's says it compiled, and when a
-    dialogue fails, the compiler's warnings."""
-    linea = informe(pedido.programa, visibles.escapado(entrega.nombre), veredictos,
-                    pedido.semilla if pedido.aleatorio else None)
-    if entrega.fuente:
-        linea["compiled"] = True
-        if any(not v.pasa for v in veredictos):
-            linea["compiler_warnings"] = entrega.avisos
-    return linea
-
-
-def no_compila(pedido: pedido.Pedido, entrega: entregas.Entrega) -> dict:
-    """The line of a source that does not compile, with the compiler's first errors."""
-    return {"program": pedido.programa.nombre, "executable": visibles.escapado(entrega.nombre),
-            "passed": False, "compiled": False, "compiler_errors": entrega.errores,
-            "isolation": ejecucion.aislamiento().json()}

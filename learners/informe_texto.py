@@ -1,35 +1,41 @@
-"""`comprobar`'s report in text: for each failing dialogue the lines that explain it,
-with a legend of the marks they use, then a summary line."""
+"""`comprobar`'s report in text of one submission: for each failing dialogue the lines
+that explain it, with a legend of the marks they use, then a summary line; a source
+that does not compile, the compiler's first errors instead."""
 
-import comprobar
 import ejercicio
 import entregas
 import explicacion
 import pedido
-import visibles
+import veredictos
 
 LEYENDA_DE_TIPOS = ("Tras el nombre de cada diálogo va su tipo: «ejercicio», uno del enunciado; «extra», "
                     "uno de los que se añaden con --todo (entrada no válida, fin de la entrada, textos "
                     "largos, números de más de 32 bits); «al azar», uno hecho al azar y comparado con el "
                     "programa de referencia, que la misma semilla repite.")
+SIN_PRESUPUESTO = ("Tu programa gastó el tiempo total de la entrega ({segundos:g} s: {tiempo:g} s por cada "
+                   "uno de sus {dialogos} diálogos) y sus últimos diálogos no se ejecutaron enteros.")
 
 
-def no_compila(pedido: pedido.Pedido, entrega: entregas.Entrega) -> None:
+def _no_compila(pedido, entrega):
     """A source that does not compile: its verdict and the compiler's first errors."""
-    nombre = visibles.escapado(entrega.nombre)
+    nombre = entrega.visible
     print(f"✗ {nombre} no compila. Lo primero que dice el compilador:")
     print("\n".join(f"  │ {linea}" for linea in entrega.errores))
     print()
     print(f"{pedido.programa.nombre}: {nombre} no compila.")
 
 
-def informar(pedido: pedido.Pedido, entrega: entregas.Entrega, veredictos: list[comprobar.Veredicto],
-             reducidos: dict[int, comprobar.Veredicto]) -> None:
-    """The report of one executable; `reducidos`, the failing random dialogues made short
-    (reduccion.reducidos), stand for their long ones, and the others are only counted."""
+def informar(pedido: pedido.Pedido, entrega: entregas.Entrega,
+             reducidos: dict[int, veredictos.Veredicto]) -> None:
+    """The report of one submission, once checked; `reducidos`, the failing random
+    dialogues made short (reduccion.reducidos), stand for their long ones, and the
+    others are only counted."""
+    if entrega.compila is False:
+        _no_compila(pedido, entrega)
+        return
     p = pedido.programa
-    malos = [v for v in veredictos if not v.pasa]
-    linea = _resumen(p, veredictos)
+    malos = [v for v in entrega.veredictos if not v.pasa]
+    linea = _resumen(p, entrega.veredictos)
     extra = 0 if pedido.todo else sum(c.kind == "extra" for c in ejercicio.casos(p))
     if not malos and extra:
         cuales = (": entrada no válida, fin de la entrada, textos largos y resultados de más de 32 bits"
@@ -52,6 +58,10 @@ def informar(pedido: pedido.Pedido, entrega: entregas.Entrega, veredictos: list[
     ocultos = len(malos) - mostrados
     if ocultos:
         print(f"(y {ocultos} diálogos al azar más que fallan)")
+    if entrega.sin_presupuesto:
+        n = len(entrega.veredictos)
+        print(SIN_PRESUPUESTO.format(segundos=entrega.grupo_de(n, pedido.tiempo).presupuesto,
+                                     tiempo=pedido.tiempo, dialogos=n))
     if pedido.aleatorio and malos:
         print(f"Para repetir los diálogos al azar: --aleatorio {pedido.aleatorio} --semilla {pedido.semilla}")
     print(linea)

@@ -3,15 +3,16 @@ choice, a refused answer) taken out while it stays valid and still fails."""
 
 import time
 
-import comprobar
+import corredor
 import dialogo
-import ejecucion
+import entregas
 import pruebas
 import raiz
+import veredictos
 
 
-def reducir(p: raiz.Programa, ruta: str, argumentos: list[str], prueba: pruebas.Prueba,
-            tiempo: float, hasta: float) -> pruebas.Prueba:
+def reducir(p: raiz.Programa, entrega: entregas.Entrega, prueba: pruebas.Prueba,
+            tiempo: float, hasta: float, quien: corredor.Corredor) -> pruebas.Prueba:
     """A failing random dialogue made as short as it stays valid and failing: runs of its
     removable steps (a menu choice, a refused answer) are taken out, halves first, while it
     still fails and the reference still ends by itself. The candidates of one size run all
@@ -26,12 +27,12 @@ def reducir(p: raiz.Programa, ruta: str, argumentos: list[str], prueba: pruebas.
                   for c in candidatos]
         referencias = dialogo.de_referencia(
             p, [dialogo.peticion(p, c.args, c.entrada() + fin) for c in candidatos for fin in (b"", b"x\n")])
-        suyos = ejecucion.ejecutar([comprobar.ejecutable_de(ruta, argumentos, p.nombre, n, tiempo)
-                                    for n in nuevas])
+        suyos = quien.ejecutar([veredictos.ejecutable_de(entrega.ruta, entrega.argumentos, p.nombre, n, tiempo)
+                                for n in nuevas])
         for k, (nueva, suya) in enumerate(zip(nuevas, suyos)):
             ref, mas = referencias[2 * k], referencias[2 * k + 1]
             nueva.salida, nueva.estado = ref.salida, ref.estado
-            if ref.salida == mas.salida and comprobar.motivo(nueva, suya, tiempo):
+            if ref.salida == mas.salida and veredictos.motivo(nueva, suya, tiempo):
                 actual, mejor = nueva.origen, nueva
                 break
         else:
@@ -41,15 +42,15 @@ def reducir(p: raiz.Programa, ruta: str, argumentos: list[str], prueba: pruebas.
     return mejor
 
 
-def reducidos(p: raiz.Programa, ruta: str, argumentos: list[str], malos: list[comprobar.Veredicto],
-              tiempo: float) -> dict[int, comprobar.Veredicto]:
+def reducidos(p: raiz.Programa, entrega: entregas.Entrega, malos: list[veredictos.Veredicto],
+              tiempo: float, quien: corredor.Corredor) -> dict[int, veredictos.Veredicto]:
     """The verdicts of the first few failing random dialogues made short (the first few
     are enough), by the id() of the long one's verdict. Shrinking stops after a while: a
     program that hangs makes each try wait."""
     cortos = {}
     hasta = time.monotonic() + max(10.0, 3 * tiempo)
     for v in [v for v in malos if v.prueba.aleatoria][:3]:
-        corta = reducir(p, ruta, argumentos, v.prueba, tiempo, hasta)
-        r = comprobar.comprobar(p, ruta, argumentos, [corta], tiempo)[0]
+        corta = reducir(p, entrega, v.prueba, tiempo, hasta, quien)
+        r = veredictos.comprobar(p, entrega.ruta, entrega.argumentos, [corta], tiempo, quien)[0]
         cortos[id(v)] = r if not r.pasa else v
     return cortos
