@@ -279,6 +279,99 @@ class Prepare(Scratch):
         self.assertEqual(preparada.error, f"no puedo leer «{fuente}» (no tiene permiso de lectura)")
 
 
+class SameLine(Scratch):
+    """A submission's JSON line is the same checked alone and in a class."""
+
+    def test_alone_and_in_a_class(self):
+        fuente = lambda programa, de, a: variante(self.carpeta, programa, de, a)
+        # (program, submission, what its line must hold besides being the same both ways)
+        filas = [
+            # A warning with a hint, and every dialogue passes: the hint is nowhere.
+            ("sorter", fuente("sorter", 'scanf("%d", &valores[i]);',
+                              'scanf("%d", &valores[i]);\n        { int cero = 0; if (cero = 1) cero = 2; }'),
+             {"passed": True, "compiled": True}),
+            ("sorter", fuente("sorter", 'scanf("%d", &valores[i]);', 'scanf("%d", &valores[i])'),
+             {"passed": False, "compiled": False}),
+            ("sorter", tools_test.solucion("c", "sorter"), {"passed": True}),
+            ("sorter", tools_test.solucion("faulty", "sorter_order"), {"passed": False}),
+            # Failing with a hint: the hints go with it.
+            ("intake", fuente("intake", "&numero3)", "numero3)"), {"passed": False, "compiled": True}),
+            # Python is not compiled.
+            ("greeter", self.escribir("greeter.py", GREETER_PY), {"passed": True, "compiled": None}),
+        ]
+        clases = {}
+        for programa in {p for p, _, _ in filas}:
+            dadas = [e for p, e, _ in filas if p == programa]
+            _, salida, errores = ejercicios("comprobar", "--varios", "--json", programa, *dadas)
+            clases.update((l["executable"], l) for l in map(json.loads, salida.splitlines()))
+        for programa, entrega, tiene in filas:
+            with self.subTest(entrega):
+                _, salida, errores = ejercicios("comprobar", "--json", programa, entrega)
+                sola = json.loads(salida)
+                self.assertEqual(sola, clases[entrega])
+                self.assertEqual({k: sola.get(k) for k in tiene}, tiene)
+                self.assertEqual("compiled" in sola, entrega.endswith((".c", ".py")))
+                self.assertEqual("compiler_errors" in sola, sola.get("compiled") is False)
+                self.assertEqual(bool(sola.get("compiler_warnings")), sola.get("compiled") is True
+                                 and not sola["passed"])
+
+
+class Budget(Scratch):
+    """Each submission's runs are one group with its total time; a runner that stops a
+    group when it is spent has the submission's report say so."""
+
+    class Corredor:
+        """The native runner, standing for one whose group `agotado` has spent its time
+        after its first run."""
+
+        def __init__(self, agotado):
+            import corredor
+            self.nativo, self.grupos, self.agotado = corredor.Nativo(), [], agotado
+            self.aislamiento = self.nativo.aislamiento
+
+        def ejecutar(self, peticiones, avance=None, grupos=None):
+            import corredor
+            resultados = self.nativo.ejecutar(peticiones, avance)
+            grupos = grupos or [None] * len(peticiones)
+            self.grupos += grupos
+            for k, g in enumerate(grupos):
+                if g is not None and g.nombre == self.agotado and grupos.index(g) != k:
+                    resultados[k].limite = corredor.PRESUPUESTO
+            return resultados
+
+    def comprobar(self, json, varios):
+        import comprobacion, contextlib, entregas, io, pedido, raiz
+        quien = self.Corredor(1 if varios else 0)
+        dadas = [entregas.Entrega(tools_test.solucion("c", "sorter"), grupo=k) for k in range(2 if varios else 1)]
+        salida = io.StringIO()
+        with contextlib.redirect_stdout(salida):
+            estado = comprobacion.comprobar_todo(
+                pedido.Pedido(raiz.programa("sorter", tools_test.OPCIONES.build), dadas, tiempo=3.0,
+                              json=json, varios=varios), quien)
+        return estado, salida.getvalue(), quien.grupos
+
+    def test_the_report_says_the_budget_was_spent(self):
+        estado, salida, grupos = self.comprobar(json=True, varios=True)
+        self.assertEqual(estado, 1)
+        # One group per submission, its dialogues times the limit.
+        self.assertEqual([g.nombre for g in grupos], [0] * 3 + [1] * 3)
+        self.assertEqual({g.presupuesto for g in grupos}, {9.0})
+        lineas = [json.loads(l) for l in salida.splitlines()]
+        self.assertEqual([l.get("budget_reached") for l in lineas], [None, True])
+        self.assertIn("gastado su tiempo total", lineas[1]["cases"][1]["reason"])
+        _, salida, _ = self.comprobar(json=False, varios=True)
+        self.assertIn("Gastaron el tiempo total de su entrega (3 s por diálogo) antes de acabar sus diálogos: ",
+                      salida)
+
+    def test_alone_too(self):
+        estado, salida, grupos = self.comprobar(json=False, varios=False)
+        self.assertEqual(estado, 1, salida)
+        self.assertEqual({(g.nombre, g.presupuesto) for g in grupos}, {(0, 9.0)})
+        self.assertIn("Tu programa gastó el tiempo total de la entrega (9 s: 3 s por cada uno de sus 3 "
+                      "diálogos)", salida)
+        self.assertIn("(ejercicio): no se ejecutó entero: la entrega ya había gastado su tiempo total", salida)
+
+
 class NoCompiler(Scratch):
     def test_the_package_to_install_is_named(self):
         # A PATH with what the tool needs and no compiler.

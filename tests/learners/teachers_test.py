@@ -9,7 +9,9 @@ import json
 import os
 import pty
 import shutil
+import socket
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -133,6 +135,83 @@ class Class(unittest.TestCase):
         estado, _, errores = ejercicios("comprobar", "--csv", "x.csv", "sorter", solucion("c", "sorter"))
         self.assertEqual(estado, 2)
         self.assertIn("va con --varios", errores)
+
+
+class NotPrograms(unittest.TestCase):
+    """What is not a program among a class's files is its own row, and nothing blocks."""
+
+    def test_each_is_told_what_it_is(self):
+        carpeta = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, carpeta)
+        elf = solucion("c", "sorter")
+        os.mkfifo(os.path.join(carpeta, "zz"))
+        escucha = socket.socket(socket.AF_UNIX)
+        self.addCleanup(escucha.close)
+        escucha.bind(os.path.join(carpeta, "enchufe"))
+        for nombre, datos in [("notas.txt", b"Ana: 7\n"), ("vacio", b""), ("guion", b"#!/bin/sh\necho\n")]:
+            with open(os.path.join(carpeta, nombre), "wb") as f:
+                f.write(datos)
+        shutil.copy(elf, os.path.join(carpeta, "sin_permiso"))
+        os.chmod(os.path.join(carpeta, "sin_permiso"), 0o644)
+        os.symlink("/dev/null", os.path.join(carpeta, "nulo"))
+        # (file, what its row says after «no se puede comprobar: «FILE» »)
+        filas = [
+            ("zz", "no es un programa: es una tubería con nombre (FIFO)"),
+            ("enchufe", "no es un programa: es un socket"),
+            ("nulo", "no es un programa: es un dispositivo"),
+            ("notas.txt", "no es un programa: es un texto y no tiene permiso de ejecución"),
+            ("vacio", "no es un programa: está vacío y no tiene permiso de ejecución"),
+            # What is a program and lacks its permission is told how to give it.
+            ("sin_permiso", "no tiene permiso de ejecución (chmod +x ./sin_permiso)"),
+            ("guion", "no tiene permiso de ejecución (chmod +x ./guion)"),
+        ]
+        nombres = [n for n, _ in filas]
+        estado, salida, errores = ejercicios("comprobar", "--varios", "sorter", elf, *nombres, cwd=carpeta)
+        self.assertEqual(estado, 2, errores)
+        self.assertNotIn("Traceback", errores)
+        lineas = [" ".join(l.split()) for l in salida.splitlines()]
+        for nombre, dice in filas:
+            with self.subTest(nombre):
+                self.assertIn(f"{nombre} — — no se puede comprobar: «./{nombre}» {dice}", lineas)
+                # Alone, the same, as the command's error.
+                estado, salida, errores = ejercicios("comprobar", "sorter", "./" + nombre, cwd=carpeta)
+                self.assertEqual((estado, salida), (2, ""))
+                self.assertIn(f"«./{nombre}» {dice}", errores)
+
+
+class InstallationChanges(unittest.TestCase):
+    """An installation upgraded while a class is checked: one message, no table."""
+
+    def test_the_class_stops_saying_so(self):
+        raiz = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, raiz)
+        compartida = os.path.join(tools_test.OPCIONES.build, "share", "ejercicios")
+        os.makedirs(os.path.join(raiz, "share", "ejercicios", "cases"))
+        os.makedirs(os.path.join(raiz, "libexec", "ejercicios"))
+        with open(os.path.join(compartida, "programs.json"), encoding="utf-8") as f:
+            lista = json.load(f)
+        lista["programs"] = [p for p in lista["programs"] if p["name"] == "sorter"]
+        with open(os.path.join(raiz, "share", "ejercicios", "programs.json"), "w", encoding="utf-8") as f:
+            json.dump(lista, f)
+        casos = os.path.join(raiz, "share", "ejercicios", "cases", "sorter.cases")
+        shutil.copy(os.path.join(compartida, "cases", "sorter.cases"), casos)
+        # The reference program, run to answer the random dialogues, is where the
+        # upgrade happens: its cases file changes under the running check.
+        referencia = os.path.join(raiz, "libexec", "ejercicios", "sorter")
+        with open(referencia, "w") as f:
+            f.write(f"#!/bin/sh\necho '# otra versión' >> '{casos}'\n"
+                    f"exec '{os.path.join(tools_test.OPCIONES.build, 'libexec', 'ejercicios', 'sorter')}' \"$@\"\n")
+        os.chmod(referencia, 0o755)
+        r = subprocess.run([sys.executable, os.path.join(compartida, "learners", "ejercicios.py"), "comprobar",
+                            "--tiempo", "10", "--varios", "--aleatorio", "2", "sorter",
+                            solucion("c", "sorter"), solucion("faulty", "sorter_order")],
+                           env={**os.environ, "EJERCICIOS_RAIZ": raiz}, capture_output=True, text=True,
+                           stdin=subprocess.DEVNULL, timeout=300)
+        self.assertEqual(r.returncode, 2, r.stdout + r.stderr)
+        self.assertIn("la instalación de ejercicios cambió mientras se comprobaba", r.stderr)
+        self.assertIn(f"{casos} es otro", r.stderr)
+        self.assertNotIn("Traceback", r.stderr)
+        self.assertNotIn("Primer fallo", r.stdout)
 
 
 class OwnExercises(unittest.TestCase):
