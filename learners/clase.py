@@ -2,15 +2,15 @@
 one row per submission, with a summary under it, and with `--csv` the same table as a
 grade sheet. (The submissions are checked as one alone is: `comprobacion`.)"""
 
+import dialogos
 import entregas
 import hoja as hoja_de_calculo
 import informe_texto
 import pedido
-import pruebas
 
 NINGUNO = "—"
 # The columns of the dialogues' kinds, in the order they are shown.
-TIPOS = (("ejercicio", "Ejercicio"), ("extra", "Extra"), (pruebas.AL_AZAR, "Al azar"))
+TIPOS = (("ejercicio", "Ejercicio"), ("extra", "Extra"), (dialogos.AL_AZAR, "Al azar"))
 LEYENDA = ("«Compila» es «sí» o «no» para un programa fuente y «—» para un ejecutable; cada tipo "
            "de diálogo dice cuántos pasan de cuántos. " + informe_texto.LEYENDA_DE_TIPOS)
 SIN_PRESUPUESTO = ("Gastaron el tiempo total de su entrega ({tiempo:g} s por diálogo) antes de acabar "
@@ -29,7 +29,7 @@ def primer_fallo(e: entregas.Entrega) -> str:
     if e.compila is False:
         return "no compila" + (f": {e.errores[0].strip()}" if e.errores else "")
     malo = next((v for v in e.veredictos if not v.pasa), None)
-    return f"{malo.prueba.nombre} ({malo.prueba.etiqueta}): {malo.motivo}" if malo else ""
+    return f"{malo.dialogo.nombre} ({malo.dialogo.etiqueta}): {malo.motivo}" if malo else ""
 
 
 def _columnas(dadas):

@@ -9,15 +9,15 @@ import sys
 
 import avance
 import corredor
+import dialogos
 import ejecutable
 import ejercicio
 import entregas
-import fuentes
 import errores
+import fuentes
 import huella
 import informe
 import pedido
-import pruebas
 import raiz
 import reduccion
 import veredictos
@@ -49,9 +49,9 @@ def comprobar_todo(pedido: pedido.Pedido, quien: corredor.Corredor | None = None
         if not pedido.json:
             print(quien.aislamiento.resumen())
             print()
-        todas = pruebas.de_casos(ejercicio.casos(pedido.programa), pedido.todo)
+        todas = dialogos.de_casos(ejercicio.casos(pedido.programa), pedido.todo)
         if pedido.aleatorio:
-            todas += pruebas.aleatorias(pedido.programa, pedido.aleatorio, pedido.semilla)
+            todas += dialogos.aleatorias(pedido.programa, pedido.aleatorio, pedido.semilla)
         comprobar(pedido.programa, dadas, todas, pedido.tiempo, quien, pedido.varios)
         inicio.comprobar()
         _alguna_empezo(dadas)
@@ -76,7 +76,7 @@ def _preparar(pedido, carpeta, quien):
         progreso.cerrar()
 
 
-def comprobar(p: raiz.Programa, dadas: list[entregas.Entrega], dialogos: list[pruebas.Prueba],
+def comprobar(p: raiz.Programa, dadas: list[entregas.Entrega], esperados: list[dialogos.DialogoEsperado],
               tiempo: float, quien: corredor.Corredor, progreso: bool = True) -> None:
     """Every dialogue of every submission made ready, in one batch through the runner,
     each submission's runs one group (its total time capped); each run's verdict goes
@@ -84,19 +84,19 @@ def comprobar(p: raiz.Programa, dadas: list[entregas.Entrega], dialogos: list[pr
     listas = [e for e in dadas if e.comprobada]
     peticiones, grupos = [], []
     for e in listas:
-        grupo = e.grupo_de(len(dialogos), tiempo)
-        for d in dialogos:
+        grupo = e.grupo_de(len(esperados), tiempo)
+        for d in esperados:
             peticiones.append(veredictos.ejecutable_de(e.ruta, e.argumentos, p.nombre, d, tiempo))
             grupos.append(grupo)
-    linea = avance.Avance([len(dialogos)] * len(listas), len(listas), progreso)
+    linea = avance.Avance([len(esperados)] * len(listas), len(listas), progreso)
     try:
         resultados = quien.ejecutar(peticiones, avance=linea.acabo, grupos=grupos)
     finally:
         linea.cerrar()
-    n = len(dialogos)
+    n = len(esperados)
     for k, e in enumerate(listas):
         e.veredictos = [veredictos.Veredicto(d, r, veredictos.motivo(d, r, tiempo))
-                        for d, r in zip(dialogos, resultados[k * n:(k + 1) * n])]
+                        for d, r in zip(esperados, resultados[k * n:(k + 1) * n])]
 
 
 def _alguna_empezo(dadas):

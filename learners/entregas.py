@@ -41,7 +41,7 @@ class Entrega:
 
     def cuenta(self, tipo: str) -> tuple[int, int]:
         """(passed, total) of its dialogues of one kind."""
-        suyos = [v for v in self.veredictos if v.prueba.tipo == tipo]
+        suyos = [v for v in self.veredictos if v.dialogo.tipo == tipo]
         return sum(v.pasa for v in suyos), len(suyos)
 
     def grupo_de(self, dialogos: int, tiempo: float) -> corredor.Grupo:

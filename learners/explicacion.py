@@ -31,7 +31,7 @@ def lineas(p: raiz.Programa, v: veredictos.Veredicto, tiempo: float, estilo: str
 
 
 def _explicacion(p, v, tiempo, estilo):
-    prueba, r = v.prueba, v.resultado
+    prueba, r = v.dialogo, v.resultado
     lineas = [f"✗ {prueba.nombre} ({prueba.etiqueta}): {v.motivo}"]
     if prueba.aleatoria:
         if prueba.args:

@@ -1,7 +1,7 @@
 """Submissions given as sources: a C or C++ file is compiled, a Python file that is not
 a program of its own is run with the system's python3. Each compiler runs as a checked
-program runs (`ejecucion`: its sandbox, its limits, a time limit), all of them at once,
-and writes into a folder that the caller owns. What the compiler says comes back as
+program runs, through the checker's runner (`corredor`: its sandbox, its limits, a time
+limit), all of them at once, and writes into a folder that the caller owns. What the compiler says comes back as
 lines ready to print: the first errors of a source that does not compile, and the
 hints of the warnings that often explain a wrong dialogue (`pistas`). They are in
 Spanish where GCC's translations and a Spanish locale are installed."""

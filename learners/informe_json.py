@@ -42,10 +42,10 @@ def linea(pedido: pedido.Pedido, e: entregas.Entrega, aislamiento: corredor.Aisl
 
 
 def _caso(p, v: veredictos.Veredicto):
-    caso = {"program": p.nombre, "case": v.prueba.nombre, "kind": v.prueba.tipo,
+    caso = {"program": p.nombre, "case": v.dialogo.nombre, "kind": v.dialogo.tipo,
             "passed": v.pasa, "reason": v.motivo}
-    if v.prueba.aleatoria:
+    if v.dialogo.aleatoria:
         # A random dialogue has no case to look it up in: its input, escaped as in a case.
-        caso["input"] = cases.escape(v.prueba.entrada)
-        caso["args"] = [cases.escape(a) for a in v.prueba.args]
+        caso["input"] = cases.escape(v.dialogo.entrada)
+        caso["args"] = [cases.escape(a) for a in v.dialogo.args]
     return caso

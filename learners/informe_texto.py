@@ -48,7 +48,7 @@ def informar(pedido: pedido.Pedido, entrega: entregas.Entrega,
         print("En lo que sigue, «·» es un blanco, «→» un tabulador, «↵» el final de una línea, "
               "«[fin]» el final de la salida y «^» el primer carácter distinto.\n")
     for v in malos:
-        if v.prueba.aleatoria:
+        if v.dialogo.aleatoria:
             if id(v) not in reducidos:
                 continue
             v = reducidos[id(v)]

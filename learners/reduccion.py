@@ -5,14 +5,14 @@ import time
 
 import corredor
 import dialogo
+import dialogos
 import entregas
-import pruebas
 import raiz
 import veredictos
 
 
-def reducir(p: raiz.Programa, entrega: entregas.Entrega, prueba: pruebas.Prueba,
-            tiempo: float, hasta: float, quien: corredor.Corredor) -> pruebas.Prueba:
+def reducir(p: raiz.Programa, entrega: entregas.Entrega, prueba: dialogos.DialogoEsperado,
+            tiempo: float, hasta: float, quien: corredor.Corredor) -> dialogos.DialogoEsperado:
     """A failing random dialogue made as short as it stays valid and failing: runs of its
     removable steps (a menu choice, a refused answer) are taken out, halves first, while it
     still fails and the reference still ends by itself. The candidates of one size run all
@@ -22,7 +22,7 @@ def reducir(p: raiz.Programa, entrega: entregas.Entrega, prueba: pruebas.Prueba,
     while tamano >= 1 and time.monotonic() < hasta:
         quitables = actual.quitables()
         candidatos = [actual.sin(quitables[i : i + tamano]) for i in range(0, len(quitables), tamano)]
-        nuevas = [pruebas.Prueba(prueba.nombre, prueba.tipo, c.args, c.entrada(), b"", 0, True, c,
+        nuevas = [dialogos.DialogoEsperado(prueba.nombre, prueba.tipo, c.args, c.entrada(), b"", 0, True, c,
                                  prueba.semilla)
                   for c in candidatos]
         referencias = dialogo.de_referencia(
@@ -49,8 +49,8 @@ def reducidos(p: raiz.Programa, entrega: entregas.Entrega, malos: list[veredicto
     program that hangs makes each try wait."""
     cortos = {}
     hasta = time.monotonic() + max(10.0, 3 * tiempo)
-    for v in [v for v in malos if v.prueba.aleatoria][:3]:
-        corta = reducir(p, entrega, v.prueba, tiempo, hasta, quien)
+    for v in [v for v in malos if v.dialogo.aleatoria][:3]:
+        corta = reducir(p, entrega, v.dialogo, tiempo, hasta, quien)
         r = veredictos.comprobar(p, entrega.ruta, entrega.argumentos, [corta], tiempo, quien)[0]
         cortos[id(v)] = r if not r.pasa else v
     return cortos

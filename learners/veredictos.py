@@ -7,9 +7,9 @@ import signal
 
 import aislamiento
 import corredor
+import dialogos
 import diferencias
 import ejecucion
-import pruebas
 import raiz
 
 MARGEN_GUARDADO = 64 * 1024  # bytes of a checked program's output kept past the expected ones
@@ -25,7 +25,7 @@ PRESUPUESTO = ("no se ejecutó entero: la entrega ya había gastado su tiempo to
 
 @dataclass
 class Veredicto:
-    prueba: pruebas.Prueba
+    dialogo: dialogos.DialogoEsperado
     resultado: ejecucion.Resultado
     motivo: str | None = None   # None: it passed
 
@@ -34,7 +34,7 @@ class Veredicto:
         return self.motivo is None
 
 
-def ejecutable_de(ruta: str, argumentos: list[str], nombre: str, prueba: pruebas.Prueba,
+def ejecutable_de(ruta: str, argumentos: list[str], nombre: str, prueba: dialogos.DialogoEsperado,
                   tiempo: float) -> ejecucion.Peticion:
     """A run of the checked program: under the reference's bare name, as the reference
     runs, so that a program that shows its own name shows the same one."""
@@ -49,7 +49,7 @@ def sanitizer_sin_memoria(r: ejecucion.Resultado) -> bool:
         t in r.errores for t in (b"ulimit -v", b"ReserveShadowMemoryRange", b"failed to allocate"))
 
 
-def motivo(prueba: pruebas.Prueba, r: ejecucion.Resultado, tiempo: float) -> str | None:
+def motivo(prueba: dialogos.DialogoEsperado, r: ejecucion.Resultado, tiempo: float) -> str | None:
     """Why the run does not pass the dialogue, or None when it does."""
     if r.error:
         return f"no se pudo ejecutar: {r.error}"
@@ -81,9 +81,9 @@ def nombre_de_senal(numero: int) -> str:
         return str(numero)
 
 
-def comprobar(p: raiz.Programa, ruta: str, argumentos: list[str], dialogos: list[pruebas.Prueba],
+def comprobar(p: raiz.Programa, ruta: str, argumentos: list[str], esperados: list[dialogos.DialogoEsperado],
               tiempo: float, quien: corredor.Corredor) -> list[Veredicto]:
     """The program at `ruta` run on every dialogue at once, and each run's verdict."""
-    peticiones = [ejecutable_de(ruta, argumentos, p.nombre, prueba, tiempo) for prueba in dialogos]
+    peticiones = [ejecutable_de(ruta, argumentos, p.nombre, prueba, tiempo) for prueba in esperados]
     resultados = quien.ejecutar(peticiones)
-    return [Veredicto(prueba, r, motivo(prueba, r, tiempo)) for prueba, r in zip(dialogos, resultados)]
+    return [Veredicto(prueba, r, motivo(prueba, r, tiempo)) for prueba, r in zip(esperados, resultados)]
