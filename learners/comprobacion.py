@@ -51,7 +51,7 @@ def comprobar_todo(pedido: pedido.Pedido, quien: corredor.Corredor | None = None
             print()
         todas = dialogos.de_casos(ejercicio.casos(pedido.programa), pedido.todo)
         if pedido.aleatorio:
-            todas += dialogos.aleatorias(pedido.programa, pedido.aleatorio, pedido.semilla)
+            todas += dialogos.aleatorias(pedido.programa, pedido.aleatorio, pedido.semilla, quien)
         comprobar(pedido.programa, dadas, todas, pedido.tiempo, quien, pedido.varios)
         inicio.comprobar()
         _alguna_empezo(dadas)
@@ -59,7 +59,7 @@ def comprobar_todo(pedido: pedido.Pedido, quien: corredor.Corredor | None = None
         if not (pedido.varios or pedido.json) and dadas[0].comprobada:
             malos = [v for v in dadas[0].veredictos if not v.pasa]
             reducidos = reduccion.reducidos(pedido.programa, dadas[0], malos, pedido.tiempo, quien)
-        informe.escribir(pedido, quien.aislamiento, reducidos)
+        informe.escribir(pedido, quien, reducidos)
     if any(e.error for e in dadas):
         return 2
     return 0 if all(e.pasa for e in dadas) else 1

@@ -32,8 +32,10 @@ class Aislamiento(Protocol):
 
 
 class Corredor(Protocol):
-    """What the checker needs of a runner."""
+    """What the checker needs of a runner. The reference programs (ours) run through
+    its `referencia`, which applies none of the limits of a learner's program."""
     aislamiento: Aislamiento
+    referencia: "Corredor"
 
     def ejecutar(self, peticiones: list[ejecucion.Peticion], avance: Callable[[int], None] | None = None,
                  grupos: list[Grupo] | None = None) -> list[ejecucion.Resultado]:
@@ -43,7 +45,15 @@ class Corredor(Protocol):
 
 
 class Nativo:
-    """The runs on this machine, in the sandbox `ejecucion` chooses once per process."""
+    """The runs on this machine, in the sandbox `ejecucion` chooses once per process
+    (`ajeno`), or bare for the reference programs."""
+
+    def __init__(self, ajeno: bool = True):
+        self.ajeno = ajeno
+
+    @property
+    def referencia(self) -> "Nativo":
+        return Nativo(ajeno=False)
 
     @property
     def aislamiento(self) -> Aislamiento:
@@ -52,4 +62,4 @@ class Nativo:
     def ejecutar(self, peticiones, avance=None, grupos=None):
         # The sandbox's cap of a group's total time goes here, from `grupos`, once
         # ejecucion takes it; until then each run has its own limit only.
-        return ejecucion.ejecutar(peticiones, avance=avance)
+        return ejecucion.ejecutar(peticiones, ajeno=self.ajeno, avance=avance)

@@ -11,6 +11,7 @@ from dataclasses import dataclass, field
 import html
 
 import cases
+import corredor
 import ejecucion
 import errores
 import raiz
@@ -62,9 +63,11 @@ def peticion(p: raiz.Programa, args: list[bytes], entrada: bytes, tiempo: float 
                               p.ruta, entrada, tiempo)
 
 
-def de_referencia(p: raiz.Programa, peticiones: list[ejecucion.Peticion]) -> list[ejecucion.Resultado]:
-    """The reference program's runs; ErrorDeUso when it cannot run at all."""
-    resultados = ejecucion.ejecutar(peticiones, ajeno=False)
+def de_referencia(p: raiz.Programa, peticiones: list[ejecucion.Peticion],
+                  quien: corredor.Corredor | None = None) -> list[ejecucion.Resultado]:
+    """The reference program's runs, through the runner's `referencia` (this machine's
+    when none is given); ErrorDeUso when it cannot run at all."""
+    resultados = (quien or corredor.Nativo()).referencia.ejecutar(peticiones)
     for r in resultados:
         if r.error:
             raise errores.ErrorDeUso(f"no puedo ejecutar el programa de referencia {p.ruta}: {r.error}")
@@ -78,7 +81,8 @@ def termina_solo(p: raiz.Programa, args: list[bytes], entrada: bytes, final: byt
     return r.salida == final
 
 
-def entrelazar(p: raiz.Programa, args: list[bytes], entrada: bytes) -> Dialogo:
+def entrelazar(p: raiz.Programa, args: list[bytes], entrada: bytes,
+               quien: corredor.Corredor | None = None) -> Dialogo:
     """The dialogue of reference program p with this input; empty for an exercise
     without one, whose prompts cannot be told from the rest of its output."""
     if not p.referencia:
@@ -87,7 +91,7 @@ def entrelazar(p: raiz.Programa, args: list[bytes], entrada: bytes) -> Dialogo:
     cortes = [b"".join(trozos[:k]) for k in range(len(trozos) + 1)]
     peticiones = [peticion(p, args, c) for c in cortes]
     peticiones.append(peticion(p, args, entrada + b"x\n"))
-    resultados = de_referencia(p, peticiones)
+    resultados = de_referencia(p, peticiones, quien)
     salidas = [r.salida for r in resultados[:-1]]
     final = salidas[-1]
     dialogo = Dialogo(estado=resultados[-2].estado, completo=resultados[-1].salida == final)

@@ -6,6 +6,7 @@ import random
 
 import aleatorio
 import cases
+import corredor
 import dialogo
 import raiz
 
@@ -37,12 +38,13 @@ def de_casos(casos: list[cases.Case], todo: bool) -> list[DialogoEsperado]:
             for c in casos if todo or c.kind != "extra"]
 
 
-def aleatorias(p: raiz.Programa, cuantas: int, semilla: str) -> list[DialogoEsperado]:
+def aleatorias(p: raiz.Programa, cuantas: int, semilla: str,
+               quien: corredor.Corredor | None = None) -> list[DialogoEsperado]:
     """`cuantas` random valid dialogues of p, from this seed, each with the reference
     program's own answer to it."""
     azar = random.Random(semilla)
     dialogos = [aleatorio.generar(p.nombre, azar) for _ in range(cuantas)]
     peticiones = [dialogo.peticion(p, d.args, d.entrada()) for d in dialogos]
-    resultados = dialogo.de_referencia(p, peticiones)
+    resultados = dialogo.de_referencia(p, peticiones, quien)
     return [DialogoEsperado(f"azar-{k + 1}", AL_AZAR, d.args, d.entrada(), r.salida, r.estado, True, d, semilla)
             for k, (d, r) in enumerate(zip(dialogos, resultados))]

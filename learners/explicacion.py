@@ -24,13 +24,13 @@ SENALES = {
 
 
 def lineas(p: raiz.Programa, v: veredictos.Veredicto, tiempo: float, estilo: str,
-           avisos: list[str] = ()) -> list[str]:
+           quien: corredor.Corredor, avisos: list[str] = ()) -> list[str]:
     """The lines that explain one failed dialogue; `avisos`, the compiler's warnings that
     may explain it (lines of entregas.Entrega.avisos), go after them."""
-    return _explicacion(p, v, tiempo, estilo) + [f"  Aviso del compilador: {a}" for a in avisos]
+    return _explicacion(p, v, tiempo, estilo, quien) + [f"  Aviso del compilador: {a}" for a in avisos]
 
 
-def _explicacion(p, v, tiempo, estilo):
+def _explicacion(p, v, tiempo, estilo, quien):
     prueba, r = v.dialogo, v.resultado
     lineas = [f"✗ {prueba.nombre} ({prueba.etiqueta}): {v.motivo}"]
     if prueba.aleatoria:
@@ -68,7 +68,7 @@ def _explicacion(p, v, tiempo, estilo):
                           + diferencias.pista_de_estado(prueba.estado, r.estado))
         return lineas
     inicio = diferencias.inicio_de_linea(prueba.salida, i)
-    conversacion = dialogo.entrelazar(p, prueba.args, prueba.entrada)
+    conversacion = dialogo.entrelazar(p, prueba.args, prueba.entrada, quien)
     pantalla = dialogo.pantalla(conversacion.salida_hasta(inicio), estilo)
     if pantalla:
         vistas = pantalla.split("\n")

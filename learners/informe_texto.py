@@ -2,6 +2,7 @@
 that explain it, with a legend of the marks they use, then a summary line; a source
 that does not compile, the compiler's first errors instead."""
 
+import corredor
 import ejercicio
 import entregas
 import explicacion
@@ -26,7 +27,7 @@ def _no_compila(pedido, entrega):
 
 
 def informar(pedido: pedido.Pedido, entrega: entregas.Entrega,
-             reducidos: dict[int, veredictos.Veredicto]) -> None:
+             reducidos: dict[int, veredictos.Veredicto], quien: corredor.Corredor) -> None:
     """The report of one submission, once checked; `reducidos`, the failing random
     dialogues made short (reduccion.reducidos), stand for their long ones, and the
     others are only counted."""
@@ -52,7 +53,7 @@ def informar(pedido: pedido.Pedido, entrega: entregas.Entrega,
             if id(v) not in reducidos:
                 continue
             v = reducidos[id(v)]
-        print("\n".join(explicacion.lineas(p, v, pedido.tiempo, pedido.estilo, entrega.avisos)))
+        print("\n".join(explicacion.lineas(p, v, pedido.tiempo, pedido.estilo, quien, entrega.avisos)))
         print()
         mostrados += 1
     ocultos = len(malos) - mostrados

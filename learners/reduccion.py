@@ -26,7 +26,8 @@ def reducir(p: raiz.Programa, entrega: entregas.Entrega, prueba: dialogos.Dialog
                                  prueba.semilla)
                   for c in candidatos]
         referencias = dialogo.de_referencia(
-            p, [dialogo.peticion(p, c.args, c.entrada() + fin) for c in candidatos for fin in (b"", b"x\n")])
+            p, [dialogo.peticion(p, c.args, c.entrada() + fin) for c in candidatos for fin in (b"", b"x\n")],
+            quien)
         suyos = quien.ejecutar([veredictos.ejecutable_de(entrega.ruta, entrega.argumentos, p.nombre, n, tiempo)
                                 for n in nuevas])
         for k, (nueva, suya) in enumerate(zip(nuevas, suyos)):

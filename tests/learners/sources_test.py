@@ -327,7 +327,7 @@ class Budget(Scratch):
         def __init__(self, agotado):
             import corredor
             self.nativo, self.grupos, self.agotado = corredor.Nativo(), [], agotado
-            self.aislamiento = self.nativo.aislamiento
+            self.aislamiento, self.referencia = self.nativo.aislamiento, self.nativo.referencia
 
         def ejecutar(self, peticiones, avance=None, grupos=None):
             import corredor
