@@ -6,7 +6,8 @@ A source says `compiled`: true or false for C and C++, null for Python (nothing 
 compiled). A source that does not compile has its `compiler_errors`; one that compiled
 and fails some dialogue has its `compiler_warnings` (the hints that may explain it, as
 the text shows them beside each failing dialogue: never when every dialogue passes). A
-submission that cannot be checked at all has its `error` instead of cases."""
+submission that cannot be checked at all has its `error` instead of cases; one whose
+runs spent the submission's total time says `budget_reached`."""
 
 import json
 
