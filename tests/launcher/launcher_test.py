@@ -81,12 +81,16 @@ class Tree(unittest.TestCase):
         self.assertTrue(r.stderr.endswith(b": error de escritura\n"), r.stderr)
 
     def test_unknown_names_are_refused_with_the_closest_suggested(self):
+        # The same names, one per line, for the learners' tools that ask (--parecidos).
         for typed, suggested in UNKNOWN:
             with self.subTest(typed=typed):
                 r = run([self.launcher, typed], argv0=self.launcher)
                 self.assertEqual(r.returncode, 2)
                 self.assertEqual(r.stderr.decode(), refusal(str(self.launcher), typed, suggested))
                 self.assertEqual(r.stdout, b"")
+                asked = run([self.launcher, "--parecidos", typed])
+                self.assertEqual((asked.returncode, asked.stdout.decode(), asked.stderr),
+                                 (0, "".join(f"{name}\n" for name in suggested), b""))
 
     def test_options(self):
         version = run([self.launcher, "--version"])
@@ -128,6 +132,10 @@ UNKNOWN = [
     ("totaliser", ["totalizer"]),
     ("xyz", []),
     ("q", []),
+    ("co", ["contacts", "countup", "countloop"]),  # two are enough: the names they begin
+    ("Gr", ["gridfill", "greeter"]),
+    ("c", []),                   # four names begin with it, but one letter is too few
+    ("qz", []),                  # two that begin no name, and every name too far
 ]
 
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cfloat>
 #include <chrono>
 #include <climits>
@@ -836,11 +837,21 @@ TEST(ErrorDeLectura, AnInputTheSystemCannotReadEndsTheRunWithStatusOne) {
 }
 
 TEST(ErrorDeLectura, AClosedInputIsAnEmptyOneNotAnError) {
-    const int cerrado = dup(0);
-    close(cerrado);
-    const auto ejecucion = prueba::leyendoDe(cerrado, [] { leerEntero(); });
-    EXPECT_EQ(ejecucion.fin, 0);
-    EXPECT_EQ(ejecucion.salida, "");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Standard input itself closed, in a process of its own, and nothing opened between
+    // the close and the read: a descriptor opened there would take the number 0, and the
+    // read would see an open file instead of a closed one. Output goes to standard error,
+    // open already, so that a report of a read error would show.
+    EXPECT_EXIT(
+        {
+            close(0);
+            if (fcntl(0, F_GETFD) != -1 || errno != EBADF) _exit(3);  // not closed after all
+            detalle::reiniciar(0, 2);
+            escribir("Dime un número: ");
+            leerEntero();
+            detalle::terminar(4);  // an empty input ends the run in the read
+        },
+        testing::ExitedWithCode(0), "^Dime un número: $");
 }
 
 TEST(ErrorDeEscritura, NothingToWriteIsNoError) {

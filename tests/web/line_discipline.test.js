@@ -44,21 +44,23 @@ const cases = [
     screen: "ab\b \b\b \bc\r\n" },
   { name: "arrow keys and other controls are ignored", keys: ["1", "\x1b[D", "\x1bOA", "\x07", "\r"],
     reads: ["1\n"], screen: "1\r\n" },
+  { name: "a tab is echoed and handed over", keys: ["a", "\t", "b", "\r"], reads: ["a\tb\n"],
+    screen: "a\tb\r\n" },
+  // max: the bytes a read asks for.
+  { name: "a read smaller than the line gets the rest on the next read", keys: ["abcdef\r"],
+    max: 4, reads: ["abcd", "ef\n"], screen: "abcdef\r\n" },
+  { name: "a line as long as the read is read whole, with no empty read after it",
+    keys: ["abc\r"], max: 4, reads: ["abc\n"], screen: "abc\r\n" },
 ];
 
 test("line discipline", async (t) => {
   for (const c of cases) {
     await t.test(c.name, async () => {
-      const { reads, screen } = await session(c.keys);
+      const { reads, screen } = await session(c.keys, c.max);
       assert.deepStrictEqual(reads, c.reads);
       assert.strictEqual(screen, c.screen);
     });
   }
-});
-
-test("a read smaller than the line gets the rest on the next read", async () => {
-  const { reads } = await session(["abcdef\r"], 4);
-  assert.deepStrictEqual(reads, ["abcd", "ef\n"]);
 });
 
 test("a read that waits gets the line when Enter comes", async () => {
