@@ -26,8 +26,42 @@ def solucion(carpeta, nombre):
     return os.path.join(OPCIONES.learners, carpeta, nombre)
 
 
+class Sin(str):
+    """A text a report must not hold (a hint that does not fit its fault)."""
+
+
+def comprobar_textos(prueba, salida, textos):
+    """Each text in the output, or each Sin text not in it."""
+    for texto in textos:
+        if isinstance(texto, Sin):
+            prueba.assertNotIn(texto, salida)
+        else:
+            prueba.assertIn(texto, salida)
+
+
+def comprobar_punteros(prueba, salida):
+    """In every failing dialogue's report, the caret under the expected line and the one
+    under the written line stand in the same column, under the first character where
+    the two lines, as shown, differ."""
+    lineas = salida.splitlines()
+    vistos = 0
+    for k, linea in enumerate(lineas):
+        if linea != "  Se esperaba:":
+            continue
+        esperada, puntero = lineas[k + 1 : k + 3]
+        j = lineas.index("  Tu programa escribe:", k)
+        escrita, otro = lineas[j + 1 : j + 3]
+        prueba.assertRegex(puntero, r"^  │ *\^$")
+        prueba.assertEqual(otro, puntero, salida)
+        columna = puntero.index("^")
+        prueba.assertEqual(esperada[:columna], escrita[:columna], salida)
+        prueba.assertNotEqual(esperada[columna : columna + 1], escrita[columna : columna + 1], salida)
+        vistos += 1
+    return vistos
+
+
 class Reports(unittest.TestCase):
-    # (faulty solution, program, options, what the report must say)
+    # (faulty solution, program, options, what the report must say, or must not: Sin)
     FALLOS = [
         ("sorter_accent", "sorter", [], ["✗ descendente (ejercicio): la salida es distinta en la línea 13",
                                          "  │ Y·el·vector·ordenado·seria:·↵\n  │                         ^",
@@ -50,6 +84,10 @@ class Reports(unittest.TestCase):
         ("largest_trailing_blank", "largest", [], ["  │ El·primer·número·introducido·es·el·mayor:·9·↵\n"
                                                    "  │                                            ^",
                                                    "Pista: Sobra un espacio al final de la línea."]),
+        ("intake_missing_newline", "intake", [], ["Pista: Falta un salto de línea («\\n») aquí."]),
+        ("intake_extra_newline", "intake", [], ["Pista: Sobra un salto de línea («\\n») aquí."]),
+        ("intake_extra_final_newline", "intake", [],
+         ["Pista: Sobra un salto de línea («\\n») al final de la salida.", Sin("Falta")]),
         ("intake_added_accent", "intake", [], ["Pista: Sobra la tilde: el ejercicio escribe «Numero1»."]),
         ("radius_decimals", "radius", [], ["✗ radio-1 (ejercicio): la salida es distinta en la línea 3",
                                            "Pista: Se esperaban 3 decimales y tu programa escribe 2"]),
@@ -59,6 +97,12 @@ class Reports(unittest.TestCase):
          ["✗ raiz-en-precision-simple (ejercicio): la salida es distinta en la línea 3",
           "Pista: El número es casi el esperado («2.12» en vez de «2.13»): ¿haces las cuentas con el tipo y "
           "en el orden del enunciado (float, no double)?"]),
+        # 5 % off is another number, not nearly the expected one.
+        ("radius_far", "radius", [], ["  │ El·area·de·la·circunferencia·de·radio·1.00·es·3.300↵",
+                                      Sin("casi el esperado")]),
+        # Past the 80th column the shown lines start further on; the caret goes with them.
+        ("contacts_years", "contacts", [], ["  │ …0·se·llama·,·su·numero·de·teléfono·es··y·tiene·0·añosEl·",
+                                            "Pista: Falta la «ñ»: se esperaba «ñ» y tu programa escribe «n»."]),
         ("greeter_status", "greeter", [], ["✗ tres (ejercicio): terminó con el estado 1 y se esperaba 0",
                                            "¿termina main con «return 0»?"]),
         # A loop that never ends is reported as such, with what came before it.
@@ -78,9 +122,27 @@ class Reports(unittest.TestCase):
                 estado, salida, errores = ejercicios("comprobar", *opciones, programa,
                                                      solucion("faulty", fichero))
                 self.assertEqual(estado, 1, salida + errores)
-                for texto in textos:
-                    self.assertIn(texto, salida)
+                comprobar_textos(self, salida, textos)
+                comprobar_punteros(self, salida)
                 self.assertRegex(salida.splitlines()[-1], f"^{programa}: fallan? [0-9]+ de ")
+
+    # (faulty source, program, what its report must say or must not) on the compiler's
+    # warnings, which stand beside each failing dialogue of a source.
+    AVISOS = [
+        ("greeter_no_return", "greeter",
+         ["greeter_no_return.c:6: una función que devuelve un valor puede acabar sin «return»"]),
+        # -Wparentheses on && inside ||: no assignment to tell of.
+        ("largest_precedence", "largest", [Sin("un «=» (asignar) en una condición")]),
+    ]
+
+    def test_each_faulty_source_gets_its_compilers_hints(self):
+        for fichero, programa, textos in self.AVISOS:
+            with self.subTest(fichero):
+                estado, salida, errores = ejercicios("comprobar", "--tiempo", "10", programa,
+                                                     solucion("faulty", fichero + ".c"))
+                self.assertEqual(estado, 1, salida + errores)
+                self.assertIn("✗ ", salida)
+                comprobar_textos(self, salida, textos)
 
 
 class RandomDialogues(unittest.TestCase):
