@@ -7,6 +7,8 @@ transcript runner's own check.)"""
 import argparse
 import json
 import os
+import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -143,6 +145,91 @@ class Reports(unittest.TestCase):
                 self.assertEqual(estado, 1, salida + errores)
                 self.assertIn("✗ ", salida)
                 comprobar_textos(self, salida, textos)
+
+
+class Forged(unittest.TestCase):
+    """Characters that would move the cursor, reorder a line or hide in it, written by a
+    program or standing in a submission's name: the terminal never gets them raw, only
+    as \\xHH per byte (in a case file's way), in the text reports and in JSON."""
+    # (what it is, the character)
+    CARACTERES = [
+        ("CSI de C1, que borra la pantalla", "\x9b2J"),
+        ("NEL de C1", "\x85"),
+        ("ESC", "\x1b[2J"),
+        ("DEL", "\x7f"),
+        ("RLO", "\u202e"),
+        ("LRI", "\u2066"),
+        ("PDI", "\u2069"),
+        ("LRM", "\u200e"),
+        ("RLM", "\u200f"),
+        ("ALM", "\u061c"),
+        ("espacio de anchura cero", "\u200b"),
+        ("marca de orden de bytes", "\ufeff"),
+        ("separador de líneas", "\u2028"),
+        ("separador de párrafos", "\u2029"),
+        ("espacio sin ruptura", "\xa0"),
+        ("espacio ideográfico", "\u3000"),
+    ]
+
+    @staticmethod
+    def escapado(c, formato="\\x{:02x}"):
+        return "".join(formato.format(b) for b in c[0].encode()) + c[1:]
+
+    def sin_nada_crudo(self, datos, texto):
+        self.assertNotIn(texto.encode(), datos)
+
+    def test_in_a_programs_output(self):
+        with tempfile.TemporaryDirectory() as carpeta:
+            casos = os.path.join(carpeta, "eco.cases")
+            with open(casos, "w") as f:
+                f.write('case eco\nout "hola\\n"\nkind ejercicio\n')
+            for que, c in self.CARACTERES:
+                with self.subTest(que):
+                    # printf writes its argument: the character between "ho" and "la".
+                    r = subprocess.run([OPCIONES.launcher, "comprobar", "--casos", casos, "/usr/bin/printf",
+                                        "--", f"ho{c}la\n"], capture_output=True, timeout=120)
+                    self.assertEqual(r.returncode, 1, r.stderr)
+                    self.sin_nada_crudo(r.stdout + r.stderr, c[0])
+                    salida = r.stdout.decode()
+                    visto = self.escapado(c, "\\x{:02X}")
+                    self.assertIn(f"  │ ho{visto}la↵\n  │   ^", salida)
+                    self.assertEqual(comprobar_punteros(self, salida), 1)
+
+    def test_in_a_submissions_name(self):
+        with tempfile.TemporaryDirectory() as carpeta:
+            nombres = []
+            for c in [c[0] for _, c in self.CARACTERES] + [" "]:
+                ejecutable, fuente = f"a{c}b", f"c{c}d.c"
+                shutil.copy(solucion("c", "sorter"), os.path.join(carpeta, ejecutable))
+                with open(os.path.join(carpeta, fuente), "w") as f:
+                    f.write("int main(void) { return 0 }\n")
+                nombres.append((c, "./" + ejecutable, "./" + fuente))
+            def ejecutar(*args):
+                r = subprocess.run([OPCIONES.launcher, "comprobar", *args], capture_output=True,
+                                   cwd=carpeta, timeout=300)
+                for c, ejecutable, fuente in nombres:
+                    # A plain blank shows elsewhere: only not inside a name.
+                    for crudo in (ejecutable, fuente) if c == " " else (c,):
+                        self.sin_nada_crudo(r.stdout + r.stderr, crudo)
+                return r.stdout.decode()
+            # The class's table and its JSON lines: a row for each.
+            todos = [n for _, e, f in nombres for n in (e, f)]
+            tabla = ejecutar("--varios", "sorter", *todos)
+            lineas = [json.loads(l) for l in ejecutar("--varios", "--json", "sorter", *todos).splitlines()]
+            for (c, ejecutable, fuente), (bien, mal) in zip(nombres, zip(lineas[::2], lineas[1::2])):
+                with self.subTest(repr(c)):
+                    e, f = (n.replace(c, self.escapado(c)) for n in (ejecutable, fuente))
+                    self.assertRegex(tabla, f"\n{re.escape(e)} +— +3/3")
+                    self.assertRegex(tabla, f"\n{re.escape(f)} +no +— +no compila: {re.escape(f)}:1:")
+                    self.assertEqual((bien["executable"], bien["passed"]), (e, True))
+                    self.assertEqual((mal["executable"], mal["compiled"]), (f, False))
+                    self.assertTrue(mal["compiler_errors"][0].startswith(f + ":1:"), mal)
+            # One submission alone: its report of a source that does not compile, its JSON.
+            c, ejecutable, fuente = nombres[0]
+            f = fuente.replace(c, self.escapado(c))
+            self.assertIn(f"✗ {f} no compila.", ejecutar("sorter", fuente))
+            self.assertEqual(json.loads(ejecutar("--json", "sorter", ejecutable))["executable"],
+                             ejecutable.replace(c, self.escapado(c)))
 
 
 class RandomDialogues(unittest.TestCase):
