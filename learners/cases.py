@@ -44,7 +44,8 @@ import re
 KINDS = ("ejercicio", "extra")
 FIELDS = ("args", "in", "out", "status", "kind")
 ESCAPES = {"n": b"\n", "t": b"\t", "r": b"\r", "0": b"\0", "\\": b"\\", '"': b'"'}
-_WRITTEN = {value.decode(): "\\" + key for key, value in ESCAPES.items()}
+# The escapes render() writes, by the character they stand for.
+WRITTEN = {value.decode(): "\\" + key for key, value in ESCAPES.items()}
 _HEX = "0123456789abcdefABCDEF"
 # Continuation lines line up with the text after "out  ".
 _INDENT = "     "
@@ -173,6 +174,11 @@ def parse(text, origin="<cases>"):
             raise FormatError(origin, case.line, f"el caso {case.name} no tiene out")
         pieces = {f: [s for _, strings in case.spans.get(f, []) for s in strings]
                   for f in ("args", "in", "out")}
+        for number, strings in case.spans.get("args", []):
+            if any(b"\0" in s for s in strings):
+                # A program's argument is a C string: the NUL would end it.
+                raise FormatError(origin, number, "un argumento no puede llevar el byte NUL (\\0 o \\x00): "
+                                  "el programa lo recibiría cortado ahí")
         case.args = pieces["args"]
         case.input = b"".join(pieces["in"])
         case.output = b"".join(pieces["out"])
@@ -193,18 +199,23 @@ def load(path):
 
 
 def escape(data, names=None, byte="\\x{:02x}"):
-    """Bytes as the text inside a quoted string. Other readers of bytes give their own
-    `names` for characters and their own `byte` form for a control character or a byte
-    that is not UTF-8."""
-    names = _WRITTEN if names is None else names
+    """Bytes as the text inside a quoted string, every character of it a visible one:
+    a character that is not (a control character, C1 ones such as U+009B, which a
+    terminal takes for the start of a command, too; a format character such as the
+    bidirectional ones; a line or paragraph separator; a blank other than the plain one)
+    is written byte by byte, as is a byte that is not UTF-8, so that the text can
+    neither move the cursor nor forge a line, and reads back as the same bytes. Other
+    readers of bytes give their own `names` for characters and their own `byte` form."""
+    names = WRITTEN if names is None else names
     out = []
     for c in data.decode("utf-8", errors="surrogateescape"):
         if c in names:
             out.append(names[c])
         elif "\udc80" <= c <= "\udcff":
             out.append(byte.format(ord(c) - 0xDC00))
-        elif ord(c) < 32 or ord(c) == 127:
-            out.append(byte.format(ord(c)))
+        elif not c.isprintable():
+            # Unicode's categories Cc, Cf, Cs, Co, Cn, Zl, Zp and Zs but the plain blank.
+            out += [byte.format(b) for b in c.encode()]
         else:
             out.append(c)
     return "".join(out)

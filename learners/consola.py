@@ -1,13 +1,17 @@
 """How a tool's run ends, as a program's run ends in the programs' console: a write
 error on standard output ends it with status 1 and `NAME: error de escritura` (a closed
 pipe, by SIGPIPE, silently); SIGHUP and SIGTERM with 128 + their number, and Ctrl-C with
-130, once the `finally` blocks on the way have cleaned up."""
+130, once the `finally` blocks on the way have cleaned up. Whatever else goes wrong (a
+fault of the tools themselves) ends it with status 2 and one line, `NAME: error
+interno (...)`, that says what to report and to whom; the Python traceback is shown
+too when the environment has EJERCICIOS_DEPURAR=1."""
 
 from collections.abc import Callable
 import errno
 import os
 import signal
 import sys
+import traceback
 
 
 class ErrorDeEscritura(BaseException):
@@ -52,6 +56,7 @@ class _Salida:
 
 
 SENALES = (signal.SIGHUP, signal.SIGTERM)
+DEPURAR = "EJERCICIOS_DEPURAR"   # =1: an internal error shows its traceback
 
 
 def _senal(numero, marco):
@@ -95,3 +100,15 @@ def correr(nombre: str, hacer: Callable[[], int]) -> int:
         return 128 + s.numero
     except KeyboardInterrupt:
         return 130
+    except Exception as e:
+        # A fault of the tools, not of the request: said in one line, and where to take it.
+        donde = traceback.extract_tb(e.__traceback__)[-1]
+        try:
+            print(f"{nombre}: error interno ({type(e).__name__} en {os.path.basename(donde.filename)}:"
+                  f"{donde.lineno}); avisa a quien mantiene esta instalación de ejercicios, con la orden "
+                  f"que lo produjo (con {DEPURAR}=1 delante se ven los detalles)", file=sys.stderr, flush=True)
+            if os.environ.get(DEPURAR) == "1":
+                traceback.print_exc()
+        except OSError:
+            pass  # standard error is gone: no one is left to tell
+        return 2

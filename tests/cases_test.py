@@ -64,6 +64,9 @@ class Parse(unittest.TestCase):
             ('case fin-\nout ""\n', 1, "el nombre de caso"),
             ('case fin--de\nout ""\n', 1, "el nombre de caso"),
             ('case a\nout ""\n\ncase a\nout ""\n', 4, "ya está en la línea 1"),
+            # A program's argument is a C string: a NUL would cut it.
+            ('case a\nargs "a\\0b"\nout ""\n', 2, "un argumento no puede llevar el byte NUL"),
+            ('case a\nargs "a"\n     "\\x00"\nout ""\n', 3, "un argumento no puede llevar el byte NUL"),
         ]
         for text, line, message in table:
             with self.subTest(text=text):
@@ -84,7 +87,10 @@ class Parse(unittest.TestCase):
 
 class Render(unittest.TestCase):
     def test_every_byte_comes_back(self):
-        every = bytes(range(256))
+        # Every byte, and characters that are not visible ones: C1 controls (U+009B
+        # starts a terminal's command), bidirectional and other format characters, the
+        # line and paragraph separators, blanks other than the plain one.
+        every = bytes(range(256)) + "\x85\x9b\u202e\u2066\u200f\u061c\ufeff\u2028\u2029\xa0\u3000".encode()
         case = cases.Case(name="all", args=[b"a b", b'"', b""], input=every + b"\n\n",
                           output=b"x\n" + every, status=3, kind="ejercicio")
         text = cases.render(case)

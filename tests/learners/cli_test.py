@@ -60,7 +60,9 @@ class Scratch(unittest.TestCase):
                               ("crlf", b"#!/bin/sh\r\necho hola\n"), ("vacio", b""),
                               ("windows.exe", b"MZ\x90\0\3\0\0\0"),
                               ("interprete", b"#!/no/hay/python\nprint(1)\n"),
-                              ("ejecutable.c", None)]:
+                              ("ejecutable.c", None),
+                              # A teacher's case whose argument holds a NUL, which no argument can.
+                              ("nul.cases", b'case a\nargs "a\\0b"\nout ""\nkind ejercicio\n')]:
             ruta = os.path.join(d, nombre)
             if datos is not None:
                 with open(ruta, "wb") as f:
@@ -105,6 +107,9 @@ class CommandLines(Scratch):
             (["ejemplo", "--help", "sorter", "nada"], 0, "uso: ejercicios ejemplo"),
             (["grabar", "--tipo", "otro", "sorter"], 2, "--tipo es ejercicio o extra, no «otro»"),
             (["grabar", "sorter", "a.cases", "--nombre"], 2, "--nombre necesita un valor"),
+        ] + [
+            (orden, 2, "nul.cases:2: un argumento no puede llevar el byte NUL")
+            for orden in (["comprobar", "--casos", "nul.cases", "/bin/cat"], ["ejemplo", "--casos", "nul.cases"])
         ] + [
             (["comprobar", "--aleatorio", n, "sorter", sorter], 2,
              f"--aleatorio necesita un número entero de 1 a 100000, no «{n}»")
@@ -224,6 +229,29 @@ class OneGrammar(unittest.TestCase):
                                     f'COMP_CWORD={len(palabras)}; _ejercicios; '
                                     'printf "%s\\n" "${COMPREPLY[@]}"'], capture_output=True, text=True)
                 self.assertEqual(set(r.stdout.split()), ofrecido, r.stderr)
+
+
+class InternalErrors(unittest.TestCase):
+    def test_a_fault_of_the_tools_is_one_line_unless_asked(self):
+        # An installation whose program list lacks a field: the tools fail, not the request.
+        with tempfile.TemporaryDirectory() as raiz:
+            os.makedirs(os.path.join(raiz, "share", "ejercicios"))
+            with open(os.path.join(raiz, "share", "ejercicios", "programs.json"), "w") as f:
+                json.dump({"programs": [{"name": "sorter"}]}, f)
+            # The tools' own entry, which takes the root from the environment as the launcher gives it.
+            entrada = os.path.join(tools_test.OPCIONES.build, "share", "ejercicios", "learners", "ejercicios.py")
+            for depurar, traza in (({}, False), ({"EJERCICIOS_DEPURAR": "1"}, True)):
+                with self.subTest(depurar=depurar):
+                    r = subprocess.run([sys.executable, entrada, "ejemplo", "sorter"], capture_output=True,
+                                       text=True, stdin=subprocess.DEVNULL, timeout=120,
+                                       env={**os.environ, "EJERCICIOS_RAIZ": raiz, **depurar})
+                    self.assertEqual((r.returncode, r.stdout), (2, ""), r.stderr)
+                    primera, *resto = r.stderr.splitlines()
+                    self.assertRegex(primera, r"^ejercicios ejemplo: error interno \(KeyError en raiz\.py:\d+\); "
+                                     r"avisa a quien mantiene .*, con la orden que lo produjo "
+                                     r"\(con EJERCICIOS_DEPURAR=1 delante se ven los detalles\)$")
+                    self.assertEqual(bool(resto), traza)
+                    self.assertEqual("Traceback" in r.stderr, traza)
 
 
 def descendientes(pid):

@@ -9,6 +9,8 @@ a time and then the end-of-file character, carriage returns removed, the exact-t
 comparison) shows that the reference programs pass every exported case and that faulty
 solutions do not."""
 
+import csv
+import io
 import os
 import re
 import select
@@ -22,6 +24,7 @@ import xml.etree.ElementTree as ET
 
 import cases
 import ejemplo
+import hoja
 
 import tools_test  # beside this file: the options every test of the tools takes
 
@@ -340,11 +343,13 @@ class Vpl(unittest.TestCase):
             'case sin-entrada\nout "  hola  \\n\\n"\nkind ejercicio\n'
             'case linea-larga\nin "' + largo.decode() + '\\n"\nout ""\nkind ejercicio\n'
             'case control\nin "\\x03\\n"\nout ""\nkind ejercicio\n'
+            # The terminal makes a carriage return a newline: it cannot be typed either.
+            'case retorno\nin "a\\rb\\n"\nout ""\nkind ejercicio\n'
             'case solo-extra\nout "x"\nkind extra\n')
         estado, salida, errores = con_casos("vpl", fichero_casos)
         self.assertEqual(estado, 0, errores)
         texto = salida.decode()
-        self.assertEqual(dejados(texto), {"linea-larga", "control"})
+        self.assertEqual(dejados(texto), {"linea-larga", "control", "retorno"})
         self.assertIn("linea-larga", errores)
         self.assertIn("4095", errores)
         self.assertIn("input end", texto)  # markers, since some lines read like statements
@@ -481,6 +486,28 @@ class Errors(unittest.TestCase):
                 self.assertEqual(r.returncode, 0, r.stderr)
                 self.assertTrue(os.path.isfile(os.path.join(carpeta, nombre)))
             self.assertEqual(sorted(os.listdir(carpeta)), ["intake.xml", "vpl_evaluate.cases"])
+
+
+class Sheet(unittest.TestCase):
+    """The class's grade sheet (comprobar --varios --csv) as a spreadsheet reads it."""
+
+    def test_cells_that_read_as_formulas_and_the_ends_of_rows(self):
+        # (first cell given, that cell in the file): what a spreadsheet takes for the
+        # start of a formula gets an apostrophe first, and nothing else does.
+        celdas = [("=carla", "'=carla"), ("+34 600", "'+34 600"), ("-1", "'-1"), ("@suma", "'@suma"),
+                  ("\tana", "'\tana"), ("\rana", "'\rana"), ("ana", "ana"), ("a=b-c", "a=b-c"), ("", "")]
+        with tempfile.TemporaryDirectory() as carpeta:
+            ruta = os.path.join(carpeta, "notas.csv")
+            hoja.escribir(ruta, ["Entrega", "Nota"], [[c, "1"] for c, _ in celdas])
+            with open(ruta, "rb") as f:
+                datos = f.read()
+        self.assertTrue(datos.startswith(b"\xef\xbb\xbf"), "Excel needs the mark to read UTF-8")
+        filas = list(csv.reader(io.StringIO(datos[3:].decode(), newline=""), delimiter=";"))
+        self.assertEqual(filas, [["Entrega", "Nota"]] + [[c, "1"] for _, c in celdas])
+        # Read from the bytes: each row ends in CR LF, and no LF stands alone.
+        self.assertTrue(datos.endswith(b";1\r\n"))
+        self.assertEqual(datos.count(b"\r\n"), 1 + len(celdas))
+        self.assertNotIn(b"\n", datos.replace(b"\r\n", b""))
 
 
 class Completion(unittest.TestCase):

@@ -7,6 +7,8 @@ transcript runner's own check.)"""
 import argparse
 import json
 import os
+import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -26,8 +28,42 @@ def solucion(carpeta, nombre):
     return os.path.join(OPCIONES.learners, carpeta, nombre)
 
 
+class Sin(str):
+    """A text a report must not hold (a hint that does not fit its fault)."""
+
+
+def comprobar_textos(prueba, salida, textos):
+    """Each text in the output, or each Sin text not in it."""
+    for texto in textos:
+        if isinstance(texto, Sin):
+            prueba.assertNotIn(texto, salida)
+        else:
+            prueba.assertIn(texto, salida)
+
+
+def comprobar_punteros(prueba, salida):
+    """In every failing dialogue's report, the caret under the expected line and the one
+    under the written line stand in the same column, under the first character where
+    the two lines, as shown, differ."""
+    lineas = salida.splitlines()
+    vistos = 0
+    for k, linea in enumerate(lineas):
+        if linea != "  Se esperaba:":
+            continue
+        esperada, puntero = lineas[k + 1 : k + 3]
+        j = lineas.index("  Tu programa escribe:", k)
+        escrita, otro = lineas[j + 1 : j + 3]
+        prueba.assertRegex(puntero, r"^  │ *\^$")
+        prueba.assertEqual(otro, puntero, salida)
+        columna = puntero.index("^")
+        prueba.assertEqual(esperada[:columna], escrita[:columna], salida)
+        prueba.assertNotEqual(esperada[columna : columna + 1], escrita[columna : columna + 1], salida)
+        vistos += 1
+    return vistos
+
+
 class Reports(unittest.TestCase):
-    # (faulty solution, program, options, what the report must say)
+    # (faulty solution, program, options, what the report must say, or must not: Sin)
     FALLOS = [
         ("sorter_accent", "sorter", [], ["✗ descendente (ejercicio): la salida es distinta en la línea 13",
                                          "  │ Y·el·vector·ordenado·seria:·↵\n  │                         ^",
@@ -50,6 +86,10 @@ class Reports(unittest.TestCase):
         ("largest_trailing_blank", "largest", [], ["  │ El·primer·número·introducido·es·el·mayor:·9·↵\n"
                                                    "  │                                            ^",
                                                    "Pista: Sobra un espacio al final de la línea."]),
+        ("intake_missing_newline", "intake", [], ["Pista: Falta un salto de línea («\\n») aquí."]),
+        ("intake_extra_newline", "intake", [], ["Pista: Sobra un salto de línea («\\n») aquí."]),
+        ("intake_extra_final_newline", "intake", [],
+         ["Pista: Sobra un salto de línea («\\n») al final de la salida.", Sin("Falta")]),
         ("intake_added_accent", "intake", [], ["Pista: Sobra la tilde: el ejercicio escribe «Numero1»."]),
         ("radius_decimals", "radius", [], ["✗ radio-1 (ejercicio): la salida es distinta en la línea 3",
                                            "Pista: Se esperaban 3 decimales y tu programa escribe 2"]),
@@ -59,6 +99,12 @@ class Reports(unittest.TestCase):
          ["✗ raiz-en-precision-simple (ejercicio): la salida es distinta en la línea 3",
           "Pista: El número es casi el esperado («2.12» en vez de «2.13»): ¿haces las cuentas con el tipo y "
           "en el orden del enunciado (float, no double)?"]),
+        # 5 % off is another number, not nearly the expected one.
+        ("radius_far", "radius", [], ["  │ El·area·de·la·circunferencia·de·radio·1.00·es·3.300↵",
+                                      Sin("casi el esperado")]),
+        # Past the 80th column the shown lines start further on; the caret goes with them.
+        ("contacts_years", "contacts", [], ["  │ …0·se·llama·,·su·numero·de·teléfono·es··y·tiene·0·añosEl·",
+                                            "Pista: Falta la «ñ»: se esperaba «ñ» y tu programa escribe «n»."]),
         ("greeter_status", "greeter", [], ["✗ tres (ejercicio): terminó con el estado 1 y se esperaba 0",
                                            "¿termina main con «return 0»?"]),
         # A loop that never ends is reported as such, with what came before it.
@@ -78,9 +124,112 @@ class Reports(unittest.TestCase):
                 estado, salida, errores = ejercicios("comprobar", *opciones, programa,
                                                      solucion("faulty", fichero))
                 self.assertEqual(estado, 1, salida + errores)
-                for texto in textos:
-                    self.assertIn(texto, salida)
+                comprobar_textos(self, salida, textos)
+                comprobar_punteros(self, salida)
                 self.assertRegex(salida.splitlines()[-1], f"^{programa}: fallan? [0-9]+ de ")
+
+    # (faulty source, program, what its report must say or must not) on the compiler's
+    # warnings, which stand beside each failing dialogue of a source.
+    AVISOS = [
+        ("greeter_no_return", "greeter",
+         ["greeter_no_return.c:6: una función que devuelve un valor puede acabar sin «return»"]),
+        # -Wparentheses on && inside ||: no assignment to tell of.
+        ("largest_precedence", "largest", [Sin("un «=» (asignar) en una condición")]),
+    ]
+
+    def test_each_faulty_source_gets_its_compilers_hints(self):
+        for fichero, programa, textos in self.AVISOS:
+            with self.subTest(fichero):
+                estado, salida, errores = ejercicios("comprobar", "--tiempo", "10", programa,
+                                                     solucion("faulty", fichero + ".c"))
+                self.assertEqual(estado, 1, salida + errores)
+                self.assertIn("✗ ", salida)
+                comprobar_textos(self, salida, textos)
+
+
+class Forged(unittest.TestCase):
+    """Characters that would move the cursor, reorder a line or hide in it, written by a
+    program or standing in a submission's name: the terminal never gets them raw, only
+    as \\xHH per byte (in a case file's way), in the text reports and in JSON."""
+    # (what it is, the character)
+    CARACTERES = [
+        ("CSI de C1, que borra la pantalla", "\x9b2J"),
+        ("NEL de C1", "\x85"),
+        ("ESC", "\x1b[2J"),
+        ("DEL", "\x7f"),
+        ("RLO", "\u202e"),
+        ("LRI", "\u2066"),
+        ("PDI", "\u2069"),
+        ("LRM", "\u200e"),
+        ("RLM", "\u200f"),
+        ("ALM", "\u061c"),
+        ("espacio de anchura cero", "\u200b"),
+        ("marca de orden de bytes", "\ufeff"),
+        ("separador de líneas", "\u2028"),
+        ("separador de párrafos", "\u2029"),
+        ("espacio sin ruptura", "\xa0"),
+        ("espacio ideográfico", "\u3000"),
+    ]
+
+    @staticmethod
+    def escapado(c, formato="\\x{:02x}"):
+        return "".join(formato.format(b) for b in c[0].encode()) + c[1:]
+
+    def sin_nada_crudo(self, datos, texto):
+        self.assertNotIn(texto.encode(), datos)
+
+    def test_in_a_programs_output(self):
+        with tempfile.TemporaryDirectory() as carpeta:
+            casos = os.path.join(carpeta, "eco.cases")
+            with open(casos, "w") as f:
+                f.write('case eco\nout "hola\\n"\nkind ejercicio\n')
+            for que, c in self.CARACTERES:
+                with self.subTest(que):
+                    # printf writes its argument: the character between "ho" and "la".
+                    r = subprocess.run([OPCIONES.launcher, "comprobar", "--casos", casos, "/usr/bin/printf",
+                                        "--", f"ho{c}la\n"], capture_output=True, timeout=120)
+                    self.assertEqual(r.returncode, 1, r.stderr)
+                    self.sin_nada_crudo(r.stdout + r.stderr, c[0])
+                    salida = r.stdout.decode()
+                    visto = self.escapado(c, "\\x{:02X}")
+                    self.assertIn(f"  │ ho{visto}la↵\n  │   ^", salida)
+                    self.assertEqual(comprobar_punteros(self, salida), 1)
+
+    def test_in_a_submissions_name(self):
+        with tempfile.TemporaryDirectory() as carpeta:
+            nombres = []
+            for c in [c[0] for _, c in self.CARACTERES] + [" "]:
+                ejecutable, fuente = f"a{c}b", f"c{c}d.c"
+                shutil.copy(solucion("c", "sorter"), os.path.join(carpeta, ejecutable))
+                with open(os.path.join(carpeta, fuente), "w") as f:
+                    f.write("int main(void) { return 0 }\n")
+                nombres.append((c, "./" + ejecutable, "./" + fuente))
+            def ejecutar(*args):
+                r = subprocess.run([OPCIONES.launcher, "comprobar", *args], capture_output=True,
+                                   cwd=carpeta, timeout=300)
+                for c, ejecutable, fuente in nombres:
+                    # A plain blank shows elsewhere: only not inside a name.
+                    for crudo in (ejecutable, fuente) if c == " " else (c,):
+                        self.sin_nada_crudo(r.stdout + r.stderr, crudo)
+                return r.stdout.decode()
+            # The class's table and its JSON lines: a row for each.
+            todos = [n for _, e, f in nombres for n in (e, f)]
+            tabla = ejecutar("--varios", "sorter", *todos)
+            lineas = [json.loads(l) for l in ejecutar("--varios", "--json", "sorter", *todos).splitlines()]
+            for (c, ejecutable, fuente), (bien, mal) in zip(nombres, zip(lineas[::2], lineas[1::2])):
+                with self.subTest(repr(c)):
+                    e, f = (n.replace(c, self.escapado(c)) for n in (ejecutable, fuente))
+                    self.assertRegex(tabla, f"\n{re.escape(e)} +— +3/3")
+                    self.assertRegex(tabla, f"\n{re.escape(f)} +no +— +no compila: {re.escape(f)}:1:")
+                    self.assertEqual((bien["executable"], bien["passed"]), (e, True))
+                    self.assertEqual((mal["executable"], mal["compiled"]), (f, False))
+                    self.assertTrue(mal["compiler_errors"][0].startswith(f + ":1:"), mal)
+            # One submission alone: its report of a source that does not compile, its JSON.
+            c, ejecutable, fuente = nombres[0]
+            f = fuente.replace(c, self.escapado(c))
+            self.assertIn(f"✗ {f} no compila.", ejecutar("sorter", fuente))
+            self.assertEqual(json.loads(ejecutar("--json", "sorter", ejecutable))["executable"],
+                             ejecutable.replace(c, self.escapado(c)))
 
 
 class RandomDialogues(unittest.TestCase):
