@@ -22,7 +22,7 @@ import re
 import subprocess
 import sys
 
-import cases
+from learners.casos import cases
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ROWS = os.path.join(ROOT, "bench", "rows")

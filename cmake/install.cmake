@@ -79,8 +79,6 @@ set(EJERCICIOS_CASES "")
 foreach(_name ${PROGRAMS})
   list(APPEND EJERCICIOS_CASES ${PROJECT_SOURCE_DIR}/cases/${_name}.cases)
 endforeach()
-file(GLOB EJERCICIOS_LEARNERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/learners/*.py
-     ${PROJECT_SOURCE_DIR}/learners/*.json)
 function(link_into folder)
   file(MAKE_DIRECTORY ${folder})
   file(GLOB _old ${folder}/*)
@@ -95,7 +93,12 @@ function(link_into folder)
   endforeach()
 endfunction()
 link_into(${EJERCICIOS_SHARE}/cases ${EJERCICIOS_CASES})
-link_into(${EJERCICIOS_SHARE}/learners ${EJERCICIOS_LEARNERS})
+# The learners' package is one link to its folder (a tree of an older layout held a
+# link per file: that folder goes first).
+if(IS_DIRECTORY ${EJERCICIOS_SHARE}/learners AND NOT IS_SYMLINK ${EJERCICIOS_SHARE}/learners)
+  file(REMOVE_RECURSE ${EJERCICIOS_SHARE}/learners)
+endif()
+file(CREATE_LINK ${PROJECT_SOURCE_DIR}/learners ${EJERCICIOS_SHARE}/learners SYMBOLIC)
 # Each program's page, and the picture the README shows, where the installed README is:
 # the exports take a statement from its page, in the build tree as when installed.
 set(EJERCICIOS_PAGES "")

@@ -80,8 +80,7 @@ int iniciarPrograma(const std::string& base, const Programa& programa, int argc,
 }
 
 int iniciarOrden(const std::string& base, int argc, char* argv[]) {
-    const std::string herramientas = base + "/share/ejercicios/learners";
-    const std::string guion = herramientas + "/ejercicios.py";
+    const std::string guion = base + "/share/ejercicios/learners/ejercicios.py";
     if (::access(guion.c_str(), R_OK) != 0)
         return fallar(2, mensaje("la orden «" + std::string(argv[1]) +
                                  "» no está instalada: falta " + guion));
@@ -91,9 +90,9 @@ int iniciarOrden(const std::string& base, int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
     args.push_back(nullptr);
     ::setenv("EJERCICIOS_RAIZ", base.c_str(), 1);
-    // The tools' modules first, then any PYTHONPATH the user had. An empty one adds
-    // nothing: an empty entry would put the current folder on Python's path.
-    std::string rutaPython = herramientas;
+    // The folder that holds the tools' package first, then any PYTHONPATH the user had.
+    // An empty one adds nothing: an empty entry would put the current folder on Python's path.
+    std::string rutaPython = base + "/share/ejercicios";
     if (const char* previa = std::getenv("PYTHONPATH"); previa != nullptr && *previa != '\0')
         rutaPython.append(":").append(previa);
     ::setenv("PYTHONPATH", rutaPython.c_str(), 1);

@@ -29,7 +29,7 @@ struct Uso {
     std::string_view resumen;
 };
 
-// usoLanzador, notaOrdenes and usos[], as the build wrote them from learners/ordenes.json.
+// usoLanzador, notaOrdenes and usos[], as the build wrote them from learners/orden/ordenes.json.
 #include "ordenes.inc"
 
 const Programa* buscarPrograma(std::string_view nombre);

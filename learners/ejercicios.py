@@ -10,20 +10,20 @@ import sys
 
 sys.dont_write_bytecode = True  # an installed tree stays as the package left it
 
-import comprobacion  # noqa: E402
-import consola  # noqa: E402
-import ejecutable  # noqa: E402
-import ejemplo  # noqa: E402
-import ejercicio  # noqa: E402
-import entregas  # noqa: E402
-import errores  # noqa: E402
-import fuentes  # noqa: E402
-import huella  # noqa: E402
-import grabar  # noqa: E402
-import orden  # noqa: E402
-import pedido  # noqa: E402
-import raiz  # noqa: E402
-import visibles  # noqa: E402
+from learners import errores  # noqa: E402
+from learners.casos import ejemplo  # noqa: E402
+from learners.casos import ejercicio  # noqa: E402
+from learners.casos import huella  # noqa: E402
+from learners.casos import raiz  # noqa: E402
+from learners.casos import visibles  # noqa: E402
+from learners.clase import comprobacion  # noqa: E402
+from learners.comprobacion import ejecutable  # noqa: E402
+from learners.comprobacion import entregas  # noqa: E402
+from learners.comprobacion import fuentes  # noqa: E402
+from learners.comprobacion import pedido  # noqa: E402
+from learners.exportar import grabar  # noqa: E402
+from learners.orden import consola  # noqa: E402
+from learners.orden import orden  # noqa: E402
 
 
 SIN_REFERENCIA = ("--aleatorio necesita el programa de referencia de un ejercicio de la colección, que "
@@ -126,7 +126,7 @@ def exportar_orden(args):
     if leida.ayuda:
         return _ayuda("exportar")
     _sin_argumentos(leida, "exportar no ejecuta ninguno")
-    import exportar  # only this tool needs it
+    from learners.exportar import exportar  # only this tool needs it
     # Each option is the function's argument of the same name.
     return exportar.exportar(leida.operandos, **leida.opciones)
 

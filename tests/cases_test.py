@@ -9,7 +9,7 @@ import sys
 import tempfile
 import unittest
 
-import cases
+from learners.casos import cases
 
 FILE = '''\
 # Sums until a zero.

@@ -14,7 +14,7 @@ import os
 import re
 import sys
 
-import cases
+from learners.casos import cases
 
 ESCAPES = {"n": "\n", "t": "\t", "\\": "\\", '"': '"'}
 PALABRAS = 3  # a quote this long that a program writes is one of its texts

@@ -20,7 +20,7 @@ import sys
 
 
 def cases_part(build):
-    import cases
+    from learners.casos import cases
     folder = os.path.join(build, "share", "ejercicios", "cases")
 
     def problem(name):
@@ -67,7 +67,7 @@ def readme_part(source):
 def parts(build, source):
     """(what the part is, problem(name) or None, the names that have one)."""
     sys.path.insert(0, os.path.join(source, "tests", "robustness"))
-    import aleatorio
+    from learners.casos import aleatorio
     import programs
     return [
         ("cases", *cases_part(build)),

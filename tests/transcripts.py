@@ -23,8 +23,8 @@ import difflib
 import os
 import sys
 
-import cases
-import ejecucion
+from learners.casos import cases
+from learners.ejecucion import ejecucion
 
 
 def run(program, case, timeout):

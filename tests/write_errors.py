@@ -25,7 +25,7 @@ import subprocess
 import sys
 import tempfile
 
-import cases
+from learners.casos import cases
 
 TIMEOUT = 10
 

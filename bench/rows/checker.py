@@ -20,7 +20,7 @@ def options(parser):
 def inputs(bench, dialogues):
     """The inputs the checker runs: the ejercicio cases, then the random dialogues it
     makes from the same seed."""
-    import aleatorio
+    from learners.casos import aleatorio
     cases = [c.input for c in bench.cases(PROGRAM) if c.kind != "extra"]
     chance = random.Random(SEED)
     return cases + [aleatorio.generar(PROGRAM, chance).entrada() for _ in range(dialogues)]

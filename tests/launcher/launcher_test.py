@@ -257,10 +257,10 @@ class Installed(unittest.TestCase):
         self.assertEqual(r.returncode, 2)
         self.assertIn("necesita python3", r.stderr.decode())
 
-    def test_the_tools_folder_leads_the_users_pythonpath(self):
+    def test_the_tools_package_folder_leads_the_users_pythonpath(self):
         root = self.make_tree("pythonpath", True)
-        tools = str(root / "share/ejercicios/learners")
-        # the user's PYTHONPATH (None: unset) -> what the tool's has after the tools' folder
+        tools = str(root / "share/ejercicios")
+        # the user's PYTHONPATH (None: unset) -> what the tool's has after the package's folder
         table = [(None, ""), ("", ""), ("/mis/modulos", ":/mis/modulos"), ("/a:/b c", ":/a:/b c")]
         for previous, after in table:
             with self.subTest(previous=previous):

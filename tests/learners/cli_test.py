@@ -27,7 +27,7 @@ def ejercicios(*args, cwd=None, stdout=subprocess.PIPE):
 
 
 def gramatica():
-    with open(os.path.join(tools_test.OPCIONES.source, "learners", "ordenes.json"), encoding="utf-8") as f:
+    with open(os.path.join(tools_test.OPCIONES.source, "learners", "orden", "ordenes.json"), encoding="utf-8") as f:
         return json.load(f)
 
 

@@ -22,9 +22,9 @@ import time
 import unittest
 import xml.etree.ElementTree as ET
 
-import cases
-import ejemplo
-import hoja
+from learners.casos import cases
+from learners.casos import ejemplo
+from learners.clase import hoja
 
 import tools_test  # beside this file: the options every test of the tools takes
 

@@ -16,7 +16,7 @@ import time
 import unittest
 import uuid
 
-import cases
+from learners.casos import cases
 import runner_test  # beside this file: its way of finding processes by a mark
 import tools_test  # and the options every test of the tools takes
 

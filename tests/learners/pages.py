@@ -6,8 +6,8 @@ the typed answers in bold, between two marker lines; the rest of the page is wri
 by hand and left alone. A missing page is made with its title and example. The index,
 docs/programas/README.md, is written whole from the program list.
 
-    PYTHONPATH=learners tests/learners/pages.py --build build/release --write    rewrites the examples
-    PYTHONPATH=learners tests/learners/pages.py --build build/release --check    fails when one is out of date
+    PYTHONPATH=. tests/learners/pages.py --build build/release --write    rewrites the examples
+    PYTHONPATH=. tests/learners/pages.py --build build/release --check    fails when one is out of date
 """
 
 import argparse
@@ -62,9 +62,9 @@ def main():
     modo.add_argument("--check", action="store_true")
     args = opciones.parse_args()
     os.environ["EJERCICIOS_RAIZ"] = os.path.abspath(args.build)
-    import ejemplo as ejemplos
-    import ejercicio
-    import raiz
+    from learners.casos import ejemplo as ejemplos
+    from learners.casos import ejercicio
+    from learners.casos import raiz
 
     carpeta = os.path.join(args.source, "docs", "programas")
     viejas = []
@@ -91,7 +91,7 @@ def main():
             with open(indice, "w", encoding="utf-8") as f:
                 f.write(nuevo)
     if args.check and viejas:
-        print("out of date (PYTHONPATH=learners tests/learners/pages.py --build BUILD --write rewrites them):")
+        print("out of date (PYTHONPATH=. tests/learners/pages.py --build BUILD --write rewrites them):")
         for ruta in viejas:
             print("  " + os.path.relpath(ruta, args.source))
         return 1

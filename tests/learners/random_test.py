@@ -9,7 +9,7 @@ typed is a fault that no random dialogue can catch."""
 import random
 import unittest
 
-import aleatorio
+from learners.casos import aleatorio
 
 SEMILLAS = ["a", "b", "c", "d"]
 POR_SEMILLA = 50

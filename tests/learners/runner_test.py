@@ -13,8 +13,8 @@ import time
 import unittest
 import uuid
 
-import aislamiento
-import ejecucion
+from learners.ejecucion import aislamiento
+from learners.ejecucion import ejecucion
 
 PYTHON = "/usr/bin/python3"  # the system's: the one a sandbox sees
 BOMBA = """import os, time
@@ -256,8 +256,8 @@ class Sanitizer(unittest.TestCase):
     only a per-process address-space limit can, the report says that is why it fails."""
 
     def test_a_sanitizer_build(self):
-        import comprobar
-        import pruebas
+        from learners.casos import pruebas
+        from learners.comprobacion import comprobar
         peticion = ejecucion.Peticion(["sorter"], os.environ["SANITIZADO"], b"5\n4\n3\n2\n1\n")
         prueba = pruebas.Prueba("prueba", "ejercicio", [], peticion.entrada, b"", 0)
         a = ejecucion.aislamiento()

@@ -212,7 +212,9 @@ class Prepare(Scratch):
     with the sandbox and without (where the compiler's files are links in its folder)."""
 
     def test_the_same_with_and_without_the_sandbox(self):
-        import aislamiento, ejecucion, fuentes
+        from learners.comprobacion import fuentes
+        from learners.ejecucion import aislamiento
+        from learners.ejecucion import ejecucion
         nombres = [solucion("sorter"), tools_test.solucion("c", "sorter"),
                    variante(self.carpeta, "sorter", 'scanf("%d", &valores[i]);', "x"),
                    variante(self.carpeta, "intake", "&numero3)", "numero3)"),
@@ -257,7 +259,7 @@ class Prepare(Scratch):
     ]
 
     def test_each_telling_warning_gets_its_hint(self):
-        import fuentes
+        from learners.comprobacion import fuentes
         nombres = [self.escribir(f"pista{k}.c", f"#include <stdio.h>\n\nint main(void) {{\n    {linea}\n}}\n")
                    for k, (linea, _) in enumerate(self.PISTAS)]
         with fuentes.carpeta() as carpeta:
@@ -269,7 +271,7 @@ class Prepare(Scratch):
 
     def test_a_source_it_cannot_read_is_told_so(self):
         # Root reads every file, so the system's refusal is made here, for reads alone.
-        import fuentes
+        from learners.comprobacion import fuentes
         fuente = self.escribir("greeter.c", "int main(void) { return 0; }\n", modo=0)
         acceso = os.access
         with mock.patch.object(os, "access", lambda ruta, modo: modo != os.R_OK and acceso(ruta, modo)), \
@@ -325,12 +327,12 @@ class Budget(Scratch):
         after its first run."""
 
         def __init__(self, agotado):
-            import corredor
+            from learners.ejecucion import corredor
             self.nativo, self.grupos, self.agotado = corredor.Nativo(), [], agotado
             self.aislamiento, self.referencia = self.nativo.aislamiento, self.nativo.referencia
 
         def ejecutar(self, peticiones, avance=None, grupos=None):
-            import corredor
+            from learners.ejecucion import corredor
             resultados = self.nativo.ejecutar(peticiones, avance)
             grupos = grupos or [None] * len(peticiones)
             self.grupos += grupos
@@ -340,7 +342,11 @@ class Budget(Scratch):
             return resultados
 
     def comprobar(self, json, varios):
-        import comprobacion, contextlib, entregas, io, pedido, raiz
+        import contextlib
+        import io
+        from learners.casos import raiz
+        from learners.clase import comprobacion
+        from learners.comprobacion import entregas, pedido
         quien = self.Corredor(1 if varios else 0)
         dadas = [entregas.Entrega(tools_test.solucion("c", "sorter"), grupo=k) for k in range(2 if varios else 1)]
         salida = io.StringIO()

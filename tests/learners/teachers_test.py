@@ -15,7 +15,7 @@ import sys
 import tempfile
 import unittest
 
-import cases
+from learners.casos import cases
 import tools_test
 
 

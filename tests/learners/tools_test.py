@@ -14,7 +14,7 @@ import sys
 import tempfile
 import unittest
 
-import cases
+from learners.casos import cases
 
 OPCIONES = None
 

@@ -29,7 +29,7 @@ import shutil
 import sys
 import time
 
-import cases
+from learners.casos import cases
 import checks
 import fuzz
 import inputs

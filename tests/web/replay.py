@@ -11,7 +11,7 @@ widest first screen (what it shows before its first read) among its ejercicio ca
 and each first screen must begin that case's expected output, as it does natively (the
 browser test checks the page's screen against the same first screens).
 
-    PYTHONPATH=learners tests/web/replay.py --page build/web/share/ejercicios/web [CASES_FILE...]
+    PYTHONPATH=. tests/web/replay.py --page build/web/share/ejercicios/web [CASES_FILE...]
 
 With no cases files, every file of cases/ is replayed.
 """
@@ -25,7 +25,7 @@ import subprocess
 import sys
 import unicodedata
 
-import cases  # the one reader of the cases format
+from learners.casos import cases  # the one reader of the cases format
 
 RAIZ = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 

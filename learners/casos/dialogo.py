@@ -1,0 +1,141 @@
+"""A dialogue as it looks on the screen: each prompt, the answer typed after it, what
+the program prints next.
+
+Which answer goes with which prompt is found by running the reference program: given
+its input cut after line k, a program prints exactly what it prints before it waits
+for line k + 1, and then ends at the end of its input. So the runs on every cut of the
+input give the interleaving.
+"""
+
+from dataclasses import dataclass, field
+import html
+
+from learners import errores
+from learners.casos import cases
+from learners.casos import raiz
+from learners.ejecucion import corredor
+from learners.ejecucion import ejecucion
+
+NEGRITA = "\x1b[1;36m"
+TENUE = "\x1b[2m"
+NORMAL = "\x1b[0m"
+FIN_DE_ENTRADA = "^D"
+
+
+@dataclass
+class Dialogo:
+    """Output and typed input in screen order: a list of (is typed, bytes)."""
+    piezas: list[tuple[bool, bytes]] = field(default_factory=list)
+    completo: bool = True   # the program ended by itself, not at the end of its input
+    estado: int = 0
+
+    def salida_hasta(self, limite: int) -> list[tuple[bool, bytes]]:
+        """The pieces that come before output offset `limite` (typed input included
+        when it is typed at or before that point)."""
+        piezas = []
+        hecho = 0
+        for escrita, datos in self.piezas:
+            if escrita:
+                if hecho <= limite:
+                    piezas.append((True, datos))
+                continue
+            if hecho >= limite:
+                break
+            trozo = datos[: limite - hecho]
+            piezas.append((False, trozo))
+            hecho += len(trozo)
+            if len(trozo) < len(datos):
+                break  # what is typed after this piece comes after the limit
+        return piezas
+
+
+def _comun(a, b):
+    n = min(len(a), len(b))
+    i = 0
+    while i < n and a[i] == b[i]:
+        i += 1
+    return i
+
+
+def peticion(p: raiz.Programa, args: list[bytes], entrada: bytes, tiempo: float = 5.0) -> ejecucion.Peticion:
+    """A run of the reference program p, started under its bare name."""
+    return ejecucion.Peticion([p.nombre] + [a.decode("utf-8", "surrogateescape") for a in args],
+                              p.ruta, entrada, tiempo)
+
+
+def de_referencia(p: raiz.Programa, peticiones: list[ejecucion.Peticion],
+                  quien: corredor.Corredor | None = None) -> list[ejecucion.Resultado]:
+    """The reference program's runs, through the runner's `referencia` (this machine's
+    when none is given); ErrorDeUso when it cannot run at all."""
+    resultados = (quien or corredor.Nativo()).referencia.ejecutar(peticiones)
+    for r in resultados:
+        if r.error:
+            raise errores.ErrorDeUso(f"no puedo ejecutar el programa de referencia {p.ruta}: {r.error}")
+    return resultados
+
+
+def termina_solo(p: raiz.Programa, args: list[bytes], entrada: bytes, final: bytes) -> bool:
+    """The reference program ends by itself on this input, without wanting more: more
+    input (a line that is not a number) would change nothing of what it prints."""
+    (r,) = de_referencia(p, [peticion(p, args, entrada + b"x\n")])
+    return r.salida == final
+
+
+def entrelazar(p: raiz.Programa, args: list[bytes], entrada: bytes,
+               quien: corredor.Corredor | None = None) -> Dialogo:
+    """The dialogue of reference program p with this input; empty for an exercise
+    without one, whose prompts cannot be told from the rest of its output."""
+    if not p.referencia:
+        return Dialogo()
+    trozos = cases.lines(entrada)
+    cortes = [b"".join(trozos[:k]) for k in range(len(trozos) + 1)]
+    peticiones = [peticion(p, args, c) for c in cortes]
+    peticiones.append(peticion(p, args, entrada + b"x\n"))
+    resultados = de_referencia(p, peticiones, quien)
+    salidas = [r.salida for r in resultados[:-1]]
+    final = salidas[-1]
+    dialogo = Dialogo(estado=resultados[-2].estado, completo=resultados[-1].salida == final)
+    hecho = 0
+    for k, trozo in enumerate(trozos):
+        antes = salidas[k]
+        n = _comun(antes, final)
+        if n < len(antes):
+            # It printed something at the end of its input that it does not print when the
+            # line comes (agecheck's answer to no number): not part of this dialogue.
+            n = len(final[:n].rstrip(b"\n"))
+        n = max(n, hecho)
+        if n > hecho:
+            dialogo.piezas.append((False, final[hecho:n]))
+        dialogo.piezas.append((True, trozo))
+        hecho = n
+    if hecho < len(final):
+        dialogo.piezas.append((False, final[hecho:]))
+    return dialogo
+
+
+def texto(datos: bytes) -> str:
+    return datos.decode("utf-8", errors="replace")
+
+
+def pantalla(piezas: list[tuple[bool, bytes]], estilo: str = "texto", completo: bool = True) -> str:
+    """The screen: `estilo` is "texto" (plain), "terminal" (typed answers in bold) or
+    "html" (for a page: escaped, typed answers in <b>)."""
+    salida = []
+    for escrita, datos in piezas:
+        if not escrita:
+            t = texto(datos)
+            salida.append(html.escape(t, quote=False) if estilo == "html" else t)
+            continue
+        linea = texto(datos.rstrip(b"\n"))
+        fin = "\n" if datos.endswith(b"\n") else FIN_DE_ENTRADA
+        if estilo == "terminal":
+            salida.append(f"{NEGRITA}{linea}{NORMAL}" + (fin if fin == "\n" else f"{TENUE}{fin}{NORMAL}"))
+        elif estilo == "html":
+            salida.append(f"<b>{html.escape(linea, quote=False)}</b>{fin}")
+        else:
+            salida.append(linea + fin)
+    if not completo:
+        # The program was still waiting: the person ends the input with Ctrl-D.
+        marca = {"terminal": f"{TENUE}{FIN_DE_ENTRADA}{NORMAL}", "html": FIN_DE_ENTRADA}
+        salida.append(marca.get(estilo, FIN_DE_ENTRADA))
+    return "".join(salida)

@@ -1,0 +1,93 @@
+"""A class's report (`comprobar --varios`), made of its checked submissions: a table,
+one row per submission, with a summary under it, and with `--csv` the same table as a
+grade sheet. (The submissions are checked as one alone is: `comprobacion`.)"""
+
+from learners.casos import dialogos
+from learners.clase import hoja as hoja_de_calculo
+from learners.comprobacion import entregas
+from learners.comprobacion import informe_texto
+from learners.comprobacion import pedido
+
+NINGUNO = "—"
+# The columns of the dialogues' kinds, in the order they are shown.
+TIPOS = (("ejercicio", "Ejercicio"), ("extra", "Extra"), (dialogos.AL_AZAR, "Al azar"))
+LEYENDA = ("«Compila» es «sí» o «no» para un programa fuente y «—» para un ejecutable; cada tipo "
+           "de diálogo dice cuántos pasan de cuántos. " + informe_texto.LEYENDA_DE_TIPOS)
+SIN_PRESUPUESTO = ("Gastaron el tiempo total de su entrega ({tiempo:g} s por diálogo) antes de acabar "
+                   "sus diálogos: {cuales}.")
+
+
+def compila(e: entregas.Entrega) -> str:
+    if not e.fuente:
+        return NINGUNO
+    return {True: "sí", False: "no"}.get(e.compila, NINGUNO)
+
+
+def primer_fallo(e: entregas.Entrega) -> str:
+    if e.error:
+        return f"no se puede comprobar: {e.error}"
+    if e.compila is False:
+        return "no compila" + (f": {e.errores[0].strip()}" if e.errores else "")
+    malo = next((v for v in e.veredictos if not v.pasa), None)
+    return f"{malo.dialogo.nombre} ({malo.dialogo.etiqueta}): {malo.motivo}" if malo else ""
+
+
+def _columnas(dadas):
+    """The kinds of dialogue that some submission ran."""
+    return [(tipo, titulo) for tipo, titulo in TIPOS
+            if any(e.cuenta(tipo)[1] for e in dadas) or (tipo == "ejercicio")]
+
+
+def tabla(pedido: pedido.Pedido, dadas: list[entregas.Entrega]) -> None:
+    columnas = _columnas(dadas)
+    cabecera = ["Entrega", "Compila"] + [t for _, t in columnas] + ["Primer fallo"]
+    cuerpo = []
+    for e in dadas:
+        cuentas = []
+        for tipo, _ in columnas:
+            bien, total = e.cuenta(tipo)
+            cuentas.append(f"{bien}/{total}" if total else NINGUNO)
+        cuerpo.append([e.visible, compila(e)] + cuentas + [primer_fallo(e)])
+    anchos = [max(len(fila[i]) for fila in [cabecera] + cuerpo) for i in range(len(cabecera) - 1)]
+    for fila in [cabecera] + cuerpo:
+        print("  ".join(c.ljust(a) for c, a in zip(fila, anchos)) + "  " + fila[-1])
+    print()
+    print(_resumen(pedido.programa.nombre, dadas))
+    sin_tiempo = [e.visible for e in dadas if e.sin_presupuesto]
+    if sin_tiempo:
+        print(SIN_PRESUPUESTO.format(tiempo=pedido.tiempo, cuales=", ".join(sin_tiempo)))
+    print(LEYENDA)
+
+
+def _resumen(programa, dadas):
+    n = len(dadas)
+    partes = [f"pasan {sum(e.pasa for e in dadas)}"]
+    fallan = sum(e.comprobada and not e.pasa for e in dadas)
+    no_compilan = sum(e.compila is False for e in dadas)
+    errores = sum(e.error is not None for e in dadas)
+    if fallan:
+        partes.append(f"{'falla' if fallan == 1 else 'fallan'} {fallan}")
+    if no_compilan:
+        partes.append(f"{'no compila' if no_compilan == 1 else 'no compilan'} {no_compilan}")
+    if errores:
+        partes.append(f"no se {'puede' if errores == 1 else 'pueden'} comprobar {errores}")
+    lista = ", ".join(partes[:-1]) + " y " + partes[-1] if len(partes) > 1 else partes[0]
+    return f"{programa}: {n} entrega{'s' if n != 1 else ''}; {lista}."
+
+
+def hoja(pedido: pedido.Pedido, dadas: list[entregas.Entrega]) -> None:
+    """The table as a grade sheet, every count a cell of its own, so that none is taken
+    for a date."""
+    columnas = _columnas(dadas)
+    cabecera = ["Entrega", "Compila"]
+    for _, titulo in columnas:
+        cabecera += [f"{titulo}: pasan", f"{titulo}: de"]
+    cabecera.append("Primer fallo")
+    celdas = []
+    for e in dadas:
+        suyas = [e.visible, compila(e)]
+        for tipo, _ in columnas:
+            bien, total = e.cuenta(tipo)
+            suyas += [str(bien), str(total)] if total else ["", ""]
+        celdas.append(suyas + [primer_fallo(e)])
+    hoja_de_calculo.escribir(pedido.csv, cabecera, celdas)

@@ -1,0 +1,97 @@
+"""The lines that explain one failed dialogue: its verdict, what stopped the run, the
+last of its standard error, the dialogue on the screen up to the first difference, the
+expected and the written lines with a caret under that difference, and a hint."""
+
+from learners.casos import cases
+from learners.casos import dialogo
+from learners.casos import raiz
+from learners.comprobacion import diferencias
+from learners.comprobacion import veredictos
+from learners.ejecucion import corredor
+from learners.ejecucion import ejecucion
+
+LINEAS_DE_CONTEXTO = 12   # screen lines of the dialogue shown before a difference
+LINEAS_DESPUES = 3        # lines shown after the differing one
+LINEAS_DE_ERRORES = 8     # last lines of standard error shown
+SENALES = {
+    "SIGSEGV": "violación de segmento: ¿un índice fuera del vector o una dirección sin «&» en scanf?",
+    "SIGFPE": "error aritmético: ¿una división entera entre 0?",
+    "SIGABRT": "el programa se abortó a sí mismo",
+    "SIGXFSZ": f"superó el límite de tamaño de fichero ({ejecucion.LIMITE_FICHERO // 2**20} MiB)",
+    "SIGKILL": "alguien le envió la señal de terminar sin remedio",
+    "SIGBUS": "error de bus: un acceso a una dirección de memoria imposible",
+}
+
+
+def lineas(p: raiz.Programa, v: veredictos.Veredicto, tiempo: float, estilo: str,
+           quien: corredor.Corredor, avisos: list[str] = ()) -> list[str]:
+    """The lines that explain one failed dialogue; `avisos`, the compiler's warnings that
+    may explain it (lines of entregas.Entrega.avisos), go after them."""
+    return _explicacion(p, v, tiempo, estilo, quien) + [f"  Aviso del compilador: {a}" for a in avisos]
+
+
+def _explicacion(p, v, tiempo, estilo, quien):
+    prueba, r = v.dialogo, v.resultado
+    lineas = [f"✗ {prueba.nombre} ({prueba.etiqueta}): {v.motivo}"]
+    if prueba.aleatoria:
+        if prueba.args:
+            lineas.append("  Argumentos: " + " ".join(f'"{cases.escape(a)}"' for a in prueba.args))
+        lineas.append(f'  Entrada: "{cases.escape(prueba.entrada)}"')
+    if r.error or r.limite == corredor.PRESUPUESTO:
+        return lineas  # what it did before is not what it would have done
+    if r.limite == ejecucion.TIEMPO:
+        lineas.append(f"  Tu programa no terminó en {tiempo:g} s: ¿sigue esperando datos o repite un bucle?")
+        lineas.append("  Esto es lo que había escrito hasta entonces." if r.salida
+                      else "  Hasta entonces no había escrito nada.")
+    elif r.limite == ejecucion.SALIDA:
+        lineas.append(f"  Tu programa escribió más de {ejecucion.LIMITE_SALIDA // 2**20} MiB, lo más que se "
+                      "guarda, y se cortó ahí: ¿repite un bucle sin fin?")
+    elif r.memoria:
+        lineas.append(f"  El sistema paró tu programa porque {veredictos.MEMORIA}: ¿guarda datos en un bucle sin fin?")
+    elif veredictos.sanitizer_sin_memoria(r):
+        lineas.append("  Tu programa " + veredictos.SANITIZER + ".")
+    elif r.senal is not None:
+        nombre = veredictos.nombre_de_senal(r.senal)
+        lineas.append(f"  Tu programa terminó por la señal {nombre}"
+                      + (f" ({SENALES[nombre]})." if nombre in SENALES else "."))
+    # What it wrote on standard error when it did not end as expected (a traceback).
+    if r.errores and (not r.termino or r.estado != prueba.estado):
+        lineas.append("  Lo último que escribió en la salida de errores:")
+        ultimas = cases.lines(r.errores)
+        if len(ultimas) > LINEAS_DE_ERRORES or r.errores_cortados:
+            lineas.append("  │ …")
+        lineas += ["  │ " + diferencias.ventana(diferencias.visible(t)) for t in ultimas[-LINEAS_DE_ERRORES:]]
+    i = diferencias.primera(prueba.salida, r.salida)
+    if i is None:
+        if r.termino and r.estado != prueba.estado:
+            lineas.append("  La salida es la esperada. Pista: "
+                          + diferencias.pista_de_estado(prueba.estado, r.estado))
+        return lineas
+    inicio = diferencias.inicio_de_linea(prueba.salida, i)
+    conversacion = dialogo.entrelazar(p, prueba.args, prueba.entrada, quien)
+    pantalla = dialogo.pantalla(conversacion.salida_hasta(inicio), estilo)
+    if pantalla:
+        vistas = pantalla.split("\n")
+        if vistas[-1] == "":
+            vistas.pop()
+        if len(vistas) > LINEAS_DE_CONTEXTO:
+            vistas = ["…"] + vistas[-LINEAS_DE_CONTEXTO:]
+        lineas.append("  El diálogo hasta ahí" + (" (lo que se escribe, en negrita):" if estilo == "terminal" else ":"))
+        lineas += ["  │ " + t for t in vistas]
+    columna = diferencias.columna(prueba.salida[inicio:], i - inicio)
+    for titulo, datos in (("Se esperaba", prueba.salida), ("Tu programa escribe", r.salida)):
+        lineas.append(f"  {titulo}:")
+        trozos = diferencias.lineas_desde(datos, inicio, LINEAS_DESPUES + 1)
+        desde = diferencias.desde_donde(columna)
+        for k, trozo in enumerate(trozos or [b""]):
+            lineas.append("  │ " + diferencias.ventana(diferencias.visible(trozo), desde))
+            if k == 0:
+                lineas.append("  │ " + " " * (columna - desde + (len(diferencias.CORTE) if desde else 0))
+                             + diferencias.PUNTERO)
+    # When a limit or a signal stopped it, the output is cut short for that reason.
+    texto = diferencias.pista(prueba.salida, r.salida, i) if r.termino else None
+    if texto is None and r.termino and r.estado != prueba.estado:
+        texto = diferencias.pista_de_estado(prueba.estado, r.estado)
+    if texto:
+        lineas.append(f"  Pista: {texto}")
+    return lineas

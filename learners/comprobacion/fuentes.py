@@ -1,0 +1,307 @@
+"""Submissions given as sources: a C or C++ file is compiled, a Python file that is not
+a program of its own is run with the system's python3. Each compiler runs as a checked
+program runs, through the checker's runner (`corredor`: its sandbox, its limits, a time
+limit), all of them at once, and writes into a folder that the caller owns. What the compiler says comes back as
+lines ready to print: the first errors of a source that does not compile, and the
+hints of the warnings that often explain a wrong dialogue (`pistas`). They are in
+Spanish where GCC's translations and a Spanish locale are installed."""
+
+from collections.abc import Iterator
+from dataclasses import dataclass
+import contextlib
+import glob
+import json
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import zipfile
+
+from learners.casos import cases
+from learners.casos import visibles
+from learners.comprobacion import diferencias
+from learners.comprobacion import ejecutable
+from learners.comprobacion import entregas
+from learners.comprobacion import pistas
+from learners.comprobacion import veredictos
+from learners.ejecucion import aislamiento
+from learners.ejecucion import corredor
+from learners.ejecucion import ejecucion
+
+TIEMPO = 60.0      # seconds a compile may take
+ERRORES = 3        # compile errors shown, each with its source line
+LINEAS_DE_TEXTO = 6  # lines shown of a compiler's output that is not GCC's JSON
+AVISOS = 4         # hints from the compiler's warnings shown beside a failing dialogue
+DIAGNOSTICOS = 4 * 1024 * 1024  # bytes kept of what the compiler says: its JSON whole
+PROGRAMA = "programa"  # the built program's name in its folder
+SALIDA = "salida"      # that folder as the compiler sees it, in its working folder
+# Where the system's own interpreters are (what a sandboxed run sees).
+SISTEMA = aislamiento.PATH.split(":", 1)[1]
+
+
+@dataclass
+class Lenguaje:
+    compilador: str      # looked up on PATH
+    opciones: list[str]
+    bibliotecas: list[str]
+    paquete: str         # Debian's package that brings it
+    nombre: str          # as the messages name the language
+
+
+C = Lenguaje("cc", ["-std=c17", "-O1", "-Wall", "-Wextra"], ["-lm"], "gcc", "C")
+CPP = Lenguaje("c++", ["-std=c++17", "-O1", "-Wall", "-Wextra"], [], "g++", "C++")
+PYTHON = "python"
+LENGUAJES = {".c": C, ".cpp": CPP, ".cc": CPP, ".cxx": CPP}
+# GCC: diagnostics as JSON (each with its kind and option), a bounded number of errors.
+GCC = ["-fdiagnostics-format=json", "-fmax-errors=10"]
+
+
+class _Falta(Exception):
+    """What a source needs is not there (its compiler, python3, read permission)."""
+
+
+def lenguaje(nombre: str) -> Lenguaje | str | None:
+    """What the named file is as a source (a Lenguaje or PYTHON), or None when it is not
+    one: then it is to be run as a program, or it is no file at all."""
+    if not os.path.isfile(nombre):
+        return None  # a FIFO or a device is looked at as a program, and told what it is
+    extension = os.path.splitext(nombre)[1].lower()
+    if extension not in LENGUAJES and extension != ".py":
+        return None
+    cabecera = ejecutable.cabecera(nombre, 4) or b""  # unreadable: told when it is prepared
+    if extension == ".py":
+        # A script with its #! line and the execute permission runs as the program it is.
+        programa = cabecera.startswith(b"#!") and os.access(nombre, os.X_OK)
+        return None if programa else PYTHON
+    return None if cabecera.startswith((b"#!", b"\x7fELF")) else LENGUAJES[extension]
+
+
+@contextlib.contextmanager
+def carpeta(hace_falta: bool = True) -> Iterator[str | None]:
+    """A folder for the builds, removed at the end however the end comes (SIGKILL aside:
+    so none is made, and None given, when `hace_falta` is false)."""
+    if not hace_falta:
+        yield None
+        return
+    c = tempfile.mkdtemp(prefix="ejercicios-fuentes-")
+    try:
+        yield c
+    finally:
+        ejecucion.quitar_carpeta(c)
+
+
+def preparar(dadas: list[entregas.Entrega | str], carpeta: str | None,
+             quien: corredor.Corredor | None = None) -> list[entregas.Entrega]:
+    """Every submission (or name) made ready: a program looked at (ejecutable.comprobado),
+    every source compiled, all compilers at once through the runner, each into a folder
+    of its own in `carpeta`."""
+    dadas = [e if isinstance(e, entregas.Entrega) else entregas.Entrega(e) for e in dadas]
+    compilaciones = []
+    for k, e in enumerate(dadas):
+        nombre = e.fichero or e.nombre
+        tipo = lenguaje(nombre)
+        if tipo is None:
+            try:
+                e.ruta = ejecutable.comprobado(nombre)
+            except ejecutable.NoEsUnPrograma as error:
+                e.error = str(error)
+            continue
+        e.fuente = True
+        salida = os.path.join(carpeta, str(k + 1))
+        os.mkdir(salida)
+        try:
+            if not os.access(nombre, os.R_OK):
+                raise _Falta(f"no puedo leer «{visibles.nombre(nombre)}» (no tiene permiso de lectura)")
+            if tipo is PYTHON:
+                e.ruta = _guion(nombre, salida)
+            else:
+                compilaciones.append((e, _Compilacion(nombre, tipo, salida)))
+        except _Falta as error:
+            e.error = str(error)
+    resultados = (quien or corredor.Nativo()).ejecutar([c.peticion for _, c in compilaciones])
+    for (e, c), r in zip(compilaciones, resultados):
+        c.terminar(e, r)
+    return dadas
+
+
+def _guion(nombre, salida):
+    """A Python source as a program: the system's python3 runs it as a zip application,
+    whose one module is the source unchanged (so its line numbers stay its own)."""
+    python = shutil.which("python3", path=SISTEMA)
+    if not python:
+        raise _Falta(f"no encuentro python3 para ejecutar «{visibles.nombre(nombre)}»: "
+                     "instálalo con sudo apt install python3")
+    ruta = os.path.join(salida, PROGRAMA)
+    with open(ruta, "wb") as f:
+        f.write(f"#!{python}\n".encode())
+        with zipfile.ZipFile(f, "w") as z:
+            z.write(nombre, "__main__.py")
+    os.chmod(ruta, 0o755)
+    return ruta
+
+
+class _Compilacion:
+    """One source's compile: its request, then what its result makes of the submission."""
+
+    def __init__(self, nombre, tipo, salida):
+        compilador = shutil.which(tipo.compilador)
+        if not compilador:
+            raise _Falta(f"no encuentro el compilador de {tipo.nombre} ({tipo.compilador}) para "
+                         f"compilar «{visibles.nombre(nombre)}»: instálalo con "
+                         f"sudo apt install {tipo.paquete}")
+        self.nombre, self.salida = nombre, salida
+        # The source is seen under its own name, so that the compiler's messages name it.
+        extension = os.path.splitext(nombre)[1]
+        base = os.path.basename(nombre)
+        if base.startswith("-") or visibles.nombre(base) != base or base == SALIDA:
+            base = "fuente" + extension
+        self.base = base
+        self.json = _es_gcc(compilador)
+        argv = ([tipo.compilador] + tipo.opciones + (GCC if self.json else [])
+                + [base, "-o", f"{SALIDA}/{PROGRAMA}"] + tipo.bibliotecas)
+        self.peticion = ejecucion.Peticion(
+            argv, compilador, b"", TIEMPO, guardar_errores=DIAGNOSTICOS,
+            enlaces=[aislamiento.Enlace(os.path.abspath(nombre), base),
+                     aislamiento.Enlace(salida, SALIDA, escribible=True)],
+            entorno=espanol())
+
+    def terminar(self, p, r):
+        ruta = os.path.join(self.salida, PROGRAMA)
+        diagnosticos, texto = _leer(r.errores) if self.json else (None, r.errores)
+        diagnosticos = diagnosticos or []
+        if r.error:
+            p.error = f"no se pudo ejecutar el compilador: {r.error}"
+            return
+        p.avisos = self._avisos(diagnosticos)
+        if r.termino and r.estado == 0 and os.path.isfile(ruta):
+            p.ruta, p.compila = ruta, True
+            return
+        p.compila = False
+        if r.limite == ejecucion.TIEMPO:
+            p.errores = [f"el compilador no terminó en {TIEMPO:g} s"]
+        elif r.limite == ejecucion.SALIDA:
+            p.errores = ["el compilador escribió demasiado"]
+        elif r.memoria:
+            p.errores = [f"el compilador {veredictos.MEMORIA}"]
+        elif r.senal is not None:
+            p.errores = [f"el compilador terminó por la señal {veredictos.nombre_de_senal(r.senal)}"]
+        errores = [d for d in diagnosticos if d.get("kind") in ("error", "fatal error")]
+        p.errores += [l for d in errores[:ERRORES] for l in self._error(d)]
+        if len(errores) > ERRORES:
+            p.errores.append(f"(y {len(errores) - ERRORES} errores más)")
+        if not errores:
+            # What is not GCC's JSON (the linker's messages, another compiler's): as it came.
+            lineas = [diferencias.ventana(cases.escape(l.rstrip(b"\n"), names={}))
+                      for l in cases.lines(texto) if l.strip()]
+            p.errores += lineas[:LINEAS_DE_TEXTO] + (["…"] if len(lineas) > LINEAS_DE_TEXTO else [])
+        if not p.errores:
+            p.errores = [f"el compilador terminó con el estado {r.estado} sin decir por qué"]
+
+    def _lugar(self, ubicacion, columna=True):
+        fichero = ubicacion.get("file", "")
+        nombre = visibles.escapado(self.nombre if fichero == self.base else fichero)
+        return f"{nombre}:{ubicacion.get('line')}" + (f":{ubicacion.get('column')}" if columna else "")
+
+    def linea(self, numero):
+        """Line `numero` of the source (bytes, no newline), or None."""
+        try:
+            with open(self.nombre, "rb") as f:
+                for k, linea in enumerate(f, 1):
+                    if k == numero:
+                        return linea.rstrip(b"\r\n")
+        except OSError:
+            pass
+        return None
+
+    def _error(self, d):
+        """An error as GCC shows it: where, what, and its source line with a caret."""
+        mensaje = cases.escape(d.get("message", "").encode(), names={})
+        ubicaciones = d.get("locations") or []
+        if not ubicaciones or "caret" not in ubicaciones[0]:
+            return [f"error: {mensaje}"]
+        caret = ubicaciones[0]["caret"]
+        lineas = [f"{self._lugar(caret)}: error: {mensaje}"]
+        fuente = self.linea(caret.get("line")) if caret.get("file") == self.base else None
+        if fuente is not None:
+            texto = cases.escape(fuente.expandtabs(8), names={})
+            columna = max(0, int(caret.get("column", 1)) - 1)
+            desde = diferencias.desde_donde(columna)
+            margen = " " * len(str(caret["line"]))
+            lineas.append(f" {caret['line']} | " + diferencias.ventana(texto, desde))
+            lineas.append(f" {margen} | " + " " * (columna - desde + (len(diferencias.CORTE) if desde else 0))
+                          + diferencias.PUNTERO)
+        return lineas
+
+    def _avisos(self, diagnosticos):
+        """The hints of the warnings that often explain a wrong dialogue, in the source's
+        order (GCC tells some only after optimising)."""
+        vistos = []
+        for d in sorted(diagnosticos, key=_linea_de):
+            if d.get("kind") != "warning":
+                continue
+            ubicaciones = d.get("locations") or []
+            if not ubicaciones or "caret" not in ubicaciones[0]:
+                continue
+            frase = pistas.frase(d, self.linea)
+            if frase:
+                aviso = f"{self._lugar(ubicaciones[0]['caret'], columna=False)}: {frase}"
+                if aviso not in vistos:
+                    vistos.append(aviso)
+        return vistos[:AVISOS]
+
+
+def _linea_de(d):
+    ubicaciones = d.get("locations") or [{}]
+    linea = ubicaciones[0].get("caret", {}).get("line")
+    return linea if isinstance(linea, int) else 0
+
+
+def _leer(errores):
+    """GCC's diagnostics (a JSON array per compiler run) and the rest of what it wrote
+    (the linker's messages); None for the diagnostics when they cannot be read (cut
+    short, or not JSON)."""
+    diagnosticos, resto = [], b""
+    decodificador = json.JSONDecoder()
+    for linea in cases.lines(errores):
+        texto = linea.decode("utf-8", "replace")
+        if texto.startswith("["):
+            try:
+                leidos, fin = decodificador.raw_decode(texto)
+            except ValueError:
+                return None, errores
+            if not isinstance(leidos, list):
+                return None, errores
+            diagnosticos += [d for d in leidos if isinstance(d, dict)]
+            resto += texto[fin:].lstrip().encode()
+        else:
+            resto += linea
+    return diagnosticos, resto
+
+
+def _es_gcc(compilador):
+    """GCC's driver (whose JSON diagnostics are read), not another compiler of that name."""
+    real = os.path.basename(os.path.realpath(compilador))
+    return re.search(r"(^|-)(gcc|g\+\+|cc|c\+\+)(-\d+)?$", real) is not None and "clang" not in real
+
+
+_espanol = []
+
+
+def espanol() -> dict[str, str]:
+    """The environment that makes GCC speak Spanish, or {} when its translations or a
+    Spanish locale are not installed (then it speaks as it does)."""
+    if not _espanol:
+        entorno = {}
+        if glob.glob("/usr/share/locale/es/LC_MESSAGES/gcc*.mo"):
+            try:
+                nombres = subprocess.run(["locale", "-a"], capture_output=True, timeout=10,
+                                         stdin=subprocess.DEVNULL).stdout.decode("utf-8", "replace").split()
+            except (OSError, subprocess.TimeoutExpired):
+                nombres = []
+            utf8 = [n for n in nombres if re.fullmatch(r"es_[A-Z]{2}\.(utf8|UTF-8)", n)]
+            utf8.sort(key=lambda n: not n.startswith("es_ES"))
+            if utf8:
+                entorno = {"LC_ALL": utf8[0], "LANGUAGE": "es"}
+        _espanol.append(entorno)
+    return _espanol[0]

@@ -1,0 +1,78 @@
+"""`comprobar`'s report in text of one submission: for each failing dialogue the lines
+that explain it, with a legend of the marks they use, then a summary line; a source
+that does not compile, the compiler's first errors instead."""
+
+from learners.casos import ejercicio
+from learners.comprobacion import entregas
+from learners.comprobacion import explicacion
+from learners.comprobacion import pedido
+from learners.comprobacion import veredictos
+from learners.ejecucion import corredor
+
+LEYENDA_DE_TIPOS = ("Tras el nombre de cada diálogo va su tipo: «ejercicio», uno del enunciado; «extra», "
+                    "uno de los que se añaden con --todo (entrada no válida, fin de la entrada, textos "
+                    "largos, números de más de 32 bits); «al azar», uno hecho al azar y comparado con el "
+                    "programa de referencia, que la misma semilla repite.")
+SIN_PRESUPUESTO = ("Tu programa gastó el tiempo total de la entrega ({segundos:g} s: {tiempo:g} s por cada "
+                   "uno de sus {dialogos} diálogos) y sus últimos diálogos no se ejecutaron enteros.")
+
+
+def _no_compila(pedido, entrega):
+    """A source that does not compile: its verdict and the compiler's first errors."""
+    nombre = entrega.visible
+    print(f"✗ {nombre} no compila. Lo primero que dice el compilador:")
+    print("\n".join(f"  │ {linea}" for linea in entrega.errores))
+    print()
+    print(f"{pedido.programa.nombre}: {nombre} no compila.")
+
+
+def informar(pedido: pedido.Pedido, entrega: entregas.Entrega,
+             reducidos: dict[int, veredictos.Veredicto], quien: corredor.Corredor) -> None:
+    """The report of one submission, once checked; `reducidos`, the failing random
+    dialogues made short (reduccion.reducidos), stand for their long ones, and the
+    others are only counted."""
+    if entrega.compila is False:
+        _no_compila(pedido, entrega)
+        return
+    p = pedido.programa
+    malos = [v for v in entrega.veredictos if not v.pasa]
+    linea = _resumen(p, entrega.veredictos)
+    extra = 0 if pedido.todo else sum(c.kind == "extra" for c in ejercicio.casos(p))
+    if not malos and extra:
+        cuales = (": entrada no válida, fin de la entrada, textos largos y resultados de más de 32 bits"
+                  if p.referencia and not p.propios else " (los de tipo extra)")
+        linea += (f" Con --todo se {'comprueba' if extra == 1 else 'comprueban'} {extra} "
+                  f"caso{'s' if extra != 1 else ''} más{cuales}.")
+    mostrados = 0
+    if malos:
+        print(LEYENDA_DE_TIPOS)
+        print("En lo que sigue, «·» es un blanco, «→» un tabulador, «↵» el final de una línea, "
+              "«[fin]» el final de la salida y «^» el primer carácter distinto.\n")
+    for v in malos:
+        if v.dialogo.aleatoria:
+            if id(v) not in reducidos:
+                continue
+            v = reducidos[id(v)]
+        print("\n".join(explicacion.lineas(p, v, pedido.tiempo, pedido.estilo, quien, entrega.avisos)))
+        print()
+        mostrados += 1
+    ocultos = len(malos) - mostrados
+    if ocultos:
+        print(f"(y {ocultos} diálogos al azar más que fallan)")
+    if entrega.sin_presupuesto:
+        n = len(entrega.veredictos)
+        print(SIN_PRESUPUESTO.format(segundos=entrega.grupo_de(n, pedido.tiempo).presupuesto,
+                                     tiempo=pedido.tiempo, dialogos=n))
+    if pedido.aleatorio and malos:
+        print(f"Para repetir los diálogos al azar: --aleatorio {pedido.aleatorio} --semilla {pedido.semilla}")
+    print(linea)
+
+
+def _resumen(p, veredictos):
+    bien = sum(v.pasa for v in veredictos)
+    total = len(veredictos)
+    if bien == total:
+        return f"{p.nombre}: {'los' if total != 1 else 'el'} {total} diálogo{'s' if total != 1 else ''} como se esperaba."
+    malos = total - bien
+    return (f"{p.nombre}: {'falla' if malos == 1 else 'fallan'} {malos} de {total} "
+            f"diálogo{'s' if total != 1 else ''}.")

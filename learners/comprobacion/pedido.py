@@ -1,0 +1,23 @@
+"""What the command line asks of `ejercicios comprobar`: each option is the field of
+the same name."""
+
+from dataclasses import dataclass
+
+from learners.casos import raiz
+from learners.comprobacion import entregas
+
+
+@dataclass
+class Pedido:
+    """What the command line asks of the checker."""
+    programa: raiz.Programa
+    entregas: list[entregas.Entrega]
+    todo: bool = False
+    tiempo: float = 2.0
+    aleatorio: int = 0
+    semilla: str = "1"
+    json: bool = False
+    csv: str | None = None  # where the class's grade sheet goes
+    varios: bool = False
+    estilo: str = "texto"
+    aislado: bool = False   # refuse to run anything when runs cannot be isolated

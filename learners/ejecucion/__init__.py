@@ -1,0 +1,1 @@
+"""Runs of programs that nobody here wrote: the runner, its sandbox and its limits."""

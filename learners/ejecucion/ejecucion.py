@@ -1,0 +1,404 @@
+"""Runs programs that nobody here wrote, several at once, each inside fixed limits.
+
+Every run gets: its argument vector as is (no shell), standard input from the given
+bytes (never the terminal), a wall time limit after which everything it started is
+killed, a cap on its output, and the sandbox and limits of `aislamiento` (for programs
+that are not ours; the reference programs run bare). The result says which limit, if
+any, ended the run.
+
+One thread drives every run with a selector, so that several run at once with no
+thread of ours between them.
+"""
+
+from collections.abc import Callable, Iterable
+from dataclasses import dataclass, field
+import atexit
+import contextlib
+import os
+import resource
+import selectors
+import shutil
+import signal
+import subprocess
+import tempfile
+import threading
+import time
+
+from learners.ejecucion import aislamiento as _aislamiento
+
+LIMITE_SALIDA = 4 * 1024 * 1024  # bytes of standard output after which a run is stopped
+LIMITE_ERRORES = 64 * 1024       # bytes of standard error kept: the last ones
+LIMITE_MEMORIA = _aislamiento.MEMORIA
+LIMITE_FICHERO = _aislamiento.FICHERO
+
+# The tools' environment that a run does not inherit where there is no sandbox (which
+# gives a run a fixed environment of its own).
+PROPIAS = ("PYTHONPATH", "EJERCICIOS_RAIZ")
+
+# Why a run ended, when a limit ended it.
+TIEMPO = "tiempo"
+SALIDA = "salida"
+
+
+@dataclass
+class Peticion:
+    argv: list[str]       # argv[0] is what the program sees as its name
+    ejecutable: str       # the file run
+    entrada: bytes = b""
+    tiempo: float = 2.0
+    guardar: int = LIMITE_SALIDA  # bytes of standard output kept (the run goes on)
+    guardar_errores: int = LIMITE_ERRORES  # bytes of standard error kept: the last ones
+    enlaces: list[_aislamiento.Enlace] = field(default_factory=list)  # seen in its working folder
+    entorno: dict[str, str] = field(default_factory=dict)   # variables added to its environment
+
+
+@dataclass
+class Resultado:
+    salida: bytes
+    errores: bytes
+    estado: int | None = None    # exit status, when it exited
+    senal: int | None = None     # the signal that ended it, when one did
+    limite: str | None = None    # TIEMPO or SALIDA when a limit of ours ended it
+    error: str | None = None     # the run could not start (a message)
+    memoria: bool = False  # the kernel killed it for its memory (known from its cgroup)
+    errores_cortados: bool = False  # standard error was longer than what is kept
+
+    @property
+    def termino(self) -> bool:
+        """It ended by itself, with an exit status."""
+        return self.limite is None and self.error is None and self.senal is None
+
+
+_elegido = []
+
+
+def aislamiento() -> _aislamiento.Aislamiento:
+    """The isolation of this process's runs, chosen once (and undone at exit)."""
+    if not _elegido:
+        _elegido.append(_aislamiento.elegir())
+        atexit.register(_elegido[0].cerrar)
+    return _elegido[0]
+
+
+def _bajar(recurso, valor):
+    """Lowers a soft limit of this process (never above the hard one); the old one back."""
+    viejo = resource.getrlimit(recurso)
+    blando, duro = viejo
+    if duro != resource.RLIM_INFINITY:
+        valor = min(valor, duro)
+    if blando == resource.RLIM_INFINITY or valor < blando:
+        resource.setrlimit(recurso, (valor, duro))
+    return recurso, viejo
+
+
+@contextlib.contextmanager
+def _limites(por_proceso):
+    """The per-process limits of a run, set on this process only while it starts one:
+    the child inherits them, and a child started with no code of ours between fork and
+    exec starts several times faster. Without a cgroup, the memory limit is one on each
+    process's address space."""
+    viejos = [_bajar(resource.RLIMIT_FSIZE, _aislamiento.FICHERO),
+              _bajar(resource.RLIMIT_CORE, 0)]
+    if por_proceso:
+        viejos.append(_bajar(resource.RLIMIT_AS, _aislamiento.MEMORIA_VIRTUAL))
+    try:
+        yield
+    finally:
+        for recurso, viejo in viejos:
+            resource.setrlimit(recurso, viejo)
+
+
+def quitar_carpeta(carpeta: str) -> None:
+    """Removes a run's folder, even one it made unreadable: each pass opens up what the
+    last one could not enter."""
+    def abrir(funcion, ruta, _):
+        for c in (os.path.dirname(ruta), ruta):
+            try:
+                if os.path.isdir(c) and not os.path.islink(c):
+                    os.chmod(c, 0o700)
+            except OSError:
+                pass
+    for _ in range(64):
+        shutil.rmtree(carpeta, onerror=abrir)
+        if not os.path.lexists(carpeta):
+            return
+
+
+class _Curso:
+    """One run in progress."""
+
+    def __init__(self, indice, peticion, aislado, escombros):
+        self.indice = indice
+        self.peticion = peticion
+        self.salida = bytearray()
+        self.escrito = 0
+        self.errores = bytearray()
+        self.errores_cortados = False
+        self.limite = None
+        self.pendiente = memoryview(peticion.entrada)
+        self.tubos = 0
+        self.pidfd = None
+        self.carpeta = None
+        self.grupo = None
+        self.escombros = escombros
+        self.fin = time.monotonic() + peticion.tiempo
+        a = aislamiento() if aislado else None
+        self.bwrap = bool(a and a.bwrap)
+        try:
+            entorno = None
+            if self.bwrap:
+                argv = a.orden(peticion.argv[0], peticion.ejecutable, peticion.argv[1:],
+                               peticion.enlaces, peticion.entorno)
+                ejecutable, cwd = a.bwrap, "/"
+            else:
+                argv, ejecutable = peticion.argv, peticion.ejecutable
+                self.carpeta = cwd = tempfile.mkdtemp(prefix="ejercicios-")
+                # Unsandboxed, what a sandbox would bind in its folder is a link there.
+                for enlace in peticion.enlaces:
+                    os.symlink(os.path.abspath(enlace.fuera), os.path.join(cwd, enlace.nombre))
+                # The tools' own variables stay theirs: a checked Python program must not
+                # find their modules first, as in the sandbox it cannot.
+                entorno = {**{k: v for k, v in os.environ.items() if k not in PROPIAS},
+                           **peticion.entorno}
+            if a and a.grupos:
+                self.grupo = a.grupos.nuevo()
+            with _limites(not a.grupos) if a else contextlib.nullcontext():
+                if self.grupo:
+                    a.grupos.entrar(self.grupo)
+                try:
+                    self.proceso = subprocess.Popen(
+                        argv, executable=ejecutable, cwd=cwd, env=entorno, stdin=subprocess.PIPE,
+                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
+                finally:
+                    if self.grupo:
+                        a.grupos.salir()
+        except BaseException:
+            self.limpiar()
+            raise
+        for tubo in (self.proceso.stdin, self.proceso.stdout, self.proceso.stderr):
+            os.set_blocking(tubo.fileno(), False)
+        try:
+            self.pidfd = os.pidfd_open(self.proceso.pid)
+        except (AttributeError, OSError):
+            pass
+
+    def salio(self):
+        """It has exited (not yet reaped, so that its process group id stays its own)."""
+        try:
+            return os.waitid(os.P_PID, self.proceso.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT) is not None
+        except ChildProcessError:
+            return True
+
+    def matar(self):
+        if self.grupo:
+            self.grupo.matar()
+        try:
+            os.killpg(self.proceso.pid, signal.SIGKILL)
+        except (ProcessLookupError, PermissionError):
+            pass
+
+    def limpiar(self):
+        """What is left of the run on disk goes, away from the runs still going."""
+        if self.carpeta:
+            self.escombros.append(self.carpeta)
+            self.carpeta = None
+        if self.grupo and not self.grupo.quitar():
+            self.escombros.append(self.grupo)
+        self.grupo = None
+
+    def guardar(self, datos):
+        self.escrito += len(datos)
+        self.salida += datos[: max(0, self.peticion.guardar - len(self.salida))]
+
+    def guardar_errores(self, datos):
+        self.errores += datos
+        limite = self.peticion.guardar_errores
+        if len(self.errores) > 2 * limite:
+            del self.errores[: len(self.errores) - limite]
+            self.errores_cortados = True
+
+    def resultado(self):
+        codigo = self.proceso.returncode
+        limite = self.peticion.guardar_errores
+        errores = bytes(self.errores[-limite:])
+        r = Resultado(bytes(self.salida), errores,
+                      errores_cortados=self.errores_cortados or len(self.errores) > limite)
+        r.memoria = bool(self.grupo) and self.grupo.sin_memoria()
+        if self.limite is not None:
+            r.limite = self.limite  # its status is our signal, not its own doing
+        elif codigo < 0:
+            r.senal = -codigo
+        elif self.bwrap and _aislamiento.es_fallo_de_bwrap(codigo, r.salida, errores):
+            r.error = ("el entorno aislado no pudo ponerlo en marcha (si es un guion, su intérprete "
+                       "tiene que estar en el sistema, en /usr): "
+                       + errores.decode("utf-8", "replace").strip().splitlines()[-1])
+        elif self.bwrap and codigo > 128 and codigo - 128 in _SENALES:
+            r.senal = codigo - 128  # the sandbox's own init ends with 128 + the signal
+        else:
+            r.estado = codigo
+        return r
+
+
+_SENALES = {int(s) for s in signal.Signals}
+
+
+class _Escombros(list):
+    """What finished runs left (folders, cgroups), removed by a thread of its own so that a
+    run that filled its folder never holds up the others."""
+
+    def __init__(self):
+        super().__init__()
+        self.hilo = None
+
+    def append(self, cosa):
+        super().append(cosa)
+        if self.hilo is None or not self.hilo.is_alive():
+            self.hilo = threading.Thread(target=self._quitar, daemon=True)
+            self.hilo.start()
+
+    def _quitar(self):
+        while self:
+            cosa = self.pop(0)
+            if isinstance(cosa, str):
+                quitar_carpeta(cosa)
+            else:
+                for _ in range(200):
+                    if cosa.quitar():
+                        break
+                    time.sleep(0.01)
+
+    def esperar(self):
+        """Everything removed: what came just as the thread was ending is removed here."""
+        if self.hilo is not None:
+            self.hilo.join()
+        self._quitar()
+
+
+def ejecutar(peticiones: Iterable[Peticion], paralelo: int | None = None, ajeno: bool = True,
+             avance: Callable[[int], None] | None = None) -> list[Resultado]:
+    """Runs every request, at most `paralelo` at once; the results in the same order.
+    ajeno=False runs them bare, for the reference programs (ours: a sanitizer's build of
+    them maps far more memory than a checked program may). `avance`, when given, is
+    called with a request's index as soon as its run has ended."""
+    peticiones = list(peticiones)
+    resultados = [None] * len(peticiones)
+    paralelo = paralelo or os.cpu_count() or 1
+    selector = selectors.DefaultSelector()
+    en_curso = []
+    siguiente = 0
+    escombros = _Escombros()
+
+    def empezar(i):
+        try:
+            curso = _Curso(i, peticiones[i], ajeno, escombros)
+        except OSError as e:
+            resultados[i] = Resultado(b"", b"", error=e.strerror or str(e))
+            if avance:
+                avance(i)
+            return
+        en_curso.append(curso)
+        curso.vigilados = {}  # what the selector watches of it: "in", "out", "err", "pid"
+
+        def vigilar(cual, cosa, evento):
+            selector.register(cosa, evento, (curso, cual))
+            curso.vigilados[cual] = cosa
+
+        if curso.pendiente:
+            vigilar("in", curso.proceso.stdin, selectors.EVENT_WRITE)
+        else:
+            curso.proceso.stdin.close()
+        vigilar("out", curso.proceso.stdout, selectors.EVENT_READ)
+        vigilar("err", curso.proceso.stderr, selectors.EVENT_READ)
+        curso.tubos = 2
+        if curso.pidfd is not None:
+            vigilar("pid", curso.pidfd, selectors.EVENT_READ)
+
+    def soltar(curso, cual):
+        for uno in list(curso.vigilados) if cual is None else [cual]:
+            cosa = curso.vigilados.pop(uno, None)
+            if cosa is None:
+                continue
+            selector.unregister(cosa)
+            if uno == "pid":
+                os.close(cosa)
+            else:
+                cosa.close()
+
+    def acabar(curso):
+        curso.matar()  # whatever it started goes with it
+        soltar(curso, None)
+        curso.proceso.stdin.close()
+        curso.proceso.wait()
+        resultados[curso.indice] = curso.resultado()
+        curso.limpiar()
+        en_curso.remove(curso)
+        if avance:
+            avance(curso.indice)
+
+    def atender(curso, cual, tubo):
+        if cual == "pid":
+            soltar(curso, "pid")
+            curso.matar()  # what it left behind, so that its pipes reach their end
+            curso.proceso.poll()
+            return
+        if cual == "in":
+            try:
+                escrito = os.write(tubo.fileno(), curso.pendiente[:65536])
+                curso.pendiente = curso.pendiente[escrito:]
+            except BlockingIOError:
+                return
+            except OSError:  # it stopped reading: the rest of the input is not wanted
+                curso.pendiente = curso.pendiente[:0]
+            if not curso.pendiente:
+                soltar(curso, "in")
+            return
+        try:
+            datos = os.read(tubo.fileno(), 65536)
+        except BlockingIOError:
+            return
+        if not datos:
+            soltar(curso, cual)
+            curso.tubos -= 1
+        elif cual == "err":
+            curso.guardar_errores(datos)
+        elif curso.limite != SALIDA:
+            curso.guardar(datos)
+            if curso.escrito > LIMITE_SALIDA:
+                curso.limite = SALIDA
+                curso.matar()
+
+    with selector:
+        try:
+            while siguiente < len(peticiones) or en_curso:
+                while siguiente < len(peticiones) and len(en_curso) < paralelo:
+                    empezar(siguiente)
+                    siguiente += 1
+                if not en_curso:
+                    continue
+                espera = max(0.0, min(c.fin for c in en_curso) - time.monotonic())
+                if any(c.pidfd is None for c in en_curso):
+                    espera = min(espera, 0.01)  # no pidfd: look at the processes often
+                for clave, _ in selector.select(espera):
+                    curso, cual = clave.data
+                    atender(curso, cual, clave.fileobj)
+                ahora = time.monotonic()
+                for curso in list(en_curso):
+                    if curso.limite is None and ahora >= curso.fin:
+                        curso.limite = TIEMPO
+                        curso.matar()
+                    if curso.pidfd is None and curso.proceso.returncode is None and curso.salio():
+                        curso.matar()
+                        curso.proceso.poll()
+                    if curso.proceso.returncode is None and curso.limite is not None:
+                        curso.proceso.poll()
+                    if curso.proceso.returncode is not None and (curso.tubos == 0 or curso.limite):
+                        acabar(curso)
+        finally:
+            for curso in list(en_curso):
+                acabar(curso)
+            escombros.esperar()
+    return resultados
+
+
+def ejecutar_uno(peticion: Peticion, ajeno: bool = True) -> Resultado:
+    return ejecutar([peticion], 1, ajeno)[0]

@@ -1,0 +1,193 @@
+"""`ejercicios exportar`: an exercise's cases written for Moodle, as a VPL cases file
+(vpl.py) or as a CodeRunner question in Moodle XML (moodle.py).
+
+Each file is written whole to a temporary file beside it and then renamed into place,
+so that a failed export leaves no half file. With --todos, every exercise goes into
+CARPETA: CARPETA/PROGRAMA/vpl_evaluate.cases (VPL wants that name) or
+CARPETA/PROGRAMA.xml.
+"""
+
+import os
+import sys
+
+from learners import errores
+from learners import ficheros
+from learners.casos import cases
+from learners.casos import ejemplo
+from learners.casos import ejercicio
+from learners.casos import raiz
+from learners.casos import visibles
+from learners.exportar import moodle
+from learners.exportar import vpl
+
+FORMATOS = ("vpl", "moodle")
+
+
+class NadaQueExportar(errores.ErrorDeUso):
+    """No case of the exercise can go into the format asked for."""
+
+
+class Ejercicio:
+    """What one export writes: a name, the reference program (None for a teacher's
+    file alone) and the cases."""
+
+    def __init__(self, nombre: str, programa: raiz.Programa | None, casos: list[cases.Case]):
+        self.nombre = nombre
+        self.programa = programa
+        self.casos = casos
+
+
+def _aviso(texto):
+    print(f"ejercicios exportar: aviso: {texto}", file=sys.stderr)
+
+
+def _ejercicio(nombre, fichero):
+    """The exercise named (and a teacher's cases file), as the other tools read it."""
+    p, sobra = ejercicio.nombrado([nombre] if nombre is not None else [], fichero)
+    if sobra:
+        raiz.programa(nombre)  # not one of the collection's: it says so, and which are like it
+    return Ejercicio(p.nombre, p if p.referencia else None, ejercicio.casos(p))
+
+
+def _elegidos(ejercicio, todo):
+    casos = [c for c in ejercicio.casos if todo or c.kind != "extra"]
+    if not casos:
+        raise errores.ErrorDeUso(f"{ejercicio.nombre} no tiene casos que exportar")
+    return casos
+
+
+def _dejado(ejercicio, caso, motivo, comentarios):
+    texto = f"el caso {caso.name} de {ejercicio.nombre} no se exporta: {motivo}"
+    comentarios.append(texto[0].upper() + texto[1:] + ".")
+    _aviso(texto)
+
+
+def texto_vpl(ejercicio: Ejercicio, todo: bool = False) -> str:
+    comentarios = [f"{ejercicio.nombre}: casos para VPL escritos por «ejercicios exportar»."]
+    if ejercicio.programa is None:
+        comentarios.append("Sin programa de referencia: las salidas son las del fichero de casos.")
+    elegidos = []
+    for caso in _elegidos(ejercicio, todo):
+        motivo = vpl.motivo_para_dejarlo(caso)
+        salida = caso.output.replace(b"\r", b"")
+        if motivo is None and ejercicio.programa is not None:
+            corrida = vpl.en_el_terminal(ejercicio.programa.ruta, caso)
+            if corrida is None:
+                motivo = f"el programa de referencia no terminó en {vpl.ESPERA} s en un terminal"
+            elif corrida[1] != caso.status:
+                motivo = (f"en un terminal el programa de referencia termina con el estado "
+                          f"{corrida[1]}, y el caso dice {caso.status}")
+            else:
+                # What the case shows, as VPL would: argument 0 is VPL's, and the input
+                # may end at the terminal. Past that, the reference program decides.
+                vista = salida.replace(ejercicio.nombre.encode(), vpl.ARGUMENTO_0.encode())
+                if corrida[0] not in (salida, salida + b"\n", vista, vista + b"\n"):
+                    _aviso(f"en el caso {caso.name} de {ejercicio.nombre} el programa de referencia "
+                           "no escribe lo que dice el caso: se exporta lo que escribe")
+                salida = corrida[0]
+        if motivo is None and b"\0" in salida:
+            motivo = "la salida lleva un byte nulo, que el fichero de VPL no puede llevar"
+        if motivo:
+            _dejado(ejercicio, caso, motivo, comentarios)
+        else:
+            elegidos.append((caso, salida))
+    if not elegidos:
+        raise NadaQueExportar(f"ningún caso de {ejercicio.nombre} se puede exportar a VPL")
+    return vpl.fichero(elegidos, comentarios)
+
+
+def _pagina(nombre):
+    ruta = os.path.join(raiz.raiz(), "share", "doc", "ejercicios", "programas", nombre + ".md")
+    try:
+        with open(ruta, encoding="utf-8") as f:
+            return f.read()
+    except OSError as e:
+        raise errores.ErrorDeUso(f"no encuentro la página del ejercicio en {ruta} ({e.strerror})") from None
+
+
+def texto_moodle(ejercicio: Ejercicio, todo: bool = False) -> str:
+    if ejercicio.programa is not None:
+        titulo, html = moodle.enunciado(_pagina(ejercicio.nombre))
+    else:
+        titulo, html = ejercicio.nombre, f"<p>Los casos de {ejercicio.nombre}.</p>"
+    comentarios = []
+    pruebas = []
+    for caso in _elegidos(ejercicio, todo):
+        motivo = moodle.motivo_para_dejarlo(caso)
+        if motivo:
+            _dejado(ejercicio, caso, motivo, comentarios)
+        else:
+            pruebas.append(caso)
+    if not pruebas:
+        raise NadaQueExportar(f"ningún caso de {ejercicio.nombre} se puede exportar a CodeRunner")
+    return moodle.fichero(titulo or ejercicio.nombre, html, pruebas,
+                          ejemplo.primero(pruebas), comentarios)
+
+
+ESCRITORES = {"vpl": texto_vpl, "moodle": texto_moodle}
+
+
+def escribir(ruta: str, texto: str) -> None:
+    """Writes the text whole or not at all: into a temporary file beside `ruta`, then
+    renamed over it. "-" is standard output."""
+    if ruta == "-":
+        # Bytes that are not UTF-8 go out as they came, through the tool's own output
+        # and its write errors.
+        sys.stdout.flush()
+        sys.stdout.reconfigure(errors="surrogateescape")
+        sys.stdout.write(texto)
+        return
+    try:
+        ficheros.reemplazar(ruta, texto.encode("utf-8", "surrogateescape"), 0o644, ".exportar-")
+    except ficheros.SinCarpeta as e:
+        carpeta = os.path.dirname(os.path.abspath(ruta))
+        raise errores.ErrorDeUso(f"no puedo escribir en {visibles.nombre(carpeta)}: {e.strerror}") from None
+    except OSError as e:
+        raise errores.ErrorDeUso(f"no puedo escribir {visibles.nombre(ruta)}: {e.strerror}") from None
+
+
+def exportar(operandos: list[str], todo: bool = False, salida: str | None = None, todos: str | None = None,
+             casos: str | None = None) -> int:
+    """`ejercicios exportar FORMATO [PROGRAMA]` with its options; the exit status."""
+    if not operandos:
+        raise errores.ErrorDeUso("falta el formato: vpl o moodle")
+    formato = operandos[0]
+    if formato not in FORMATOS:
+        raise errores.ErrorDeUso(f"no conozco el formato «{visibles.nombre(formato)}»: "
+                              "los hay vpl y moodle")
+    if len(operandos) > 2:
+        raise errores.ErrorDeUso(f"sobra «{visibles.nombre(operandos[2])}»")
+    nombre = operandos[1] if len(operandos) > 1 else None
+    escritor = ESCRITORES[formato]
+    if todos is not None:
+        if nombre is not None:
+            raise errores.ErrorDeUso("con --todos no se nombra ningún programa: se exportan todos")
+        if salida is not None or casos is not None:
+            raise errores.ErrorDeUso("--todos escribe un fichero por ejercicio: no va con "
+                                  "--salida ni con --casos")
+        textos = []
+        for p in raiz.programas():
+            try:
+                textos.append((p.nombre, escritor(_ejercicio(p.nombre, None), todo)))
+            except NadaQueExportar as e:
+                _aviso(f"{e}: no se escribe su fichero")
+        try:
+            os.makedirs(todos, exist_ok=True)
+            for p, _ in textos:
+                if formato == "vpl":
+                    os.makedirs(os.path.join(todos, p), exist_ok=True)
+        except OSError as e:
+            raise errores.ErrorDeUso(f"no puedo crear {visibles.nombre(todos)}: {e.strerror}") from None
+        for p, texto in textos:
+            destino = (os.path.join(todos, p, "vpl_evaluate.cases") if formato == "vpl"
+                       else os.path.join(todos, p + ".xml"))
+            escribir(destino, texto)
+        return 0
+    if nombre is None and casos is None:
+        raise errores.ErrorDeUso("falta el nombre del programa (o --casos FICHERO, o --todos CARPETA)")
+    ejercicio = _ejercicio(nombre, casos)
+    texto = escritor(ejercicio, todo)
+    if salida is None:
+        salida = "vpl_evaluate.cases" if formato == "vpl" else ejercicio.nombre + ".xml"
+    escribir(salida, texto)
+    return 0

@@ -1,0 +1,192 @@
+"""An exercise's cases as a VPL `vpl_evaluate.cases` file, read by VPL's evaluator
+(BIOTES, and GIOTES, which reads the same files) exactly as written.
+
+VPL runs the program on a pseudo-terminal in canonical mode without echo, with
+argument 0 `./vpl_test`; it writes the input a line at a time, then the end-of-file
+character, and compares what the program wrote, carriage returns removed, with the
+text between the quotes (a missing final newline there is tolerated). So each expected
+output is what the reference program writes under those very conditions: it is run so
+here. Its console prints one newline when the input ends at a terminal.
+
+The format's multi-line values end at the next statement, and a line of input or
+output that reads like one (`case = ...`) would end them early; so would the file's own
+end of a value without a final newline. Then the whole file uses the end markers
+(`input end`, `output end`), and every value ends at its marker.
+"""
+
+import os
+import select
+import signal
+import subprocess
+import termios
+import time
+
+from learners import errores
+from learners.casos import cases
+
+ARGUMENTO_0 = "./vpl_test"   # how VPL starts the program it evaluates
+LINEA_MAXIMA = 4095          # a terminal's line in canonical mode, its newline apart
+ESPERA = 10                  # seconds the reference program may take over one case
+
+# The statements of both evaluators, each as its reader writes a statement's name
+# once normalized: BIOTES keeps the letters, GIOTES the words one blank apart.
+_SENTENCIAS = ("case", "input", "input end", "output", "output end", "grade reduction",
+               "fail message", "fail output message", "pass message", "timeout message",
+               "fail exit code message", "program to run", "program arguments",
+               "expected exit code", "variation", "time limit", "multiline end",
+               "final report message", "case title format", "fail mark", "pass mark",
+               "error mark", "timeout mark")
+_BIOTES = {s.replace(" ", "") + "=" for s in _SENTENCIAS}
+_GIOTES = {s + "=" for s in _SENTENCIAS}
+# Bytes a terminal in canonical mode acts on instead of passing them (end of file,
+# interrupt, erase, carriage return made newline...): an input holding one cannot be
+# typed there. Tab and newline pass as they are.
+_CONTROL = set(range(32)) - {9, 10} | {127}
+
+
+def _parece_sentencia(linea):
+    """Whether either evaluator would take this line for one of its statements."""
+    antes, igual, _ = linea.partition(b"=")
+    if not igual:
+        return False
+    texto = antes.decode("latin-1")
+    letras = "".join(c for c in texto if c.isascii() and c.isalpha()).lower()
+    palabras = " ".join(texto.split()).lower()
+    return letras + "=" in _BIOTES or palabras + "=" in _GIOTES
+
+
+def motivo_para_dejarlo(caso: cases.Case) -> str | None:
+    """Why VPL cannot run this case as written, or None."""
+    for argumento in caso.args:
+        if any(b in _CONTROL or b == 0 for b in argumento) or (b'"' in argumento and b"'" in argumento):
+            return "un argumento que VPL no sabe pasar (lleva comillas de las dos clases o caracteres de control)"
+    if any(len(linea.rstrip(b"\n")) > LINEA_MAXIMA for linea in cases.lines(caso.input)):
+        return f"una línea de entrada de más de {LINEA_MAXIMA} bytes, que no cabe en una línea del terminal"
+    if any(b in _CONTROL for b in caso.input):
+        return "caracteres de control en la entrada, que el terminal no pasa tal cual"
+    return None
+
+
+def _leer_todo(maestro, salida):
+    try:
+        while True:
+            datos = os.read(maestro, 65536)
+            if not datos:
+                return
+            salida += datos
+    except BlockingIOError:
+        pass
+    except OSError:  # EIO: the program's side is closed
+        return
+
+
+def en_el_terminal(ruta: str, caso: cases.Case) -> tuple[bytes, int] | None:
+    """(output, status) of the program at `ruta` run on the case as VPL runs it; the
+    output without carriage returns, as VPL compares it. None when it does not end."""
+    maestro, esclavo = os.openpty()
+    modo = termios.tcgetattr(esclavo)
+    modo[0] |= termios.ICRNL
+    modo[3] = (modo[3] | termios.ICANON) & ~termios.ECHO
+    termios.tcsetattr(esclavo, termios.TCSANOW, modo)
+    fin_de_fichero = modo[6][termios.VEOF]
+    try:
+        proceso = subprocess.Popen([ARGUMENTO_0.encode()] + caso.args, executable=ruta,
+                                   stdin=esclavo, stdout=esclavo, stderr=esclavo,
+                                   start_new_session=True)
+    except OSError as e:
+        os.close(maestro)
+        raise errores.ErrorDeUso(f"no puedo ejecutar {ruta}: {e.strerror}") from None
+    finally:
+        os.close(esclavo)
+    os.set_blocking(maestro, False)
+    pendiente = cases.lines(caso.input)
+    salida = bytearray()
+    limite = time.monotonic() + ESPERA
+    try:
+        while proceso.poll() is None:
+            if time.monotonic() > limite:
+                os.killpg(proceso.pid, signal.SIGKILL)
+                proceso.wait()
+                return None
+            legibles, escribibles, _ = select.select([maestro], [maestro], [], 0.01)
+            if legibles:
+                _leer_todo(maestro, salida)
+            if escribibles:
+                try:
+                    if pendiente:
+                        os.write(maestro, pendiente[0])
+                        pendiente.pop(0)
+                    else:
+                        os.write(maestro, fin_de_fichero)
+                        time.sleep(0.005)
+                except BlockingIOError:
+                    pass
+        _leer_todo(maestro, salida)
+    finally:
+        os.close(maestro)
+    return bytes(salida).replace(b"\r", b""), proceso.returncode
+
+
+def _marca(textos):
+    marca = "@@FIN@@"
+    n = 0
+    while any(marca.encode() in t for t in textos):
+        n += 1
+        marca = f"@@FIN{n}@@"
+    return marca
+
+
+def _necesita_marcas(entrada, salida):
+    if entrada and not entrada.endswith(b"\n"):
+        return True
+    lineas = entrada.split(b"\n")[1:] + (b'"' + salida + b'"').split(b"\n")[1:]
+    return any(_parece_sentencia(linea) for linea in lineas)
+
+
+def _argumento(a):
+    comilla = '"' if b'"' not in a else "'"
+    return comilla + a.decode("utf-8", "surrogateescape") + comilla
+
+
+def _porcentaje(n):
+    return f"{100 / n:.6g}%"
+
+
+def fichero(elegidos: list[tuple[cases.Case, bytes]], comentarios: list[str]) -> str:
+    """The file's text (str, its bytes that are not UTF-8 as surrogates) for the cases
+    `elegidos`, each (case, expected output); `comentarios` go at the top, where both
+    evaluators take a line starting with `#` and holding no `=` for a comment."""
+    def texto(b):
+        return b.decode("utf-8", "surrogateescape")
+
+    marcas = any(_necesita_marcas(c.input, salida) for c, salida in elegidos)
+    marca = _marca([t for c, s in elegidos for t in (c.input, s)]) if marcas else ""
+    blancos = [c.name for c, _ in elegidos if c.input.startswith(b" ")]
+    if blancos:
+        # GIOTES drops the blank after "input =", BIOTES keeps it: no way to write it
+        # that both read the same.
+        comentarios = comentarios + [
+            "Con GIOTES, la entrada de " + ", ".join(blancos) + " pierde el blanco con que "
+            "empieza; BIOTES la lee entera."]
+    lineas = [f"# {c}".replace("=", "\uff1d") for c in comentarios]
+    if marcas:
+        lineas += [f"input end = {marca}", f"output end = {marca}"]
+    for caso, salida in elegidos:
+        tipo = "extra" if caso.kind == "extra" else "del ejercicio"
+        lineas.append(f"case = {caso.name} ({tipo})")
+        if caso.args:
+            lineas.append("program arguments = " + " ".join(_argumento(a) for a in caso.args))
+        if caso.status:
+            # Negative: the status and the output must both match (GIOTES); BIOTES,
+            # which only knows "either", never sees a status below 0 and so grades
+            # the output alone. A status of 0 is left unchecked: written as such, it
+            # would pass a wrong output that ends well.
+            lineas.append(f"expected exit code = -{caso.status}")
+        lineas.append(f"grade reduction = {_porcentaje(len(elegidos))}")
+        if caso.input or marcas:
+            entrada = texto(caso.input)
+            if not marcas:
+                entrada = entrada[:-1]  # the reader gives back each line's newline
+            lineas.append(f"input ={entrada}{marca}")
+        lineas.append(f'output ="{texto(salida)}"{marca}')
+    return "\n".join(lineas) + "\n"
