@@ -7,7 +7,6 @@ verdict it deserves. Run as root, the whole table runs again as an unprivileged 
 
 import json
 import os
-import resource
 import shutil
 import subprocess
 import sys
@@ -146,6 +145,20 @@ class Entorno:
                            env=entorno, stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
         return r, time.monotonic() - inicio
 
+    def comprobar_medido(self, *args):
+        """A check, and the largest resident size of it and what it waited for (this
+        check's alone, not the earlier ones')."""
+        entorno = dict(os.environ, HOME=self.casa, TMPDIR=self.tmp)
+        with tempfile.TemporaryFile() as salida, tempfile.TemporaryFile() as errores:
+            p = subprocess.Popen([OPCIONES.launcher, "comprobar", "--tiempo", str(TIEMPO), *args], env=entorno,
+                                 stdin=subprocess.DEVNULL, stdout=salida, stderr=errores)
+            _, estado, uso = os.wait4(p.pid, 0)  # before Popen reaps it, for its own usage
+            p.returncode = os.waitstatus_to_exitcode(estado)
+            salida.seek(0)
+            errores.seek(0)
+            salida, errores = salida.read(), errores.read()
+        return subprocess.CompletedProcess(p.args, p.returncode, salida, errores), uso.ru_maxrss
+
     def cerrar(self):
         subprocess.run(["chmod", "-R", "u+rwx", self.raiz], stderr=subprocess.DEVNULL)
         shutil.rmtree(self.raiz, ignore_errors=True)
@@ -220,13 +233,13 @@ class Hostile(unittest.TestCase):
 
     def test_endless_output_keeps_the_checker_small(self):
         yes = self.entorno.programa("yes", "#!/bin/sh\nexec yes\n")
-        r, _ = self.entorno.comprobar("--json", "--aleatorio", "300", PROGRAMA, yes)
+        r, maximo = self.entorno.comprobar_medido("--json", "--aleatorio", "300", PROGRAMA, yes)
         self.assertEqual(r.returncode, 1, r.stderr)
         self.assertEqual(r.stderr, b"")
         resultado = json.loads(r.stdout)
         self.assertTrue(all("demasiada salida" in c["reason"] for c in resultado["cases"]))
         # The largest of the processes waited for: the checker itself (yes is small).
-        self.assertLess(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss, 300 * 1024)
+        self.assertLess(maximo, 300 * 1024)
         self.assertEqual(self.dejado(), [])
 
     def test_a_checker_ended_by_a_signal_takes_its_runs_along(self):
