@@ -122,21 +122,27 @@ class Enlace:
 
 # Where this process's folders that a run's user must reach go (TMPDIR may be a 0700 one).
 _PUBLICA = "/tmp" if os.path.isdir("/tmp") else None
+_COPIAS = "ejercicios-copias-"  # then the checker's pid
 
 
-@functools.lru_cache(maxsize=None)
-def _vacia():
-    """An empty folder: the second layer every read-only overlay needs (removed at exit)."""
-    carpeta = tempfile.mkdtemp(prefix="ejercicios-vacia-", dir=_PUBLICA)
-    os.chmod(carpeta, 0o755)
-    atexit.register(os.rmdir, carpeta)
-    return carpeta
+def _quitar_viejas():
+    """The copies of checkers that ended without removing theirs (killed with SIGKILL)."""
+    try:
+        nombres = os.listdir(_PUBLICA or tempfile.gettempdir())
+    except OSError:
+        return
+    for nombre in nombres:
+        pid = nombre[len(_COPIAS):].split("-")[0]
+        if nombre.startswith(_COPIAS) and pid.isdigit() and not os.path.exists(f"/proc/{pid}"):
+            shutil.rmtree(os.path.join(_PUBLICA or tempfile.gettempdir(), nombre), ignore_errors=True)
 
 
 def _solo_lectura(origen, destino):
-    """`origen` seen at `destino` through an overlay of this run's own: its files are
-    other inodes than those any other run sees, so that a lock on one crosses no run."""
-    return ["--overlay-src", origen, "--overlay-src", _vacia(), "--ro-overlay", destino]
+    """`origen` seen at `destino`, read-only, through an overlay of this run's own: its
+    files are other inodes than those any other run sees, so that a lock on one crosses
+    no run. (A read-only overlay needs two layers; this one's upper layer, which nothing
+    can write once it is read-only, saves an empty folder of ours on the host.)"""
+    return ["--overlay-src", origen, "--tmp-overlay", destino, "--remount-ro", destino]
 
 
 @functools.lru_cache(maxsize=None)
@@ -268,7 +274,8 @@ class Aislamiento:
         """A folder of ours that the run's user can pass through (not list), for the
         copies it reads and the folders it writes in: the caller's may be 0700 root's."""
         if "carpeta" not in self.copias:
-            carpeta = tempfile.mkdtemp(prefix="ejercicios-", dir=_PUBLICA)
+            _quitar_viejas()
+            carpeta = tempfile.mkdtemp(prefix=f"{_COPIAS}{os.getpid()}-", dir=_PUBLICA)
             os.chmod(carpeta, 0o711)
             self.copias["carpeta"] = carpeta
         return self.copias["carpeta"]
