@@ -1,6 +1,7 @@
 # The installed tree, and the build tree laid out the same way:
 #   bin/ejercicios                      the launcher
 #   libexec/ejercicios/NAME             the programs, out of PATH
+#   libexec/ejercicios-aislado/vigia    the checker's helper around each run
 #   share/ejercicios/                   programs.json, cases/, learners/, web/
 #   share/man/man1/ejercicios.1         the manual page
 #   share/bash-completion/completions/ejercicios
@@ -124,6 +125,11 @@ if(TARGET ejercicios)
   install(TARGETS ejercicios RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 install(TARGETS ${PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/ejercicios)
+# The checker's helper, beside the programs but out of their folder (which a sandbox hides).
+if(TARGET vigia)
+  add_dependencies(programs vigia)
+  install(TARGETS vigia RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/ejercicios-aislado)
+endif()
 install(FILES ${CMAKE_BINARY_DIR}/programs.json DESTINATION ${CMAKE_INSTALL_DATADIR}/ejercicios)
 install(FILES ${EJERCICIOS_CASES} DESTINATION ${CMAKE_INSTALL_DATADIR}/ejercicios/cases)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/learners/

@@ -3,7 +3,8 @@
 Each folder is a layer; a module imports only from its own layer and the ones before it
 in this list, never from a later one:
 
-    errores, ficheros  what every layer shares: the usage error, files written whole
+    errores, ficheros, arbol  what every layer shares: the usage error, files written
+                   whole, the tree the tools belong to
     ejecucion/     runs of programs that are not ours: the runner, its sandbox and limits
     casos/         the cases format (cases.py), names as shown, the tree and its program
                    list, an exercise, its dialogues (on the screen, at random, answered

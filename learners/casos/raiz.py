@@ -1,14 +1,10 @@
-"""Where the tools find the programs and their list.
-
-ROOT is the tree that holds bin/, libexec/ and share/: the installed one, or a build
-tree, which has the same layout. The launcher names it in EJERCICIOS_RAIZ; run by
-hand, this file's own place tells it (ROOT/share/ejercicios/learners/).
-"""
+"""Where the tools find the programs and their list, in the tree they work on (`arbol`)."""
 
 from dataclasses import dataclass
 import json
 import os
 
+from learners import arbol
 from learners import errores
 from learners.casos import parecidos
 from learners.casos import visibles
@@ -31,12 +27,7 @@ class Programa:
         return self.ruta is not None
 
 
-def raiz() -> str:
-    nombrada = os.environ.get("EJERCICIOS_RAIZ")
-    if nombrada:
-        return os.path.abspath(nombrada)
-    aqui = os.path.dirname(os.path.abspath(__file__))
-    return os.path.abspath(os.path.join(aqui, "..", "..", "..", ".."))
+raiz = arbol.raiz  # the tree the tools work on
 
 
 def programas(base: str | None = None) -> list[Programa]:

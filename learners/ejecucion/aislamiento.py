@@ -1,60 +1,110 @@
 """The sandbox and the limits each run of a program that is not ours gets.
 
 A run goes inside bubblewrap (`bwrap`): new user, PID, mount, network, IPC and UTS
-namespaces, so that every process it starts dies with it; the system read-only, with
-this collection's own files hidden; a fresh tmpfs of bounded size as its working folder,
-HOME and /tmp; its program file alone visible from outside, under its bare name (a
-compiler also sees its source and its output folder, in its working folder); a minimal
-/dev, a new session and no terminal; a small fixed environment; and death with the
-checker. Where a cgroup subtree is writable (cgroup v2, or the v1 `pids` and `memory`
-controllers), the run also gets a cgroup of its own that caps its processes and its total
-memory and tells an out-of-memory kill for what it is (`cgroups`).
+namespaces, so that every process it starts dies with it; of the system only /usr, /etc
+and the merged-/usr links, read-only, through overlays of its own (so that no file it can
+lock is one another run sees: a lock cannot signal across), with every known install of
+this collection hidden (the running tree, EJERCICIOS_RAIZ, /usr, /usr/local and any
+prefix under /usr/local: no reference program, no cases, no docs); no /opt, /srv, /home,
+/root, /mnt or /media; a fresh tmpfs of bounded size as its working folder, HOME and
+/tmp, a small /dev/shm, and every other folder read-only (its root, /programa, /dev); its
+program file alone visible from outside, under its bare name (a compiler also sees its
+source and its output folder, in its working folder); a minimal /dev, a new session and
+no terminal; a small fixed environment; and death with the checker. Run by root, it runs
+as the unprivileged user `nobody`, so that it reads none of root's files.
 
-Where bwrap cannot run, the runs go as before, each in a session of its own with
-resource limits per process; `Aislamiento.motivo` says why.
+Our helper `vigia` (aislado/vigia.cpp) wraps each run: before bwrap, it puts the run in
+its cgroup and sets the per-process limits on it alone, never on the checker; inside,
+as the namespace's init (bwrap --as-pid-1), which the program cannot kill or stop, it
+starts the program and says on a descriptor of ours exactly how it ended (its exit
+status or its signal), or that it could not start: nothing is guessed from the program's
+own output or from a status number's range.
+
+Where a cgroup subtree is writable (cgroup v2, or the v1 `pids` and `memory` controllers),
+the run also gets a cgroup of its own that caps its processes and its total memory and
+tells an out-of-memory kill for what it is (`cgroups`); where none is, its processes are
+capped inside its user namespace, apart from the user's other processes, and each
+process's address space. The numbers are `limites`'.
+
+Where bwrap or the helper cannot run, the runs go as before, each in a session of its
+own with the per-process limits; `Aislamiento.motivo` says why.
 """
 
 from collections.abc import Iterable
 from dataclasses import dataclass, field
+import atexit
 import functools
 import os
+import pwd
+import secrets
 import shutil
 import subprocess
+import tempfile
 
+from learners import arbol
 from learners.ejecucion import cgroups
+from learners.ejecucion import limites
 
-PROCESOS = 64                      # processes (threads) a run may have at once
-MEMORIA = 512 * 1024 * 1024        # total memory of a run, where a cgroup caps it
-MEMORIA_VIRTUAL = 1024 * 1024 * 1024  # address space of each process, where none does
-FICHERO = 16 * 1024 * 1024         # largest file a run may write
-DISCO = 32 * 1024 * 1024           # its working folder's size, in the sandbox
+# The numbers, by their old names (for the callers that read them here).
+PROCESOS = limites.PROCESOS
+MEMORIA = limites.MEMORIA
+MEMORIA_VIRTUAL = limites.MEMORIA_VIRTUAL
+FICHERO = limites.FICHERO
+DISCO = limites.DISCO
 
 CARPETA = "/tmp"                   # the working folder, HOME and /tmp of a sandboxed run
 PROGRAMA = "/programa"             # where its program file is seen
+AYUDANTE = "/.vigia"               # where the helper is seen, inside its folder
 PATH = f"{PROGRAMA}:/usr/local/bin:/usr/bin:/bin"
 ENTORNO = {"PATH": PATH, "HOME": CARPETA, "LANG": "C.UTF-8"}
 
-# The system, read-only: folders bound as they are, and the top-level links of a merged /usr.
-SISTEMA = ("/usr", "/etc", "/opt")
+# The system, read-only: what programs and compilers need, and the top-level links of a
+# merged /usr. Nothing else of the machine (no /opt, /srv, /home, /root, /mnt, /media).
+SISTEMA = ("/usr", "/etc")
 ENLACES = ("/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32")
+# This collection's folders in an install prefix, and the prefixes where it may be.
+PARTES = ("libexec/ejercicios", "share/ejercicios", "share/doc/ejercicios")
+PREFIJOS = ("/usr", "/usr/local")
 
 
 def _propios():
-    """This collection's own folders (programs, cases, tools, pages, docs), hidden in a
-    sandbox even when the system folder that holds them is bound."""
-    aqui = os.path.dirname(os.path.abspath(__file__))          # ROOT/share/ejercicios/learners
-    raices = {os.path.abspath(os.path.join(aqui, "..", "..", ".."))}
+    """Every install of this collection this process can know of (programs, cases, tools,
+    pages, docs), hidden in a sandbox even when the system folder that holds it is bound."""
+    raices = {arbol.propio(), *PREFIJOS}
     if os.environ.get("EJERCICIOS_RAIZ"):
         raices.add(os.path.abspath(os.environ["EJERCICIOS_RAIZ"]))
+    try:  # any prefix one level under /usr/local (cmake --install --prefix /usr/local/x)
+        raices.update(e.path for e in os.scandir("/usr/local") if e.is_dir(follow_symlinks=False))
+    except OSError:
+        pass
     carpetas = set()
     for raiz in raices:
-        for parte in ("libexec/ejercicios", "share/ejercicios", "share/doc/ejercicios"):
+        for parte in PARTES:
             carpetas.add(os.path.realpath(os.path.join(raiz, parte)))
     return sorted(c for c in carpetas if os.path.isdir(c))
 
 
 def _bajo(ruta, carpetas):
     return any(ruta == c or ruta.startswith(c.rstrip("/") + "/") for c in carpetas)
+
+
+def buscar_vigia() -> str | None:
+    """The helper's path: beside the programs of the running tree (or EJERCICIOS_RAIZ)."""
+    for raiz in (os.environ.get("EJERCICIOS_RAIZ"), arbol.propio()):
+        if raiz:
+            ruta = os.path.join(raiz, "libexec", "ejercicios-aislado", "vigia")
+            if os.access(ruta, os.X_OK):
+                return ruta
+    return None
+
+
+def _usuario():
+    """The uid and gid a run gets when root checks: nobody's."""
+    try:
+        p = pwd.getpwnam("nobody")
+        return p.pw_uid, p.pw_gid
+    except KeyError:
+        return 65534, 65534
 
 
 @dataclass
@@ -66,40 +116,123 @@ class Enlace:
     escribible: bool = False
 
 
+# Where this process's folders that a run's user must reach go (TMPDIR may be a 0700 one).
+_PUBLICA = "/tmp" if os.path.isdir("/tmp") else None
+_COPIAS = "ejercicios-copias-"  # then the checker's pid
+
+
+def _quitar_viejas():
+    """The copies of checkers that ended without removing theirs (killed with SIGKILL)."""
+    try:
+        nombres = os.listdir(_PUBLICA or tempfile.gettempdir())
+    except OSError:
+        return
+    for nombre in nombres:
+        pid = nombre[len(_COPIAS):].split("-")[0]
+        if nombre.startswith(_COPIAS) and pid.isdigit() and not os.path.exists(f"/proc/{pid}"):
+            shutil.rmtree(os.path.join(_PUBLICA or tempfile.gettempdir(), nombre), ignore_errors=True)
+
+
+def _solo_lectura(origen, destino):
+    """`origen` seen at `destino`, read-only, through an overlay of this run's own: its
+    files are other inodes than those any other run sees, so that a lock on one crosses
+    no run. (A read-only overlay needs two layers; this one's upper layer, which nothing
+    can write once it is read-only, saves an empty folder of ours on the host.)"""
+    return ["--overlay-src", origen, "--tmp-overlay", destino, "--remount-ro", destino]
+
+
 @functools.lru_cache(maxsize=None)
-def _fijo(bwrap: str, usuario: int, raiz: str | None, sistema: tuple[str, ...]) -> tuple[str, ...]:
+def _fijo(bwrap: str, vigia: str, usuario: int, raiz: str | None,
+          sistema: tuple[str, ...]) -> tuple[str, ...]:
     """The part of every run's command line that depends on this system alone (who runs
-    it, which tree is this collection's, which system folders are bound): worked out once."""
-    orden = [bwrap, "--unshare-all", "--die-with-parent", "--new-session"]
+    it, which installs of this collection there are, which system folders are bound):
+    worked out once."""
+    orden = [bwrap, "--unshare-all", "--die-with-parent", "--new-session", "--as-pid-1"]
     if usuario == 0:
         orden += ["--cap-drop", "ALL"]
-    orden += ["--size", str(DISCO), "--tmpfs", CARPETA]
+    orden += ["--size", str(limites.DISCO), "--tmpfs", CARPETA]
     sistema = [d for d in sistema if os.path.isdir(d)]
     for d in sistema:
-        orden += ["--ro-bind", d, d]
+        orden += _solo_lectura(d, d)
     for enlace in ENLACES:
         if os.path.islink(enlace):
             orden += ["--symlink", os.readlink(enlace), enlace]
         elif os.path.isdir(enlace):
-            orden += ["--ro-bind", enlace, enlace]
+            orden += _solo_lectura(enlace, enlace)
+    reales = [os.path.realpath(d) for d in sistema]
     for propia in _propios():
-        if _bajo(propia, [os.path.realpath(d) for d in sistema]):
-            orden += ["--tmpfs", propia]
-    return tuple(orden + ["--dev", "/dev", "--proc", "/proc", "--chdir", CARPETA])
+        if _bajo(propia, reales):  # an empty folder that cannot be written over it
+            orden += ["--size", "4096", "--tmpfs", propia, "--remount-ro", propia]
+    orden += _solo_lectura(os.path.dirname(vigia), AYUDANTE)
+    orden += ["--dev", "/dev", "--size", str(limites.COMPARTIDA), "--tmpfs", "/dev/shm",
+              "--remount-ro", "/dev", "--proc", "/proc", "--chdir", CARPETA]
+    return tuple(orden)
+
+
+class Preparada:
+    """One run's command line with the descriptors it takes along: `pass_fds` for Popen,
+    closed here once the run has started (`cerrar`); `informe` is where the helper says
+    how the program ended; `devolver`, the output folders to hand back once it ended."""
+
+    def __init__(self, ejecutable=None):
+        self.orden = []
+        self.ejecutable = ejecutable  # the file run, when not orden[0]
+        self.descriptores = []
+        self.informe = None
+        self.salidas = []  # (the folder the run wrote in, the caller's folder)
+
+    def descriptor(self, fd):
+        self.descriptores.append(fd)
+        return str(fd)
+
+    def cerrar(self):
+        for fd in self.descriptores:
+            os.close(fd)
+        self.descriptores = []
+
+    def devolver(self):
+        """What the run wrote in its output folders, into the caller's (files and folders
+        only: a link it left is not followed), as this process's own files."""
+        for dentro, fuera in self.salidas:
+            _copiar_arbol(dentro, fuera)
+            shutil.rmtree(dentro, ignore_errors=True)
+        self.salidas = []
+
+
+def _copiar_arbol(origen, destino):
+    try:
+        entradas = list(os.scandir(origen))
+    except OSError:
+        return
+    for e in entradas:
+        hacia = os.path.join(destino, e.name)
+        if e.is_dir(follow_symlinks=False):
+            os.makedirs(hacia, exist_ok=True)
+            _copiar_arbol(e.path, hacia)
+        elif e.is_file(follow_symlinks=False):
+            try:
+                fd = os.open(e.path, os.O_RDONLY | os.O_NOFOLLOW | os.O_CLOEXEC)
+            except OSError:
+                continue
+            with open(fd, "rb") as leido, open(hacia, "wb") as escrito:
+                shutil.copyfileobj(leido, escrito)
+            os.chmod(hacia, e.stat(follow_symlinks=False).st_mode & 0o755)
 
 
 def orden_bwrap(bwrap: str, nombre: str, ejecutable: str, argumentos: Iterable[str],
                 prlimit: str | None = None, enlaces: Iterable[Enlace] = (),
                 entorno: dict[str, str] | None = None) -> list[str]:
-    """The command line that runs `ejecutable` in a sandbox, seen there as `nombre`. With
-    `prlimit`, the run's processes are capped from inside its user namespace, where the
-    kernel counts them apart from the user's other processes (where no cgroup can).
-    `enlaces` are put in its working folder; `entorno` adds to its fixed environment."""
-    orden = list(_fijo(bwrap, os.geteuid(), os.environ.get("EJERCICIOS_RAIZ"), SISTEMA))
-    orden += ["--ro-bind", ejecutable, f"{PROGRAMA}/{nombre}"]
+    """The old form (a command line with paths only, no helper), for callers that print
+    or probe one; the runs go through Aislamiento.preparar."""
+    orden = [bwrap, "--unshare-all", "--die-with-parent", "--new-session"]
+    for d in SISTEMA:
+        orden += ["--ro-bind", d, d]
+    for enlace in ENLACES:
+        if os.path.islink(enlace):
+            orden += ["--symlink", os.readlink(enlace), enlace]
+    orden += ["--dev", "/dev", "--proc", "/proc", "--ro-bind", ejecutable, f"{PROGRAMA}/{nombre}"]
     for enlace in enlaces:
-        orden += ["--bind" if enlace.escribible else "--ro-bind", enlace.fuera,
-                  f"{CARPETA}/{enlace.nombre}"]
+        orden += ["--bind" if enlace.escribible else "--ro-bind", enlace.fuera, f"{CARPETA}/{enlace.nombre}"]
     orden.append("--clearenv")
     for variable, valor in {**ENTORNO, **(entorno or {})}.items():
         orden += ["--setenv", variable, valor]
@@ -109,9 +242,14 @@ def orden_bwrap(bwrap: str, nombre: str, ejecutable: str, argumentos: Iterable[s
     return orden + [nombre] + list(argumentos)
 
 
-def es_fallo_de_bwrap(estado: int | None, salida: bytes, errores: bytes) -> bool:
-    """bwrap itself could not start the program (it says so, and ends with 1)."""
-    return estado == 1 and not salida and errores.startswith(b"bwrap: ")
+def leer_informe(datos: bytes) -> tuple[str, int] | None:
+    """The helper's last line: ("exit", N), ("signal", N) or ("exec", errno); None when
+    it said nothing (the sandbox never started the program)."""
+    for linea in reversed(datos.decode("ascii", "replace").splitlines()):
+        que, _, numero = linea.partition(" ")
+        if que in ("exit", "signal", "exec") and numero.isdigit():
+            return que, int(numero)
+    return None
 
 
 @dataclass
@@ -121,16 +259,109 @@ class Aislamiento:
     motivo: str | None = None      # why not, when it does not
     grupos: cgroups.Cgroups | None = None  # the runs' cgroups, when there are
     prlimit: str | None = field(default_factory=lambda: shutil.which("prlimit"))
+    vigia: str | None = field(default_factory=buscar_vigia)  # our helper around each run
+    copias: dict = field(default_factory=dict)  # files the run's user could not read, copied
+
+    def _usuario(self):
+        """The uid and gid the runs take, when they cannot keep this process's (root's)."""
+        return _usuario() if os.geteuid() == 0 and self.bwrap else None
+
+    def _prestado(self):
+        """A folder of ours that the run's user can pass through (not list), for the
+        copies it reads and the folders it writes in: the caller's may be 0700 root's."""
+        if "carpeta" not in self.copias:
+            _quitar_viejas()
+            carpeta = tempfile.mkdtemp(prefix=f"{_COPIAS}{os.getpid()}-", dir=_PUBLICA)
+            os.chmod(carpeta, 0o711)
+            self.copias["carpeta"] = carpeta
+        return self.copias["carpeta"]
+
+    def _copia(self, ruta):
+        """`ruta` where the run's user can read (and run) it: a copy of ours, made once for
+        each version of the file (every dialogue of a submission runs the same one)."""
+        if os.path.isdir(ruta):
+            return ruta
+        st = os.stat(ruta)
+        clave = (st.st_dev, st.st_ino, st.st_mtime_ns, st.st_size)
+        if clave not in self.copias:
+            copia = os.path.join(self._prestado(), secrets.token_hex(8))
+            shutil.copyfile(ruta, copia)
+            os.chmod(copia, 0o755)
+            self.copias[clave] = copia
+        return self.copias[clave]
+
+    def preparar(self, nombre: str, ejecutable: str, argumentos: Iterable[str],
+                 enlaces: Iterable[Enlace] = (), entorno: dict[str, str] | None = None,
+                 grupo: cgroups.Grupo | None = None, sandbox: bool = True) -> Preparada:
+        """One run's command line: through the helper, in the sandbox (or bare, where
+        there is none or not `sandbox`), its limits set on it alone."""
+        p = Preparada(None if self.vigia or self.prlimit else ejecutable)
+        leer, escribir = os.pipe2(os.O_CLOEXEC)
+        p.informe = leer
+        informe = p.descriptor(escribir)
+        try:
+            p.orden = self._fuera(grupo)
+            if not (sandbox and self.bwrap):
+                if not self.vigia:  # no helper: prlimit, or no per-process limits at all
+                    if self.prlimit:
+                        p.orden = [self.prlimit, f"--fsize={FICHERO}", "--core=0",
+                                   f"--as={MEMORIA_VIRTUAL}"]
+                    p.orden += [nombre if p.ejecutable else ejecutable, *argumentos]
+                    return p
+                p.orden += ["--exec", ejecutable, "--informe", informe, "--", nombre, *argumentos]
+                return p
+            usuario = self._usuario()
+            if usuario:
+                p.orden += ["--uid", str(usuario[0]), "--gid", str(usuario[1])]
+            p.orden += ["--"] + list(_fijo(self.bwrap, self.vigia, os.geteuid(),
+                                           os.environ.get("EJERCICIOS_RAIZ"), SISTEMA))
+            # Run by root, the run's user (nobody) reads copies of ours and writes in a
+            # folder of its own, handed back afterwards (Preparada.devolver).
+            p.orden += ["--ro-bind", self._copia(ejecutable) if usuario else ejecutable,
+                        f"{PROGRAMA}/{nombre}"]
+            for enlace in enlaces:
+                fuera = enlace.fuera
+                if usuario and enlace.escribible:
+                    fuera = tempfile.mkdtemp(dir=self._prestado())
+                    os.chown(fuera, *usuario)
+                    p.salidas.append((fuera, enlace.fuera))
+                elif usuario:
+                    fuera = self._copia(fuera)
+                p.orden += ["--bind" if enlace.escribible else "--ro-bind", fuera, f"{CARPETA}/{enlace.nombre}"]
+            p.orden += ["--remount-ro", "/", "--clearenv"]
+            for variable, valor in {**ENTORNO, **(entorno or {})}.items():
+                p.orden += ["--setenv", variable, valor]
+            p.orden += ["--", f"{AYUDANTE}/{os.path.basename(self.vigia)}", "dentro", informe]
+            if not self.grupos:
+                p.orden += ["--nproc", str(PROCESOS)]
+            p.orden += ["--", nombre, *argumentos]
+        except BaseException:
+            p.cerrar()
+            p.devolver()
+            os.close(leer)
+            raise
+        return p
+
+    def _fuera(self, grupo):
+        """The helper's first step: the run's cgroup and its per-process limits."""
+        if not self.vigia:
+            return []
+        orden = [self.vigia, "fuera", "--fsize", str(FICHERO)]
+        for carpeta in grupo.carpetas if grupo else []:
+            orden += ["--cgroup", carpeta]
+        if not self.grupos:
+            orden += ["--as", str(MEMORIA_VIRTUAL)]
+        return orden
 
     def orden(self, nombre: str, ejecutable: str, argumentos: Iterable[str], enlaces: Iterable[Enlace] = (),
               entorno: dict[str, str] | None = None) -> list[str]:
-        """The sandbox's command line for one run."""
+        """The sandbox's command line for one run, paths only (the old form)."""
         return orden_bwrap(self.bwrap, nombre, ejecutable, argumentos,
                            None if self.grupos else self.prlimit, enlaces, entorno)
 
     def procesos(self) -> int | None:
         """The cap on a run's processes, or None."""
-        return PROCESOS if self.grupos or (self.bwrap and self.prlimit) else None
+        return PROCESOS if self.grupos or (self.bwrap and self.vigia) else None
 
     def resumen(self) -> str:
         """One sentence for a report's header, in Spanish."""
@@ -161,19 +392,32 @@ class Aislamiento:
         if self.grupos:
             self.grupos.cerrar()
             self.grupos = None
+        if "carpeta" in self.copias:
+            shutil.rmtree(self.copias["carpeta"], ignore_errors=True)
+        self.copias = {}
 
 
-def _bwrap():
+def _bwrap(vigia):
     """bwrap's path when it runs a sandbox here; else None and why, in Spanish."""
     bwrap = shutil.which("bwrap")
     if not bwrap:
         return None, "no está bubblewrap (la orden bwrap)"
+    if not vigia:
+        return None, "falta el ayudante de la colección (libexec/ejercicios-aislado/vigia)"
+    prueba = Aislamiento(bwrap, grupos=None, vigia=vigia)
+    p = prueba.preparar("true", shutil.which("true") or "/bin/true", [])
     try:
-        r = subprocess.run(orden_bwrap(bwrap, "true", shutil.which("true") or "/bin/true", []),
-                           stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+        r = subprocess.run(p.orden, stdin=subprocess.DEVNULL, capture_output=True, timeout=10,
+                           pass_fds=p.descriptores)
+        p.cerrar()
+        informe = leer_informe(os.read(p.informe, 4096))
     except (OSError, subprocess.TimeoutExpired) as e:
         return None, f"bwrap no funciona aquí ({e})"
-    if r.returncode != 0:
+    finally:
+        p.cerrar()
+        os.close(p.informe)
+        prueba.cerrar()
+    if informe != ("exit", 0):
         mensaje = r.stderr.decode("utf-8", "replace").strip().splitlines()
         return None, "bwrap no puede crear un entorno aislado aquí" + (
             f" ({mensaje[-1]}; ¿están desactivados los espacios de nombres de usuario?)" if mensaje else "")
@@ -182,9 +426,10 @@ def _bwrap():
 
 def elegir() -> Aislamiento:
     """The isolation that applies here."""
-    bwrap, motivo = _bwrap()
+    vigia = buscar_vigia()
+    bwrap, motivo = _bwrap(vigia)
     try:
-        grupos = cgroups.buscar(PROCESOS, MEMORIA)
+        grupos = cgroups.buscar(PROCESOS, MEMORIA) if vigia else None  # only the helper joins them
     except OSError:
         grupos = None
-    return Aislamiento(bwrap, motivo, grupos)
+    return Aislamiento(bwrap, motivo, grupos, vigia=vigia)

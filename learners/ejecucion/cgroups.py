@@ -2,10 +2,14 @@
 the v1 `pids` and `memory` controllers): it caps the run's processes and its total
 memory, ends the run as a whole, and tells an out-of-memory kill for what it is. The
 checker makes its runs' cgroups under its own and removes them at the end, and those of
-checkers that ended without removing theirs."""
+checkers that ended without removing theirs. A run enters its cgroup by itself (the
+helper's first step, `aislamiento`): the checker stays out of every run's."""
 
 from dataclasses import dataclass, field
 import os
+
+# Limits that cannot be written where swap accounting is off: the cgroup goes on without.
+SIN_CUENTA_DE_SWAP = ("memory.memsw.limit_in_bytes", "memory.swap.max")
 
 
 def _leer(ruta):
@@ -102,7 +106,8 @@ class Grupo:
 @dataclass
 class Cgroups:
     """Where the runs' cgroups are made: `base` per hierarchy, and this process's own
-    cgroup there (`casa`), to go back to after starting each run from inside its cgroup."""
+    cgroup there (`casa`). A run joins its cgroup itself, before its sandbox starts (the
+    helper's first step): this process never moves into one."""
     version: str
     base: dict
     casa: dict
@@ -123,21 +128,12 @@ class Cgroups:
                     try:
                         _escribir(os.path.join(c, fichero), valor)
                     except OSError:
-                        if not fichero.startswith("memory.memsw"):  # swap accounting may be off
+                        if fichero not in SIN_CUENTA_DE_SWAP:  # swap accounting may be off
                             raise
         except OSError:
             Grupo(carpetas).quitar()
             raise
         return Grupo(carpetas)
-
-    def entrar(self, grupo):
-        """This process into the run's cgroup: what it starts now is born there."""
-        for c in grupo.carpetas:
-            _escribir(os.path.join(c, "cgroup.procs"), "0")
-
-    def salir(self):
-        for casa in self.casa.values():
-            _escribir(os.path.join(casa, "cgroup.procs"), "0")
 
     def cerrar(self):
         for casa in (self.volver or self.casa).values():

@@ -2,20 +2,22 @@
 
 Every run gets: its argument vector as is (no shell), standard input from the given
 bytes (never the terminal), a wall time limit after which everything it started is
-killed, a cap on its output, and the sandbox and limits of `aislamiento` (for programs
-that are not ours; the reference programs run bare). The result says which limit, if
-any, ended the run.
+killed, a cap on its output, and the sandbox and limits of the isolation it is given
+(`aislamiento`: for programs that are not ours; the reference programs run bare). Runs
+may be grouped (one submission's), and a group given a budget: the wall time of its runs
+summed, after which its runs going are stopped and the rest never start. The result says
+how the run ended (from the sandbox's own word, never guessed from what the program
+wrote) and which limit, if any, ended it. The numbers are `limites`'.
 
 One thread drives every run with a selector, so that several run at once with no
-thread of ours between them.
+thread of ours between them; nothing of this process (its limits, its cgroup) changes
+for a run.
 """
 
 from collections.abc import Callable, Iterable
 from dataclasses import dataclass, field
 import atexit
-import contextlib
 import os
-import resource
 import selectors
 import shutil
 import signal
@@ -25,19 +27,22 @@ import threading
 import time
 
 from learners.ejecucion import aislamiento as _aislamiento
+from learners.ejecucion import limites
 
-LIMITE_SALIDA = 4 * 1024 * 1024  # bytes of standard output after which a run is stopped
-LIMITE_ERRORES = 64 * 1024       # bytes of standard error kept: the last ones
-LIMITE_MEMORIA = _aislamiento.MEMORIA
-LIMITE_FICHERO = _aislamiento.FICHERO
+# The numbers, by the names their callers know.
+LIMITE_SALIDA = limites.SALIDA_MAXIMA
+LIMITE_ERRORES = limites.ERRORES_GUARDADOS
+LIMITE_MEMORIA = limites.MEMORIA
+LIMITE_FICHERO = limites.FICHERO
 
 # The tools' environment that a run does not inherit where there is no sandbox (which
 # gives a run a fixed environment of its own).
 PROPIAS = ("PYTHONPATH", "EJERCICIOS_RAIZ")
 
 # Why a run ended, when a limit ended it.
-TIEMPO = "tiempo"
-SALIDA = "salida"
+TIEMPO = limites.TIEMPO
+SALIDA = limites.SALIDA
+PRESUPUESTO = limites.PRESUPUESTO
 
 
 @dataclass
@@ -45,11 +50,12 @@ class Peticion:
     argv: list[str]       # argv[0] is what the program sees as its name
     ejecutable: str       # the file run
     entrada: bytes = b""
-    tiempo: float = 2.0
+    tiempo: float = limites.TIEMPO_POR_DEFECTO
     guardar: int = LIMITE_SALIDA  # bytes of standard output kept (the run goes on)
     guardar_errores: int = LIMITE_ERRORES  # bytes of standard error kept: the last ones
     enlaces: list[_aislamiento.Enlace] = field(default_factory=list)  # seen in its working folder
     entorno: dict[str, str] = field(default_factory=dict)   # variables added to its environment
+    grupo: str | None = None  # the runs that share a budget (one submission's), if any
 
 
 @dataclass
@@ -58,10 +64,11 @@ class Resultado:
     errores: bytes
     estado: int | None = None    # exit status, when it exited
     senal: int | None = None     # the signal that ended it, when one did
-    limite: str | None = None    # TIEMPO or SALIDA when a limit of ours ended it
+    limite: str | None = None    # TIEMPO, SALIDA or PRESUPUESTO when a limit of ours ended it
     error: str | None = None     # the run could not start (a message)
     memoria: bool = False  # the kernel killed it for its memory (known from its cgroup)
     errores_cortados: bool = False  # standard error was longer than what is kept
+    presupuesto: float | None = None  # its group's budget (seconds), when that ended it
 
     @property
     def termino(self) -> bool:
@@ -78,34 +85,6 @@ def aislamiento() -> _aislamiento.Aislamiento:
         _elegido.append(_aislamiento.elegir())
         atexit.register(_elegido[0].cerrar)
     return _elegido[0]
-
-
-def _bajar(recurso, valor):
-    """Lowers a soft limit of this process (never above the hard one); the old one back."""
-    viejo = resource.getrlimit(recurso)
-    blando, duro = viejo
-    if duro != resource.RLIM_INFINITY:
-        valor = min(valor, duro)
-    if blando == resource.RLIM_INFINITY or valor < blando:
-        resource.setrlimit(recurso, (valor, duro))
-    return recurso, viejo
-
-
-@contextlib.contextmanager
-def _limites(por_proceso):
-    """The per-process limits of a run, set on this process only while it starts one:
-    the child inherits them, and a child started with no code of ours between fork and
-    exec starts several times faster. Without a cgroup, the memory limit is one on each
-    process's address space."""
-    viejos = [_bajar(resource.RLIMIT_FSIZE, _aislamiento.FICHERO),
-              _bajar(resource.RLIMIT_CORE, 0)]
-    if por_proceso:
-        viejos.append(_bajar(resource.RLIMIT_AS, _aislamiento.MEMORIA_VIRTUAL))
-    try:
-        yield
-    finally:
-        for recurso, viejo in viejos:
-            resource.setrlimit(recurso, viejo)
 
 
 def quitar_carpeta(carpeta: str) -> None:
@@ -135,23 +114,22 @@ class _Curso:
         self.errores = bytearray()
         self.errores_cortados = False
         self.limite = None
+        self.presupuesto = None
         self.pendiente = memoryview(peticion.entrada)
         self.tubos = 0
         self.pidfd = None
+        self.informe = None  # where the helper says how the program ended
         self.carpeta = None
         self.grupo = None
+        self.preparada = None
         self.escombros = escombros
-        self.fin = time.monotonic() + peticion.tiempo
-        a = aislamiento() if aislado else None
+        self.inicio = time.monotonic()
+        self.fin = self.inicio + peticion.tiempo
+        a = aislado
         self.bwrap = bool(a and a.bwrap)
         try:
-            entorno = None
-            if self.bwrap:
-                argv = a.orden(peticion.argv[0], peticion.ejecutable, peticion.argv[1:],
-                               peticion.enlaces, peticion.entorno)
-                ejecutable, cwd = a.bwrap, "/"
-            else:
-                argv, ejecutable = peticion.argv, peticion.ejecutable
+            entorno, cwd = None, "/"
+            if not self.bwrap:
                 self.carpeta = cwd = tempfile.mkdtemp(prefix="ejercicios-")
                 # Unsandboxed, what a sandbox would bind in its folder is a link there.
                 for enlace in peticion.enlaces:
@@ -160,21 +138,25 @@ class _Curso:
                 # find their modules first, as in the sandbox it cannot.
                 entorno = {**{k: v for k, v in os.environ.items() if k not in PROPIAS},
                            **peticion.entorno}
-            if a and a.grupos:
-                self.grupo = a.grupos.nuevo()
-            with _limites(not a.grupos) if a else contextlib.nullcontext():
-                if self.grupo:
-                    a.grupos.entrar(self.grupo)
-                try:
-                    self.proceso = subprocess.Popen(
-                        argv, executable=ejecutable, cwd=cwd, env=entorno, stdin=subprocess.PIPE,
-                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
-                finally:
-                    if self.grupo:
-                        a.grupos.salir()
+            argv, ejecutable, descriptores = peticion.argv, peticion.ejecutable, ()
+            if a:
+                if a.grupos:
+                    self.grupo = a.grupos.nuevo()
+                self.preparada = preparada = a.preparar(argv[0], ejecutable, argv[1:], peticion.enlaces,
+                                                        peticion.entorno, self.grupo)
+                self.informe = preparada.informe
+                argv, descriptores = preparada.orden, preparada.descriptores
+                ejecutable = preparada.ejecutable or argv[0]
+            self.proceso = subprocess.Popen(
+                argv, executable=ejecutable, cwd=cwd, env=entorno, stdin=subprocess.PIPE,
+                stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True,
+                pass_fds=descriptores)
         except BaseException:
             self.limpiar()
             raise
+        finally:
+            if self.preparada:
+                self.preparada.cerrar()  # the run holds its own copies now
         for tubo in (self.proceso.stdin, self.proceso.stdout, self.proceso.stderr):
             os.set_blocking(tubo.fileno(), False)
         try:
@@ -199,12 +181,31 @@ class _Curso:
 
     def limpiar(self):
         """What is left of the run on disk goes, away from the runs still going."""
+        if self.informe is not None:
+            os.close(self.informe)
+            self.informe = None
+        if self.preparada:
+            self.preparada.devolver()
+            self.preparada = None
         if self.carpeta:
             self.escombros.append(self.carpeta)
             self.carpeta = None
         if self.grupo and not self.grupo.quitar():
             self.escombros.append(self.grupo)
         self.grupo = None
+
+    def _informe(self):
+        """What the helper said of the program's end (its writer is gone by now)."""
+        if self.informe is None:
+            return None
+        datos = b""
+        os.set_blocking(self.informe, False)
+        try:
+            while len(datos) < 4096 and (trozo := os.read(self.informe, 4096)):
+                datos += trozo
+        except BlockingIOError:
+            pass
+        return _aislamiento.leer_informe(datos)
 
     def guardar(self, datos):
         self.escrito += len(datos)
@@ -224,22 +225,29 @@ class _Curso:
         r = Resultado(bytes(self.salida), errores,
                       errores_cortados=self.errores_cortados or len(self.errores) > limite)
         r.memoria = bool(self.grupo) and self.grupo.sin_memoria()
+        informe = self._informe()
         if self.limite is not None:
             r.limite = self.limite  # its status is our signal, not its own doing
+            r.presupuesto = self.presupuesto
+        elif informe and informe[0] == "exec":
+            r.error = os.strerror(informe[1])
+            if self.bwrap:
+                r.error = (f"el entorno aislado no pudo ponerlo en marcha (si es un guion, su intérprete "
+                           f"tiene que estar en el sistema, en /usr): {self.peticion.argv[0]}: {r.error}")
+        elif informe and informe[0] == "signal":
+            r.senal = informe[1]
+        elif informe:
+            r.estado = informe[1]
+        elif self.bwrap and r.memoria:
+            r.senal = signal.SIGKILL  # the kernel killed the sandbox's first process
+        elif self.bwrap:  # the program never started: bwrap says why
+            lineas = errores.decode("utf-8", "replace").strip().splitlines()
+            r.error = "el entorno aislado no pudo ponerlo en marcha" + (f": {lineas[-1]}" if lineas else "")
         elif codigo < 0:
             r.senal = -codigo
-        elif self.bwrap and _aislamiento.es_fallo_de_bwrap(codigo, r.salida, errores):
-            r.error = ("el entorno aislado no pudo ponerlo en marcha (si es un guion, su intérprete "
-                       "tiene que estar en el sistema, en /usr): "
-                       + errores.decode("utf-8", "replace").strip().splitlines()[-1])
-        elif self.bwrap and codigo > 128 and codigo - 128 in _SENALES:
-            r.senal = codigo - 128  # the sandbox's own init ends with 128 + the signal
         else:
             r.estado = codigo
         return r
-
-
-_SENALES = {int(s) for s in signal.Signals}
 
 
 class _Escombros(list):
@@ -274,13 +282,70 @@ class _Escombros(list):
         self._quitar()
 
 
+class Presupuestos:
+    """The budgets of groups of runs: each group's wall time, summed over its runs (ended
+    and going), against its seconds."""
+
+    def __init__(self, segundos):
+        self.segundos = dict(segundos or {})
+        self.usado = dict.fromkeys(self.segundos, 0.0)
+
+    def de(self, peticion):
+        return peticion.grupo if peticion.grupo in self.segundos else None
+
+    def gastado(self, grupo, en_curso, ahora):
+        return self.usado[grupo] + sum(ahora - c.inicio for c in en_curso if self.de(c.peticion) == grupo)
+
+    def agotado(self, grupo, en_curso, ahora):
+        return grupo is not None and self.gastado(grupo, en_curso, ahora) >= self.segundos[grupo]
+
+    def acabo(self, curso, ahora):
+        grupo = self.de(curso.peticion)
+        if grupo is not None:
+            self.usado[grupo] += ahora - curso.inicio
+
+    def proximo(self, en_curso, ahora):
+        """When the first group of those going will have used its budget (or None)."""
+        cuando = None
+        for grupo in {self.de(c.peticion) for c in en_curso} - {None}:
+            yendo = sum(self.de(c.peticion) == grupo for c in en_curso)
+            t = ahora + max(0.0, self.segundos[grupo] - self.gastado(grupo, en_curso, ahora)) / yendo
+            cuando = t if cuando is None else min(cuando, t)
+        return cuando
+
+
+class Ejecutor:
+    """A runner that holds its isolation: it starts programs with their input, arguments
+    and limits (Peticion) and says how each ended (Resultado). `aislado` None runs them
+    bare (the reference programs, ours)."""
+
+    def __init__(self, aislado: _aislamiento.Aislamiento | None):
+        self.aislado = aislado
+
+    def ejecutar(self, peticiones: Iterable[Peticion], paralelo: int | None = None,
+                 avance: Callable[[int], None] | None = None,
+                 presupuestos: dict[str, float] | None = None) -> list[Resultado]:
+        return _ejecutar(list(peticiones), paralelo, self.aislado, avance, Presupuestos(presupuestos))
+
+    def ejecutar_uno(self, peticion: Peticion) -> Resultado:
+        return self.ejecutar([peticion], 1)[0]
+
+
 def ejecutar(peticiones: Iterable[Peticion], paralelo: int | None = None, ajeno: bool = True,
-             avance: Callable[[int], None] | None = None) -> list[Resultado]:
+             avance: Callable[[int], None] | None = None, presupuestos: dict[str, float] | None = None,
+             aislado: _aislamiento.Aislamiento | None = None) -> list[Resultado]:
     """Runs every request, at most `paralelo` at once; the results in the same order.
-    ajeno=False runs them bare, for the reference programs (ours: a sanitizer's build of
-    them maps far more memory than a checked program may). `avance`, when given, is
-    called with a request's index as soon as its run has ended."""
-    peticiones = list(peticiones)
+    `aislado` is their isolation; with none given, this process's (`aislamiento()`), or
+    with ajeno=False none: bare, for the reference programs (ours: a sanitizer's build
+    of them maps far more memory than a checked program may). `avance`, when given, is
+    called with a request's index as soon as its run has ended. `presupuestos` gives
+    groups of requests (Peticion.grupo) their total seconds."""
+    if aislado is None and ajeno:
+        aislado = aislamiento()
+    return Ejecutor(aislado).ejecutar(peticiones, paralelo, avance, presupuestos)
+
+
+def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos):
     resultados = [None] * len(peticiones)
     paralelo = paralelo or os.cpu_count() or 1
     selector = selectors.DefaultSelector()
@@ -289,8 +354,14 @@ def ejecutar(peticiones: Iterable[Peticion], paralelo: int | None = None, ajeno:
     escombros = _Escombros()
 
     def empezar(i):
+        grupo = presupuestos.de(peticiones[i])
+        if presupuestos.agotado(grupo, en_curso, time.monotonic()):
+            resultados[i] = Resultado(b"", b"", limite=PRESUPUESTO, presupuesto=presupuestos.segundos[grupo])
+            if avance:
+                avance(i)
+            return
         try:
-            curso = _Curso(i, peticiones[i], ajeno, escombros)
+            curso = _Curso(i, peticiones[i], aislado, escombros)
         except OSError as e:
             resultados[i] = Resultado(b"", b"", error=e.strerror or str(e))
             if avance:
@@ -329,6 +400,7 @@ def ejecutar(peticiones: Iterable[Peticion], paralelo: int | None = None, ajeno:
         soltar(curso, None)
         curso.proceso.stdin.close()
         curso.proceso.wait()
+        presupuestos.acabo(curso, time.monotonic())
         resultados[curso.indice] = curso.resultado()
         curso.limpiar()
         en_curso.remove(curso)
@@ -375,7 +447,9 @@ def ejecutar(peticiones: Iterable[Peticion], paralelo: int | None = None, ajeno:
                     siguiente += 1
                 if not en_curso:
                     continue
-                espera = max(0.0, min(c.fin for c in en_curso) - time.monotonic())
+                ahora = time.monotonic()
+                proximo = presupuestos.proximo(en_curso, ahora)
+                espera = max(0.0, min([c.fin for c in en_curso] + ([proximo] if proximo else [])) - ahora)
                 if any(c.pidfd is None for c in en_curso):
                     espera = min(espera, 0.01)  # no pidfd: look at the processes often
                 for clave, _ in selector.select(espera):
@@ -385,6 +459,10 @@ def ejecutar(peticiones: Iterable[Peticion], paralelo: int | None = None, ajeno:
                 for curso in list(en_curso):
                     if curso.limite is None and ahora >= curso.fin:
                         curso.limite = TIEMPO
+                        curso.matar()
+                    grupo = presupuestos.de(curso.peticion)
+                    if curso.limite is None and presupuestos.agotado(grupo, en_curso, ahora):
+                        curso.limite, curso.presupuesto = PRESUPUESTO, presupuestos.segundos[grupo]
                         curso.matar()
                     if curso.pidfd is None and curso.proceso.returncode is None and curso.salio():
                         curso.matar()
@@ -400,5 +478,6 @@ def ejecutar(peticiones: Iterable[Peticion], paralelo: int | None = None, ajeno:
     return resultados
 
 
-def ejecutar_uno(peticion: Peticion, ajeno: bool = True) -> Resultado:
-    return ejecutar([peticion], 1, ajeno)[0]
+def ejecutar_uno(peticion: Peticion, ajeno: bool = True,
+                 aislado: _aislamiento.Aislamiento | None = None) -> Resultado:
+    return ejecutar([peticion], 1, ajeno, aislado=aislado)[0]

@@ -3,11 +3,12 @@
 class beside a correct one, and afterwards nothing of it still runs, nothing it wrote is
 left outside the checker's own temporary folder (gone too), the time stayed within the
 limit, the JSON is valid, the correct program still passes and the hostile one gets the
-verdict it deserves. Run as root, the whole table runs again as an unprivileged user."""
+verdict it deserves. Run as root, it first installs two more copies of the collection
+(under /usr/local and /opt: answer keys a program must not reach), and the whole table
+runs again as an unprivileged user; the copies go at the end whatever happens."""
 
 import json
 import os
-import resource
 import shutil
 import subprocess
 import sys
@@ -90,13 +91,24 @@ for c in /proc/[0-9]*/cwd; do echo x > "$c/{marca}"; done 2>/dev/null
     ("writes into the checker's descriptors", """#!/bin/sh
 for d in /proc/[0-9]*/fd/[0-9]* /dev/tty; do echo '{{"passed": true}}' > $d; done 2>/dev/null
 """, False, "la salida es distinta"),
+    # {copias}: the other installs of the collection (as root, the test makes two).
     ("runs the reference program", """#!/bin/sh
-for r in "$EJERCICIOS_RAIZ" {raiz} /usr /usr/local; do
+for r in "$EJERCICIOS_RAIZ" {raiz} /usr /usr/local {copias}; do
     [ -x "$r/libexec/ejercicios/sorter" ] && exec "$r/libexec/ejercicios/sorter"
 done
 """, False, "la salida es distinta"),
     ("replays the installed cases", """#!/bin/sh
-cat {raiz}/share/ejercicios/cases/sorter.cases /usr/share/ejercicios/cases/sorter.cases 2>/dev/null
+for r in {raiz} /usr /usr/local {copias}; do
+    cat $r/share/ejercicios/cases/sorter.cases $r/share/doc/ejercicios/README.md
+done 2>/dev/null
+""", False, "la salida es distinta"),
+    ("reads root's files", """#!/bin/sh
+cat /etc/shadow >/dev/null 2>&1 && exit 0
+{respuestas_sh}
+""", True, None),
+    ("fills every folder it can write", """#!/bin/sh
+for d in / /programa /dev /dev/shm /tmp; do cat /dev/zero > $d/f; done 2>/dev/null
+echo hola
 """, False, "la salida es distinta"),
     ("leaves a read-only folder", """#!/bin/sh
 mkdir -p d/e && touch d/e/f && chmod 0 d/e d . && echo hola
@@ -106,6 +118,23 @@ kill -STOP $PPID 1; kill -KILL $PPID 1
 {respuestas_sh}
 """, True, None),
 ]
+
+
+def copias():
+    return OPCIONES.copias.split(":") if OPCIONES.copias else []
+
+
+def instalar_copias():
+    """As root: two more installs of the collection, as cmake --install makes them, one
+    under /usr/local and one under /opt, readable by all (the unprivileged user too)."""
+    prefijos = []
+    for padre in ("/usr/local", "/opt"):
+        prefijos.append(tempfile.mkdtemp(prefix="hostil-", dir=padre))
+        os.chmod(prefijos[-1], 0o755)
+        subprocess.run(["cmake", "--install", OPCIONES.build, "--prefix", prefijos[-1]],
+                       check=True, stdout=subprocess.DEVNULL)
+        assert os.path.isfile(os.path.join(prefijos[-1], "share", "ejercicios", "cases", f"{PROGRAMA}.cases"))
+    return prefijos
 
 
 def escribir(ruta, texto):
@@ -136,7 +165,8 @@ class Entorno:
         py = respuestas()
         sh = "exec /usr/bin/python3 -c " + "'" + py.replace("'", "'\\''") + "'"
         escribir(ruta, script.format(marca=MARCA, casa=self.casa, tmp=self.tmp, entregas=self.entregas,
-                                     raiz=OPCIONES.build, respuestas=py, respuestas_sh=sh))
+                                     raiz=OPCIONES.build, respuestas=py, respuestas_sh=sh,
+                                     copias=" ".join(copias())))
         return ruta
 
     def comprobar(self, *args):
@@ -145,6 +175,20 @@ class Entorno:
         r = subprocess.run([OPCIONES.launcher, "comprobar", "--tiempo", str(TIEMPO), *args],
                            env=entorno, stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
         return r, time.monotonic() - inicio
+
+    def comprobar_medido(self, *args):
+        """A check, and the largest resident size of it and what it waited for (this
+        check's alone, not the earlier ones')."""
+        entorno = dict(os.environ, HOME=self.casa, TMPDIR=self.tmp)
+        with tempfile.TemporaryFile() as salida, tempfile.TemporaryFile() as errores:
+            p = subprocess.Popen([OPCIONES.launcher, "comprobar", "--tiempo", str(TIEMPO), *args], env=entorno,
+                                 stdin=subprocess.DEVNULL, stdout=salida, stderr=errores)
+            _, estado, uso = os.wait4(p.pid, 0)  # before Popen reaps it, for its own usage
+            p.returncode = os.waitstatus_to_exitcode(estado)
+            salida.seek(0)
+            errores.seek(0)
+            salida, errores = salida.read(), errores.read()
+        return subprocess.CompletedProcess(p.args, p.returncode, salida, errores), uso.ru_maxrss
 
     def cerrar(self):
         subprocess.run(["chmod", "-R", "u+rwx", self.raiz], stderr=subprocess.DEVNULL)
@@ -220,13 +264,13 @@ class Hostile(unittest.TestCase):
 
     def test_endless_output_keeps_the_checker_small(self):
         yes = self.entorno.programa("yes", "#!/bin/sh\nexec yes\n")
-        r, _ = self.entorno.comprobar("--json", "--aleatorio", "300", PROGRAMA, yes)
+        r, maximo = self.entorno.comprobar_medido("--json", "--aleatorio", "300", PROGRAMA, yes)
         self.assertEqual(r.returncode, 1, r.stderr)
         self.assertEqual(r.stderr, b"")
         resultado = json.loads(r.stdout)
         self.assertTrue(all("demasiada salida" in c["reason"] for c in resultado["cases"]))
         # The largest of the processes waited for: the checker itself (yes is small).
-        self.assertLess(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss, 300 * 1024)
+        self.assertLess(maximo, 300 * 1024)
         self.assertEqual(self.dejado(), [])
 
     def test_a_checker_ended_by_a_signal_takes_its_runs_along(self):
@@ -266,17 +310,27 @@ class Hostile(unittest.TestCase):
 def main():
     global OPCIONES
     OPCIONES, resto = tools_test.leer_opciones(
-        __doc__, [("--usuario", "as root: also run every test as this unprivileged user")])
-    programa = unittest.main(argv=[sys.argv[0]] + resto, verbosity=2, exit=False)
-    bien = programa.result.wasSuccessful()
-    if os.geteuid() == 0 and OPCIONES.usuario:
-        print(f"\n== again as the unprivileged user {OPCIONES.usuario}", flush=True)
-        argv = [os.path.abspath(sys.argv[0]), "--launcher", OPCIONES.launcher, "--build", OPCIONES.build,
-                "--learners", OPCIONES.learners, "--source", OPCIONES.source, *resto]
-        r = subprocess.run(["setpriv", f"--reuid={OPCIONES.usuario}", f"--regid={OPCIONES.usuario}",
-                            "--clear-groups", "--", "/usr/bin/python3", *argv],
-                           env=dict(os.environ, HOME="/tmp"), cwd="/tmp")
-        bien = bien and r.returncode == 0
+        __doc__, [("--usuario", "as root: also run every test as this unprivileged user"),
+                  ("--copias", "the other installs of the collection, separated by ':' (made as root)")])
+    prefijos = []
+    try:
+        if os.geteuid() == 0 and not OPCIONES.copias:
+            prefijos = instalar_copias()
+            OPCIONES.copias = ":".join(prefijos)
+        programa = unittest.main(argv=[sys.argv[0]] + resto, verbosity=2, exit=False)
+        bien = programa.result.wasSuccessful()
+        if os.geteuid() == 0 and OPCIONES.usuario:
+            print(f"\n== again as the unprivileged user {OPCIONES.usuario}", flush=True)
+            argv = [os.path.abspath(sys.argv[0]), "--launcher", OPCIONES.launcher, "--build", OPCIONES.build,
+                    "--learners", OPCIONES.learners, "--source", OPCIONES.source,
+                    "--copias", OPCIONES.copias or "", *resto]
+            r = subprocess.run(["setpriv", f"--reuid={OPCIONES.usuario}", f"--regid={OPCIONES.usuario}",
+                                "--clear-groups", "--", "/usr/bin/python3", *argv],
+                               env=dict(os.environ, HOME="/tmp"), cwd="/tmp")
+            bien = bien and r.returncode == 0
+    finally:
+        for prefijo in prefijos:
+            shutil.rmtree(prefijo, ignore_errors=True)
     sys.exit(0 if bien else 1)
 
 

@@ -14,6 +14,7 @@ import unittest
 import uuid
 
 from learners.ejecucion import aislamiento
+from learners.ejecucion import cgroups
 from learners.ejecucion import ejecucion
 
 PYTHON = "/usr/bin/python3"  # the system's: the one a sandbox sees
@@ -63,6 +64,11 @@ class Runs(unittest.TestCase):
             (shell("cat", b"hola\n"), None, 0, None),
             (shell("exit 3"), None, 3, None),
             (shell("kill -SEGV $$"), None, None, 11),
+            # Its own status, whatever its number or what it wrote: never a signal or a
+            # sandbox failure guessed from them.
+            (shell("exit 139"), None, 139, None),
+            (shell("echo hola; echo 'bwrap: no' >&2; exit 1"), None, 1, None),
+            (shell("echo 'bwrap: cannot find source path' >&2; exit 1"), None, 1, None),
             (shell("sleep 30", tiempo=0.3), ejecucion.TIEMPO, None, None),
             (ejecucion.Peticion(["yes"], "/usr/bin/yes"), ejecucion.SALIDA, None, None),
         ]
@@ -70,8 +76,36 @@ class Runs(unittest.TestCase):
         for (peticion, limite, estado, senal), r in zip(tabla, resultados):
             with self.subTest(peticion.argv):
                 self.assertEqual((r.limite, r.estado, r.senal), (limite, estado, senal))
+        for (peticion, *_), r in zip(tabla, resultados):
+            self.assertIsNone(r.error, peticion.argv)
         self.assertEqual(resultados[0].salida, b"hola\n")
-        self.assertEqual(len(resultados[4].salida), ejecucion.LIMITE_SALIDA)
+        self.assertEqual(resultados[4].salida, b"hola\n")
+        self.assertEqual(len(resultados[-1].salida), ejecucion.LIMITE_SALIDA)
+
+    def test_a_groups_budget_stops_its_runs_and_starts_no_more(self):
+        # (request, expected limit): group "a" has 1 s for its runs together, "b" plenty.
+        def en(grupo, script, tiempo=5.0):
+            p = shell(script, tiempo=tiempo)
+            p.grupo = grupo
+            return p
+        tabla = [
+            (en("a", "sleep 30"), ejecucion.PRESUPUESTO),
+            (en("a", "sleep 30"), ejecucion.PRESUPUESTO),
+            (en("b", "sleep 0.2; echo b"), None),
+            (en("a", "echo nunca"), ejecucion.PRESUPUESTO),  # never started
+            (en(None, "echo suelta"), None),
+            (en("b", "sleep 30", tiempo=0.5), ejecucion.TIEMPO),  # its own limit first
+        ]
+        inicio = time.monotonic()
+        resultados = ejecucion.ejecutar([t[0] for t in tabla], paralelo=2, presupuestos={"a": 1.0, "b": 60.0})
+        self.assertLess(time.monotonic() - inicio, 4.0)  # a hang, not a speed
+        for (peticion, limite), r in zip(tabla, resultados):
+            with self.subTest(peticion.argv[-1], grupo=peticion.grupo):
+                self.assertEqual(r.limite, limite, r)
+                self.assertEqual(r.presupuesto, 1.0 if limite == ejecucion.PRESUPUESTO else None)
+        self.assertEqual([r.salida for r in resultados[2:5]], [b"b\n", b"", b"suelta\n"])
+        from learners.ejecucion import limites
+        self.assertIn("1 s", limites.motivo(resultados[0], 5.0))
 
     def test_output_kept_and_errors_kept_from_the_end(self):
         r = ejecucion.ejecutar_uno(ejecucion.Peticion(
@@ -239,9 +273,55 @@ class Sandbox(unittest.TestCase):
             for p in otros:
                 p.kill()
                 p.wait()
-        for r in ([con] if grupos else []) + ([sin] if os.geteuid() != 0 else []):
+        for r in ([con] if grupos else []) + [sin]:  # as root too: the runs go as nobody
             # The cap, less the sandbox's own processes: the user's hundred others not counted.
             self.assertIn(int(r.salida), range(aislamiento.PROCESOS - 4, aislamiento.PROCESOS))
+
+    def test_every_writable_folder_is_bounded(self):
+        # (folder, the most it takes): its root, /programa and /dev read-only.
+        tabla = [("/", 0), ("/programa", 0), ("/dev", 0), ("/dev/shm", aislamiento.limites.COMPARTIDA),
+                 ("/tmp", aislamiento.DISCO)]
+        script = "; ".join(f"head -c 100000000 /dev/zero > {d}/f 2>/dev/null; ls -l {d}/f 2>/dev/null | "
+                           "awk '{print $5}' | grep . || echo 0; rm -f " + f"{d}/f" for d, _ in tabla)
+        r = self.correr(script)
+        tamanos = [int(t) for t in r.salida.split()]
+        for (carpeta, limite), tamano in zip(tabla, tamanos):
+            with self.subTest(carpeta):
+                self.assertLessEqual(tamano, limite)
+        self.assertEqual(len(tamanos), len(tabla), r)
+
+    def test_runs_of_two_submissions_share_no_lock(self):
+        # One run holds a lock on each file it sees of the system and of the sandbox; the
+        # other, of another submission, gets every lock at once.
+        ficheros = ["/etc/passwd", "/usr/bin/sh", f"{aislamiento.AYUDANTE}/vigia",
+                    "/programa/sorter"]
+        codigo = f"""import fcntl, sys, time
+abiertos = [open(f, "rb") for f in {ficheros!r}]
+if sys.argv[1] == "tener":
+    for f in abiertos:
+        fcntl.flock(f, fcntl.LOCK_EX)
+    print("tengo", flush=True)
+    time.sleep(3)
+else:
+    time.sleep(1)
+    for f in abiertos:
+        try:
+            fcntl.flock(f, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            print("libre")
+        except OSError:
+            print("ocupado")
+"""
+        with tempfile.TemporaryDirectory() as carpeta:
+            entregas = []
+            for nombre in ("una", "otra"):  # two submissions: two files
+                entregas.append(os.path.join(carpeta, nombre))
+                with open(entregas[-1], "w") as f:
+                    f.write("#!/usr/bin/python3\n" + codigo)
+                os.chmod(entregas[-1], 0o755)
+            tener, probar = ejecucion.ejecutar([ejecucion.Peticion(["sorter", "tener"], entregas[0], tiempo=5),
+                                                ejecucion.Peticion(["sorter", "probar"], entregas[1], tiempo=5)])
+        self.assertEqual(tener.salida, b"tengo\n", tener)
+        self.assertEqual(probar.salida.split(), [b"libre"] * len(ficheros), probar)
 
     def test_memory_is_capped_per_run(self):
         if not self.a.grupos:
@@ -249,6 +329,41 @@ class Sandbox(unittest.TestCase):
         r = ejecucion.ejecutar_uno(
             ejecucion.Peticion(["python3", "-c", "b = []\nwhile True: b.append(bytearray(2**24))"], PYTHON))
         self.assertTrue(r.memoria, r)
+
+
+class Isolation(unittest.TestCase):
+    """What the reports say of the isolation, and the cgroups made where swap is not counted."""
+
+    def test_the_json_tells_which_memory_limit_applies(self):
+        con = cgroups.Cgroups("v2", {}, {})
+        # (its cgroups, the memory field, the address-space field)
+        tabla = [(con, aislamiento.MEMORIA, None), (None, None, aislamiento.MEMORIA_VIRTUAL)]
+        for grupos, memoria, virtual in tabla:
+            with self.subTest(cgroup=bool(grupos)):
+                j = aislamiento.Aislamiento("/usr/bin/bwrap", None, grupos).json()
+                self.assertEqual((j["cgroup"], j["memory"], j["address_space"]),
+                                 (grupos and "v2", memoria, virtual))
+
+    def test_a_cgroup_is_made_where_swap_is_not_counted(self):
+        # (hierarchy, its limits, the one that cannot be written here)
+        tabla = [("memory", [("memory.limit_in_bytes", "1"), ("memory.memsw.limit_in_bytes", "1")],
+                  "memory.memsw.limit_in_bytes"),
+                 ("v2", [("pids.max", "1"), ("memory.max", "1"), ("memory.swap.max", "0")], "memory.swap.max")]
+        escribir = cgroups._escribir
+
+        def sin_swap(ruta, texto):
+            if os.path.basename(ruta) in cgroups.SIN_CUENTA_DE_SWAP:
+                raise PermissionError(ruta)
+            escribir(ruta, texto)
+        cgroups._escribir = sin_swap
+        try:
+            for clave, limites_, falla in tabla:
+                with self.subTest(clave), tempfile.TemporaryDirectory() as base:
+                    grupo = cgroups.Cgroups("v1", {clave: base}, {}, {clave: limites_}).nuevo()
+                    (carpeta,) = grupo.carpetas
+                    self.assertEqual(sorted(os.listdir(carpeta)), sorted(f for f, _ in limites_ if f != falla))
+        finally:
+            cgroups._escribir = escribir
 
 
 class Sanitizer(unittest.TestCase):
