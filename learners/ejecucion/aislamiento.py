@@ -90,11 +90,10 @@ def _bajo(ruta, carpetas):
 
 def buscar_vigia() -> str | None:
     """The helper's path: beside the programs of the running tree (or EJERCICIOS_RAIZ)."""
-    for raiz in (os.environ.get("EJERCICIOS_RAIZ"), arbol.propio()):
-        if raiz:
-            ruta = os.path.join(raiz, "libexec", "ejercicios-aislado", "vigia")
-            if os.access(ruta, os.X_OK):
-                return ruta
+    for raiz in (arbol.raiz(), arbol.propio()):
+        ruta = os.path.join(raiz, "libexec", "ejercicios-aislado", "vigia")
+        if os.access(ruta, os.X_OK):
+            return ruta
     return None
 
 

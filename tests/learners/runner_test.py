@@ -291,25 +291,26 @@ class Sandbox(unittest.TestCase):
         self.assertEqual(len(tamanos), len(tabla), r)
 
     def test_runs_of_two_submissions_share_no_lock(self):
-        # One run holds a lock on each file it sees of the system and of the sandbox; the
-        # other, of another submission, gets every lock at once.
+        # One run takes a lock on each file it sees of the system, of the sandbox and of
+        # the machine's devices (where it can take one at all); the other, of another
+        # submission, never finds one of them taken.
         ficheros = ["/etc/passwd", "/usr/bin/sh", f"{aislamiento.AYUDANTE}/vigia",
-                    "/programa/sorter"]
-        codigo = f"""import fcntl, sys, time
+                    "/programa/sorter", "/dev/null", "/dev/zero", "/dev/urandom"]
+        codigo = f"""import errno, fcntl, sys, time
 abiertos = [open(f, "rb") for f in {ficheros!r}]
+def cerrar(f, como):
+    try:
+        fcntl.flock(f, como)
+        return "libre"
+    except OSError as e:
+        return "sin cerrojos" if e.errno == errno.ENOLCK else "ocupado"
 if sys.argv[1] == "tener":
-    for f in abiertos:
-        fcntl.flock(f, fcntl.LOCK_EX)
-    print("tengo", flush=True)
+    print(" ".join(cerrar(f, fcntl.LOCK_EX) != "ocupado" and "tengo" or "no" for f in abiertos), flush=True)
     time.sleep(3)
 else:
     time.sleep(1)
     for f in abiertos:
-        try:
-            fcntl.flock(f, fcntl.LOCK_EX | fcntl.LOCK_NB)
-            print("libre")
-        except OSError:
-            print("ocupado")
+        print(cerrar(f, fcntl.LOCK_EX | fcntl.LOCK_NB).replace(" ", "-"))
 """
         with tempfile.TemporaryDirectory() as carpeta:
             entregas = []
@@ -320,8 +321,9 @@ else:
                 os.chmod(entregas[-1], 0o755)
             tener, probar = ejecucion.ejecutar([ejecucion.Peticion(["sorter", "tener"], entregas[0], tiempo=5),
                                                 ejecucion.Peticion(["sorter", "probar"], entregas[1], tiempo=5)])
-        self.assertEqual(tener.salida, b"tengo\n", tener)
-        self.assertEqual(probar.salida.split(), [b"libre"] * len(ficheros), probar)
+        self.assertEqual(tener.salida.split(), [b"tengo"] * len(ficheros), tener)
+        self.assertNotIn(b"ocupado", probar.salida, probar)
+        self.assertEqual(len(probar.salida.split()), len(ficheros), probar)
 
     def test_memory_is_capped_per_run(self):
         if not self.a.grupos:
