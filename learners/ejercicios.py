@@ -21,6 +21,7 @@ from learners.comprobacion import ejecutable  # noqa: E402
 from learners.comprobacion import entregas  # noqa: E402
 from learners.comprobacion import fuentes  # noqa: E402
 from learners.comprobacion import pedido  # noqa: E402
+from learners.ejecucion import corredor  # noqa: E402
 from learners.exportar import grabar  # noqa: E402
 from learners.orden import consola  # noqa: E402
 from learners.orden import orden  # noqa: E402
@@ -84,7 +85,8 @@ def comprobar_orden(args):
         _sobra(operandos, 1)
         nombradas = [entregas.Entrega(operandos[0], leida.argumentos or [])]
     # Each option is the request's field of the same name.
-    return comprobacion.comprobar_todo(pedido.Pedido(p, nombradas, estilo=_estilo(), **leida.opciones))
+    with corredor.nativo() as quien:
+        return comprobacion.comprobar_todo(pedido.Pedido(p, nombradas, estilo=_estilo(), **leida.opciones), quien)
 
 
 def _fichero(nombre):
@@ -117,7 +119,8 @@ def grabar_orden(args):
     argumentos = [os.fsencode(a) for a in leida.argumentos or []]
     nombre, tipo = leida.opciones.get("nombre"), leida.opciones.get("tipo")
     if con is not None:
-        return grabar.grabar_con(con, fichero, argumentos, nombre, tipo)
+        with corredor.nativo() as quien:
+            return grabar.grabar_con(con, fichero, argumentos, nombre, tipo, quien)
     return grabar.grabar(p, fichero, argumentos, nombre, tipo)
 
 

@@ -25,6 +25,7 @@ import sys
 
 from learners.casos import cases
 from learners.ejecucion import ejecucion
+from learners.ejecucion import limites
 
 
 def run(program, case, timeout):
@@ -32,13 +33,12 @@ def run(program, case, timeout):
     learners' runner: its time limit kills the whole process group, and a program that
     prints without end is stopped at the output cap instead of filling the memory."""
     argv = [os.path.basename(program)] + [a.decode("utf-8", "surrogateescape") for a in case.args]
-    r = ejecucion.ejecutar_uno(ejecucion.Peticion(argv, program, case.input, timeout),
-                               ajeno=False)
+    r = ejecucion.ejecutar_uno(ejecucion.Peticion(argv, program, case.input, timeout), None)
     if r.error:
         return b"", "not started", r.error.encode()
-    if r.limite == ejecucion.TIEMPO:
+    if r.limite == limites.TIEMPO:
         return r.salida, "timeout", r.errores
-    if r.limite == ejecucion.SALIDA:
+    if r.limite == limites.SALIDA:
         return r.salida, "output cap", r.errores
     return r.salida, r.estado if r.senal is None else f"signal {r.senal}", r.errores
 

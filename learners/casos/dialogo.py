@@ -65,9 +65,9 @@ def peticion(p: raiz.Programa, args: list[bytes], entrada: bytes, tiempo: float 
 
 def de_referencia(p: raiz.Programa, peticiones: list[ejecucion.Peticion],
                   quien: corredor.Corredor | None = None) -> list[ejecucion.Resultado]:
-    """The reference program's runs, through the runner's `referencia` (this machine's
-    when none is given); ErrorDeUso when it cannot run at all."""
-    resultados = (quien or corredor.Nativo()).referencia.ejecutar(peticiones)
+    """The reference program's runs, through the runner's `referencia` (this machine's,
+    bare, when none is given); ErrorDeUso when it cannot run at all."""
+    resultados = (quien or corredor.REFERENCIA).referencia.ejecutar(peticiones)
     for r in resultados:
         if r.error:
             raise errores.ErrorDeUso(f"no puedo ejecutar el programa de referencia {p.ruta}: {r.error}")

@@ -28,13 +28,12 @@ SIN_AISLAR = ("aviso: los programas se comprueban sin aislar, porque {motivo}. P
               "(sudo apt install bubblewrap) o, si ya está, permite los espacios de nombres de usuario.")
 
 
-def comprobar_todo(pedido: pedido.Pedido, quien: corredor.Corredor | None = None) -> int:
+def comprobar_todo(pedido: pedido.Pedido, quien: corredor.Corredor) -> int:
     """Checks every submission of the request and prints its report; the exit status:
     0 all pass, 1 some dialogue fails (or a source does not compile), 2 some submission
     could not be checked."""
     if pedido.csv and not pedido.varios:
         raise errores.ErrorDeUso("--csv escribe la tabla de una clase: va con --varios")
-    quien = quien or corredor.Nativo()
     motivo = quien.aislamiento.motivo
     if motivo is not None:
         if pedido.aislado:

@@ -8,20 +8,11 @@ from learners.casos import raiz
 from learners.comprobacion import diferencias
 from learners.comprobacion import veredictos
 from learners.ejecucion import corredor
-from learners.ejecucion import ejecucion
+from learners.ejecucion import limites
 
 LINEAS_DE_CONTEXTO = 12   # screen lines of the dialogue shown before a difference
 LINEAS_DESPUES = 3        # lines shown after the differing one
 LINEAS_DE_ERRORES = 8     # last lines of standard error shown
-SENALES = {
-    "SIGSEGV": "violación de segmento: ¿un índice fuera del vector o una dirección sin «&» en scanf?",
-    "SIGFPE": "error aritmético: ¿una división entera entre 0?",
-    "SIGABRT": "el programa se abortó a sí mismo",
-    "SIGXFSZ": f"superó el límite de tamaño de fichero ({ejecucion.LIMITE_FICHERO // 2**20} MiB)",
-    "SIGKILL": "alguien le envió la señal de terminar sin remedio",
-    "SIGBUS": "error de bus: un acceso a una dirección de memoria imposible",
-}
-
 
 def lineas(p: raiz.Programa, v: veredictos.Veredicto, tiempo: float, estilo: str,
            quien: corredor.Corredor, avisos: list[str] = ()) -> list[str]:
@@ -37,23 +28,11 @@ def _explicacion(p, v, tiempo, estilo, quien):
         if prueba.args:
             lineas.append("  Argumentos: " + " ".join(f'"{cases.escape(a)}"' for a in prueba.args))
         lineas.append(f'  Entrada: "{cases.escape(prueba.entrada)}"')
-    if r.error or r.limite == corredor.PRESUPUESTO:
+    if r.error:
+        return lineas
+    lineas += limites.explicacion(r, tiempo)
+    if r.limite == limites.PRESUPUESTO:
         return lineas  # what it did before is not what it would have done
-    if r.limite == ejecucion.TIEMPO:
-        lineas.append(f"  Tu programa no terminó en {tiempo:g} s: ¿sigue esperando datos o repite un bucle?")
-        lineas.append("  Esto es lo que había escrito hasta entonces." if r.salida
-                      else "  Hasta entonces no había escrito nada.")
-    elif r.limite == ejecucion.SALIDA:
-        lineas.append(f"  Tu programa escribió más de {ejecucion.LIMITE_SALIDA // 2**20} MiB, lo más que se "
-                      "guarda, y se cortó ahí: ¿repite un bucle sin fin?")
-    elif r.memoria:
-        lineas.append(f"  El sistema paró tu programa porque {veredictos.MEMORIA}: ¿guarda datos en un bucle sin fin?")
-    elif veredictos.sanitizer_sin_memoria(r):
-        lineas.append("  Tu programa " + veredictos.SANITIZER + ".")
-    elif r.senal is not None:
-        nombre = veredictos.nombre_de_senal(r.senal)
-        lineas.append(f"  Tu programa terminó por la señal {nombre}"
-                      + (f" ({SENALES[nombre]})." if nombre in SENALES else "."))
     # What it wrote on standard error when it did not end as expected (a traceback).
     if r.errores and (not r.termino or r.estado != prueba.estado):
         lineas.append("  Lo último que escribió en la salida de errores:")

@@ -24,12 +24,12 @@ from learners.comprobacion import diferencias
 from learners.comprobacion import ejecutable
 from learners.comprobacion import entregas
 from learners.comprobacion import pistas
-from learners.comprobacion import veredictos
 from learners.ejecucion import aislamiento
 from learners.ejecucion import corredor
 from learners.ejecucion import ejecucion
+from learners.ejecucion import limites
 
-TIEMPO = 60.0      # seconds a compile may take
+TIEMPO = limites.TIEMPO_DE_COMPILACION  # seconds a compile may take
 ERRORES = 3        # compile errors shown, each with its source line
 LINEAS_DE_TEXTO = 6  # lines shown of a compiler's output that is not GCC's JSON
 AVISOS = 4         # hints from the compiler's warnings shown beside a failing dialogue
@@ -92,7 +92,7 @@ def carpeta(hace_falta: bool = True) -> Iterator[str | None]:
 
 
 def preparar(dadas: list[entregas.Entrega | str], carpeta: str | None,
-             quien: corredor.Corredor | None = None) -> list[entregas.Entrega]:
+             quien: corredor.Corredor) -> list[entregas.Entrega]:
     """Every submission (or name) made ready: a program looked at (ejecutable.comprobado),
     every source compiled, all compilers at once through the runner, each into a folder
     of its own in `carpeta`."""
@@ -119,7 +119,7 @@ def preparar(dadas: list[entregas.Entrega | str], carpeta: str | None,
                 compilaciones.append((e, _Compilacion(nombre, tipo, salida)))
         except _Falta as error:
             e.error = str(error)
-    resultados = (quien or corredor.Nativo()).ejecutar([c.peticion for _, c in compilaciones])
+    resultados = quien.ejecutar([c.peticion for _, c in compilaciones])
     for (e, c), r in zip(compilaciones, resultados):
         c.terminar(e, r)
     return dadas
@@ -178,14 +178,14 @@ class _Compilacion:
             p.ruta, p.compila = ruta, True
             return
         p.compila = False
-        if r.limite == ejecucion.TIEMPO:
+        if r.limite == limites.TIEMPO:
             p.errores = [f"el compilador no terminó en {TIEMPO:g} s"]
-        elif r.limite == ejecucion.SALIDA:
+        elif r.limite == limites.SALIDA:
             p.errores = ["el compilador escribió demasiado"]
         elif r.memoria:
-            p.errores = [f"el compilador {veredictos.MEMORIA}"]
+            p.errores = [f"el compilador {limites.MEMORIA_SUPERADA}"]
         elif r.senal is not None:
-            p.errores = [f"el compilador terminó por la señal {veredictos.nombre_de_senal(r.senal)}"]
+            p.errores = [f"el compilador terminó por la señal {limites.nombre_de_senal(r.senal)}"]
         errores = [d for d in diagnosticos if d.get("kind") in ("error", "fatal error")]
         p.errores += [l for d in errores[:ERRORES] for l in self._error(d)]
         if len(errores) > ERRORES:

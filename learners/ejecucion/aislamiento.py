@@ -45,13 +45,6 @@ from learners import arbol
 from learners.ejecucion import cgroups
 from learners.ejecucion import limites
 
-# The numbers, by their old names (for the callers that read them here).
-PROCESOS = limites.PROCESOS
-MEMORIA = limites.MEMORIA
-MEMORIA_VIRTUAL = limites.MEMORIA_VIRTUAL
-FICHERO = limites.FICHERO
-DISCO = limites.DISCO
-
 CARPETA = "/tmp"                   # the working folder, HOME and /tmp of a sandboxed run
 PROGRAMA = "/programa"             # where its program file is seen
 AYUDANTE = "/.vigia"               # where the helper is seen, inside its folder
@@ -237,7 +230,7 @@ def orden_bwrap(bwrap: str, nombre: str, ejecutable: str, argumentos: Iterable[s
         orden += ["--setenv", variable, valor]
     orden.append("--")
     if prlimit:
-        orden += [prlimit, f"--nproc={PROCESOS}"]
+        orden += [prlimit, f"--nproc={limites.PROCESOS}"]
     return orden + [nombre] + list(argumentos)
 
 
@@ -303,8 +296,8 @@ class Aislamiento:
             if not (sandbox and self.bwrap):
                 if not self.vigia:  # no helper: prlimit, or no per-process limits at all
                     if self.prlimit:
-                        p.orden = [self.prlimit, f"--fsize={FICHERO}", "--core=0",
-                                   f"--as={MEMORIA_VIRTUAL}"]
+                        p.orden = [self.prlimit, f"--fsize={limites.FICHERO}", "--core=0",
+                                   f"--as={limites.MEMORIA_VIRTUAL}"]
                     p.orden += [nombre if p.ejecutable else ejecutable, *argumentos]
                     return p
                 p.orden += ["--exec", ejecutable, "--informe", informe, "--", nombre, *argumentos]
@@ -332,7 +325,7 @@ class Aislamiento:
                 p.orden += ["--setenv", variable, valor]
             p.orden += ["--", f"{AYUDANTE}/{os.path.basename(self.vigia)}", "dentro", informe]
             if not self.grupos:
-                p.orden += ["--nproc", str(PROCESOS)]
+                p.orden += ["--nproc", str(limites.PROCESOS)]
             p.orden += ["--", nombre, *argumentos]
         except BaseException:
             p.cerrar()
@@ -345,11 +338,11 @@ class Aislamiento:
         """The helper's first step: the run's cgroup and its per-process limits."""
         if not self.vigia:
             return []
-        orden = [self.vigia, "fuera", "--fsize", str(FICHERO)]
+        orden = [self.vigia, "fuera", "--fsize", str(limites.FICHERO)]
         for carpeta in grupo.carpetas if grupo else []:
             orden += ["--cgroup", carpeta]
         if not self.grupos:
-            orden += ["--as", str(MEMORIA_VIRTUAL)]
+            orden += ["--as", str(limites.MEMORIA_VIRTUAL)]
         return orden
 
     def orden(self, nombre: str, ejecutable: str, argumentos: Iterable[str], enlaces: Iterable[Enlace] = (),
@@ -360,7 +353,7 @@ class Aislamiento:
 
     def procesos(self) -> int | None:
         """The cap on a run's processes, or None."""
-        return PROCESOS if self.grupos or (self.bwrap and self.vigia) else None
+        return limites.PROCESOS if self.grupos or (self.bwrap and self.vigia) else None
 
     def resumen(self) -> str:
         """One sentence for a report's header, in Spanish."""
@@ -369,13 +362,13 @@ class Aislamiento:
         else:
             partes = ["Los diálogos se ejecutan sin aislar"]
         if self.grupos:
-            partes.append(f"con un cgroup propio ({self.grupos.version}): hasta {PROCESOS} procesos y "
-                          f"{MEMORIA // 2**20} MiB de memoria en total")
+            partes.append(f"con un cgroup propio ({self.grupos.version}): hasta {limites.PROCESOS} procesos y "
+                          f"{limites.MEMORIA // 2**20} MiB de memoria en total")
         else:
-            partes.append(f"con límites por proceso: {MEMORIA_VIRTUAL // 2**20} MiB de memoria "
-                          "virtual; " + (f"hasta {PROCESOS} procesos" if self.procesos()
+            partes.append(f"con límites por proceso: {limites.MEMORIA_VIRTUAL // 2**20} MiB de memoria "
+                          "virtual; " + (f"hasta {limites.PROCESOS} procesos" if self.procesos()
                                           else "sin límite de procesos"))
-        partes.append(f"ficheros de hasta {FICHERO // 2**20} MiB")
+        partes.append(f"ficheros de hasta {limites.FICHERO // 2**20} MiB")
         return "; ".join(partes) + "."
 
     def json(self) -> dict:
@@ -383,9 +376,9 @@ class Aislamiento:
         return {"sandbox": "bwrap" if self.bwrap else None,
                 "cgroup": self.grupos.version if self.grupos else None,
                 "processes": self.procesos(),
-                "memory": MEMORIA if self.grupos else None,
-                "address_space": None if self.grupos else MEMORIA_VIRTUAL,
-                "file_size": FICHERO}
+                "memory": limites.MEMORIA if self.grupos else None,
+                "address_space": None if self.grupos else limites.MEMORIA_VIRTUAL,
+                "file_size": limites.FICHERO}
 
     def cerrar(self) -> None:
         if self.grupos:
@@ -428,7 +421,7 @@ def elegir() -> Aislamiento:
     vigia = buscar_vigia()
     bwrap, motivo = _bwrap(vigia)
     try:
-        grupos = cgroups.buscar(PROCESOS, MEMORIA) if vigia else None  # only the helper joins them
+        grupos = cgroups.buscar(limites.PROCESOS, limites.MEMORIA) if vigia else None  # only the helper joins them
     except OSError:
         grupos = None
     return Aislamiento(bwrap, motivo, grupos, vigia=vigia)

@@ -2,17 +2,21 @@
 compilers) with their input, arguments and limits, and gives back their output and how
 they ended, with the isolation it applies. The checker's pipeline only talks to this
 interface, so that another runner (the page's Web Workers) can stand behind it; the
-native one runs them here, in bubblewrap's sandbox (`ejecucion`, `aislamiento`)."""
+native one runs them here, in bubblewrap's sandbox (`ejecucion`, `aislamiento`), with the
+isolation chosen once where a command starts and passed down, never read from a global."""
 
-from collections.abc import Callable
-from dataclasses import dataclass
+from collections.abc import Callable, Iterator
+import contextlib
+from dataclasses import dataclass, replace
 from typing import Protocol
 
+from learners.ejecucion import aislamiento as _aislamiento
 from learners.ejecucion import ejecucion
+from learners.ejecucion import limites
 
 # Resultado.limite of a run stopped because its group (its submission) had spent its
-# total time: the value the runner gives when it caps a group.
-PRESUPUESTO = "presupuesto"
+# total time.
+PRESUPUESTO = limites.PRESUPUESTO
 
 
 @dataclass(frozen=True)
@@ -38,28 +42,40 @@ class Corredor(Protocol):
     referencia: "Corredor"
 
     def ejecutar(self, peticiones: list[ejecucion.Peticion], avance: Callable[[int], None] | None = None,
-                 grupos: list[Grupo] | None = None) -> list[ejecucion.Resultado]:
+                 grupos: list[Grupo | None] | None = None) -> list[ejecucion.Resultado]:
         """Every request run, the results in the same order; `avance` called with a
         request's index when its run has ended; `grupos`, one per request, the group
         whose total time it counts against."""
 
 
 class Nativo:
-    """The runs on this machine, in the sandbox `ejecucion` chooses once per process
-    (`ajeno`), or bare for the reference programs."""
+    """The runs on this machine, within `aislamiento` (chosen where a command starts:
+    `nativo()`), or bare (None) for the reference programs."""
 
-    def __init__(self, ajeno: bool = True):
-        self.ajeno = ajeno
+    def __init__(self, aislamiento: _aislamiento.Aislamiento | None):
+        self.aislamiento = aislamiento
 
     @property
     def referencia(self) -> "Nativo":
-        return Nativo(ajeno=False)
-
-    @property
-    def aislamiento(self) -> Aislamiento:
-        return ejecucion.aislamiento()
+        return REFERENCIA
 
     def ejecutar(self, peticiones, avance=None, grupos=None):
-        # The sandbox's cap of a group's total time goes here, from `grupos`, once
-        # ejecucion takes it; until then each run has its own limit only.
-        return ejecucion.ejecutar(peticiones, ajeno=self.ajeno, avance=avance)
+        presupuestos = None
+        if grupos:
+            peticiones = [replace(p, grupo=g.nombre) if g else p for p, g in zip(peticiones, grupos)]
+            presupuestos = {g.nombre: g.presupuesto for g in grupos if g}
+        return ejecucion.ejecutar(peticiones, self.aislamiento, avance=avance, presupuestos=presupuestos)
+
+
+REFERENCIA = Nativo(None)  # our own programs, bare
+
+
+@contextlib.contextmanager
+def nativo() -> Iterator[Nativo]:
+    """This machine's runner for a command: the isolation that applies here, chosen once,
+    and undone when the command ends (its cgroups removed)."""
+    elegido = _aislamiento.elegir()
+    try:
+        yield Nativo(elegido)
+    finally:
+        elegido.cerrar()

@@ -16,7 +16,6 @@ for a run.
 
 from collections.abc import Callable, Iterable
 from dataclasses import dataclass, field
-import atexit
 import os
 import selectors
 import shutil
@@ -29,20 +28,10 @@ import time
 from learners.ejecucion import aislamiento as _aislamiento
 from learners.ejecucion import limites
 
-# The numbers, by the names their callers know.
-LIMITE_SALIDA = limites.SALIDA_MAXIMA
-LIMITE_ERRORES = limites.ERRORES_GUARDADOS
-LIMITE_MEMORIA = limites.MEMORIA
-LIMITE_FICHERO = limites.FICHERO
-
 # The tools' environment that a run does not inherit where there is no sandbox (which
 # gives a run a fixed environment of its own).
 PROPIAS = ("PYTHONPATH", "EJERCICIOS_RAIZ")
 
-# Why a run ended, when a limit ended it.
-TIEMPO = limites.TIEMPO
-SALIDA = limites.SALIDA
-PRESUPUESTO = limites.PRESUPUESTO
 
 
 @dataclass
@@ -51,11 +40,11 @@ class Peticion:
     ejecutable: str       # the file run
     entrada: bytes = b""
     tiempo: float = limites.TIEMPO_POR_DEFECTO
-    guardar: int = LIMITE_SALIDA  # bytes of standard output kept (the run goes on)
-    guardar_errores: int = LIMITE_ERRORES  # bytes of standard error kept: the last ones
+    guardar: int = limites.SALIDA_MAXIMA  # bytes of standard output kept (the run goes on)
+    guardar_errores: int = limites.ERRORES_GUARDADOS  # bytes of standard error kept: the last ones
     enlaces: list[_aislamiento.Enlace] = field(default_factory=list)  # seen in its working folder
     entorno: dict[str, str] = field(default_factory=dict)   # variables added to its environment
-    grupo: str | None = None  # the runs that share a budget (one submission's), if any
+    grupo: int | None = None  # the runs that share a budget (one submission's number), if any
 
 
 @dataclass
@@ -64,7 +53,7 @@ class Resultado:
     errores: bytes
     estado: int | None = None    # exit status, when it exited
     senal: int | None = None     # the signal that ended it, when one did
-    limite: str | None = None    # TIEMPO, SALIDA or PRESUPUESTO when a limit of ours ended it
+    limite: str | None = None    # limites.TIEMPO, limites.SALIDA or limites.PRESUPUESTO when a limit of ours ended it
     error: str | None = None     # the run could not start (a message)
     memoria: bool = False  # the kernel killed it for its memory (known from its cgroup)
     errores_cortados: bool = False  # standard error was longer than what is kept
@@ -74,17 +63,6 @@ class Resultado:
     def termino(self) -> bool:
         """It ended by itself, with an exit status."""
         return self.limite is None and self.error is None and self.senal is None
-
-
-_elegido = []
-
-
-def aislamiento() -> _aislamiento.Aislamiento:
-    """The isolation of this process's runs, chosen once (and undone at exit)."""
-    if not _elegido:
-        _elegido.append(_aislamiento.elegir())
-        atexit.register(_elegido[0].cerrar)
-    return _elegido[0]
 
 
 def quitar_carpeta(carpeta: str) -> None:
@@ -314,35 +292,16 @@ class Presupuestos:
         return cuando
 
 
-class Ejecutor:
-    """A runner that holds its isolation: it starts programs with their input, arguments
-    and limits (Peticion) and says how each ended (Resultado). `aislado` None runs them
-    bare (the reference programs, ours)."""
-
-    def __init__(self, aislado: _aislamiento.Aislamiento | None):
-        self.aislado = aislado
-
-    def ejecutar(self, peticiones: Iterable[Peticion], paralelo: int | None = None,
-                 avance: Callable[[int], None] | None = None,
-                 presupuestos: dict[str, float] | None = None) -> list[Resultado]:
-        return _ejecutar(list(peticiones), paralelo, self.aislado, avance, Presupuestos(presupuestos))
-
-    def ejecutar_uno(self, peticion: Peticion) -> Resultado:
-        return self.ejecutar([peticion], 1)[0]
-
-
-def ejecutar(peticiones: Iterable[Peticion], paralelo: int | None = None, ajeno: bool = True,
-             avance: Callable[[int], None] | None = None, presupuestos: dict[str, float] | None = None,
-             aislado: _aislamiento.Aislamiento | None = None) -> list[Resultado]:
+def ejecutar(peticiones: Iterable[Peticion], aislado: _aislamiento.Aislamiento | None,
+             paralelo: int | None = None, avance: Callable[[int], None] | None = None,
+             presupuestos: dict | None = None) -> list[Resultado]:
     """Runs every request, at most `paralelo` at once; the results in the same order.
-    `aislado` is their isolation; with none given, this process's (`aislamiento()`), or
-    with ajeno=False none: bare, for the reference programs (ours: a sanitizer's build
-    of them maps far more memory than a checked program may). `avance`, when given, is
-    called with a request's index as soon as its run has ended. `presupuestos` gives
-    groups of requests (Peticion.grupo) their total seconds."""
-    if aislado is None and ajeno:
-        aislado = aislamiento()
-    return Ejecutor(aislado).ejecutar(peticiones, paralelo, avance, presupuestos)
+    `aislado` is their isolation (aislamiento.elegir()), or None to run them bare: the
+    reference programs, ours (a sanitizer's build of them maps far more memory than a
+    checked program may). `avance`, when given, is called with a request's index as soon
+    as its run has ended. `presupuestos` gives groups of requests (Peticion.grupo) their
+    total seconds."""
+    return _ejecutar(list(peticiones), paralelo, aislado, avance, Presupuestos(presupuestos))
 
 
 def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos):
@@ -356,7 +315,7 @@ def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos):
     def empezar(i):
         grupo = presupuestos.de(peticiones[i])
         if presupuestos.agotado(grupo, en_curso, time.monotonic()):
-            resultados[i] = Resultado(b"", b"", limite=PRESUPUESTO, presupuesto=presupuestos.segundos[grupo])
+            resultados[i] = Resultado(b"", b"", limite=limites.PRESUPUESTO, presupuesto=presupuestos.segundos[grupo])
             if avance:
                 avance(i)
             return
@@ -433,10 +392,10 @@ def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos):
             curso.tubos -= 1
         elif cual == "err":
             curso.guardar_errores(datos)
-        elif curso.limite != SALIDA:
+        elif curso.limite != limites.SALIDA:
             curso.guardar(datos)
-            if curso.escrito > LIMITE_SALIDA:
-                curso.limite = SALIDA
+            if curso.escrito > limites.SALIDA_MAXIMA:
+                curso.limite = limites.SALIDA
                 curso.matar()
 
     with selector:
@@ -458,11 +417,11 @@ def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos):
                 ahora = time.monotonic()
                 for curso in list(en_curso):
                     if curso.limite is None and ahora >= curso.fin:
-                        curso.limite = TIEMPO
+                        curso.limite = limites.TIEMPO
                         curso.matar()
                     grupo = presupuestos.de(curso.peticion)
                     if curso.limite is None and presupuestos.agotado(grupo, en_curso, ahora):
-                        curso.limite, curso.presupuesto = PRESUPUESTO, presupuestos.segundos[grupo]
+                        curso.limite, curso.presupuesto = limites.PRESUPUESTO, presupuestos.segundos[grupo]
                         curso.matar()
                     if curso.pidfd is None and curso.proceso.returncode is None and curso.salio():
                         curso.matar()
@@ -478,6 +437,5 @@ def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos):
     return resultados
 
 
-def ejecutar_uno(peticion: Peticion, ajeno: bool = True,
-                 aislado: _aislamiento.Aislamiento | None = None) -> Resultado:
-    return ejecutar([peticion], 1, ajeno, aislado=aislado)[0]
+def ejecutar_uno(peticion: Peticion, aislado: _aislamiento.Aislamiento | None) -> Resultado:
+    return ejecutar([peticion], aislado, 1)[0]

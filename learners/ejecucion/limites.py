@@ -57,7 +57,8 @@ def sanitizer_sin_memoria(r) -> bool:
 
 
 def _presupuesto(r) -> str:
-    return f"{r.presupuesto:g} s" if getattr(r, "presupuesto", None) else "el tiempo dado"
+    """The budget a run was stopped at, between brackets, when the runner said it."""
+    return f" ({r.presupuesto:g} s)" if getattr(r, "presupuesto", None) else ""
 
 
 def motivo(r, tiempo: float) -> str | None:
@@ -71,7 +72,7 @@ def motivo(r, tiempo: float) -> str | None:
     if r.limite == SALIDA:
         return f"demasiada salida (más de {SALIDA_MAXIMA // 2**20} MiB)"
     if r.limite == PRESUPUESTO:
-        return f"se paró al agotarse el tiempo de toda la entrega ({_presupuesto(r)})"
+        return f"no se ejecutó entero: la entrega ya había gastado su tiempo total{_presupuesto(r)}"
     if r.memoria:
         return MEMORIA_SUPERADA
     if sanitizer_sin_memoria(r):
@@ -93,7 +94,7 @@ def explicacion(r, tiempo: float) -> list[str]:
         return [f"  Tu programa escribió más de {SALIDA_MAXIMA // 2**20} MiB, lo más que se "
                 "guarda, y se cortó ahí: ¿repite un bucle sin fin?"]
     if r.limite == PRESUPUESTO:
-        return [f"  Las pruebas de tu entrega, todas juntas, agotaron su tiempo ({_presupuesto(r)}) y "
+        return [f"  Los diálogos de tu entrega, todos juntos, agotaron su tiempo{_presupuesto(r)} y "
                 "esta se paró ahí: ¿alguna sigue esperando datos o repite un bucle?",
                 "  Esto es lo que había escrito hasta entonces." if r.salida
                 else "  Hasta entonces no había escrito nada."]

@@ -15,6 +15,7 @@ from learners.casos import raiz
 from learners.casos import visibles
 from learners.comprobacion import ejecutable
 from learners.comprobacion import fuentes
+from learners.ejecucion import corredor
 
 REINTENTO = "No es un número válido".encode()
 REGLA = "letras minúsculas sin tildes ni ñ, cifras y guiones (como «fin-de-la-entrada»)"
@@ -124,17 +125,19 @@ def grabar(p: raiz.Programa, fichero: str, args: list[bytes], nombre: str | None
     return 0
 
 
-def grabar_con(programa: str, fichero: str, args: list[bytes], nombre: str | None, tipo: str | None) -> int:
+def grabar_con(programa: str, fichero: str, args: list[bytes], nombre: str | None, tipo: str | None,
+               quien: corredor.Corredor) -> int:
     """Records with a teacher's own program (an executable, or a source built or made
-    ready first), seen under the name of the exercise the cases file makes."""
+    ready first through `quien`, the runner of programs that are not ours), seen under the
+    name of the exercise the cases file makes."""
     with fuentes.carpeta(fuentes.lenguaje(programa) is not None) as carpeta:
-        p = raiz.Programa(ejercicio.nombre_de_casos(fichero), "", "", _preparado(programa, carpeta), None)
+        p = raiz.Programa(ejercicio.nombre_de_casos(fichero), "", "", _preparado(programa, carpeta, quien), None)
         return grabar(p, fichero, args, nombre, tipo)
 
 
-def _preparado(nombre, carpeta):
+def _preparado(nombre, carpeta, quien):
     """The program to record with: an executable, or a source built or made ready."""
-    (preparada,) = fuentes.preparar([nombre], carpeta)
+    (preparada,) = fuentes.preparar([nombre], carpeta, quien)
     if preparada.error:
         raise ejecutable.NoEsUnPrograma(preparada.error)
     if preparada.compila is False:

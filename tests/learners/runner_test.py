@@ -16,6 +16,7 @@ import uuid
 from learners.ejecucion import aislamiento
 from learners.ejecucion import cgroups
 from learners.ejecucion import ejecucion
+from learners.ejecucion import limites
 
 PYTHON = "/usr/bin/python3"  # the system's: the one a sandbox sees
 BOMBA = """import os, time
@@ -50,11 +51,29 @@ def vivos(marca):
     return encontrados
 
 
+# The isolation of this test's runs: this machine's, chosen once; a class that says so
+# puts in its place one as where bwrap cannot run.
+AISLADO = []
+
+
+def aislado():
+    if not AISLADO:
+        AISLADO.append(aislamiento.elegir())
+    return AISLADO[0]
+
+
+def ejecutar(peticiones, **opciones):
+    return ejecucion.ejecutar(peticiones, aislado(), **opciones)
+
+
+def ejecutar_uno(peticion):
+    return ejecucion.ejecutar_uno(peticion, aislado())
+
+
 def sin_aislar():
     """Runs from now on as where bwrap cannot run."""
-    ejecucion.aislamiento()
-    ejecucion._elegido[0].cerrar()
-    ejecucion._elegido[0] = aislamiento.Aislamiento(None, "se desactivó en la prueba", None)
+    aislado().cerrar()
+    AISLADO[0] = aislamiento.Aislamiento(None, "se desactivó en la prueba", None)
 
 
 class Runs(unittest.TestCase):
@@ -69,10 +88,10 @@ class Runs(unittest.TestCase):
             (shell("exit 139"), None, 139, None),
             (shell("echo hola; echo 'bwrap: no' >&2; exit 1"), None, 1, None),
             (shell("echo 'bwrap: cannot find source path' >&2; exit 1"), None, 1, None),
-            (shell("sleep 30", tiempo=0.3), ejecucion.TIEMPO, None, None),
-            (ejecucion.Peticion(["yes"], "/usr/bin/yes"), ejecucion.SALIDA, None, None),
+            (shell("sleep 30", tiempo=0.3), limites.TIEMPO, None, None),
+            (ejecucion.Peticion(["yes"], "/usr/bin/yes"), limites.SALIDA, None, None),
         ]
-        resultados = ejecucion.ejecutar([t[0] for t in tabla])
+        resultados = ejecutar([t[0] for t in tabla])
         for (peticion, limite, estado, senal), r in zip(tabla, resultados):
             with self.subTest(peticion.argv):
                 self.assertEqual((r.limite, r.estado, r.senal), (limite, estado, senal))
@@ -80,7 +99,7 @@ class Runs(unittest.TestCase):
             self.assertIsNone(r.error, peticion.argv)
         self.assertEqual(resultados[0].salida, b"hola\n")
         self.assertEqual(resultados[4].salida, b"hola\n")
-        self.assertEqual(len(resultados[-1].salida), ejecucion.LIMITE_SALIDA)
+        self.assertEqual(len(resultados[-1].salida), limites.SALIDA_MAXIMA)
 
     def test_a_groups_budget_stops_its_runs_and_starts_no_more(self):
         # (request, expected limit): group "a" has 1 s for its runs together, "b" plenty.
@@ -89,30 +108,29 @@ class Runs(unittest.TestCase):
             p.grupo = grupo
             return p
         tabla = [
-            (en("a", "sleep 30"), ejecucion.PRESUPUESTO),
-            (en("a", "sleep 30"), ejecucion.PRESUPUESTO),
+            (en("a", "sleep 30"), limites.PRESUPUESTO),
+            (en("a", "sleep 30"), limites.PRESUPUESTO),
             (en("b", "sleep 0.2; echo b"), None),
-            (en("a", "echo nunca"), ejecucion.PRESUPUESTO),  # never started
+            (en("a", "echo nunca"), limites.PRESUPUESTO),  # never started
             (en(None, "echo suelta"), None),
-            (en("b", "sleep 30", tiempo=0.5), ejecucion.TIEMPO),  # its own limit first
+            (en("b", "sleep 30", tiempo=0.5), limites.TIEMPO),  # its own limit first
         ]
         inicio = time.monotonic()
-        resultados = ejecucion.ejecutar([t[0] for t in tabla], paralelo=2, presupuestos={"a": 1.0, "b": 60.0})
+        resultados = ejecutar([t[0] for t in tabla], paralelo=2, presupuestos={"a": 1.0, "b": 60.0})
         self.assertLess(time.monotonic() - inicio, 4.0)  # a hang, not a speed
         for (peticion, limite), r in zip(tabla, resultados):
             with self.subTest(peticion.argv[-1], grupo=peticion.grupo):
                 self.assertEqual(r.limite, limite, r)
-                self.assertEqual(r.presupuesto, 1.0 if limite == ejecucion.PRESUPUESTO else None)
+                self.assertEqual(r.presupuesto, 1.0 if limite == limites.PRESUPUESTO else None)
         self.assertEqual([r.salida for r in resultados[2:5]], [b"b\n", b"", b"suelta\n"])
-        from learners.ejecucion import limites
         self.assertIn("1 s", limites.motivo(resultados[0], 5.0))
 
     def test_output_kept_and_errors_kept_from_the_end(self):
-        r = ejecucion.ejecutar_uno(ejecucion.Peticion(
+        r = ejecutar_uno(ejecucion.Peticion(
             ["sh", "-c", "seq 100000; seq 200000 >&2; echo fin >&2"], "/bin/sh", guardar=10))
         self.assertEqual((r.estado, r.salida), (0, b"1\n2\n3\n4\n5\n"))
         self.assertTrue(r.errores.endswith(b"200000\nfin\n"))
-        self.assertEqual(len(r.errores), ejecucion.LIMITE_ERRORES)
+        self.assertEqual(len(r.errores), limites.ERRORES_GUARDADOS)
         self.assertTrue(r.errores_cortados)
 
     def test_the_time_limit_fires_in_time(self):
@@ -121,19 +139,19 @@ class Runs(unittest.TestCase):
         scripts = ["sleep 30", "while :; do echo x; sleep 0.001; done"]
         fin = {}
         inicio = time.monotonic()
-        resultados = ejecucion.ejecutar([shell(s, tiempo=2.0) for s in scripts],
+        resultados = ejecutar([shell(s, tiempo=2.0) for s in scripts],
                                         avance=lambda i: fin.setdefault(i, time.monotonic() - inicio))
         for i, (script, r) in enumerate(zip(scripts, resultados)):
             with self.subTest(script):
-                self.assertEqual(r.limite, ejecucion.TIEMPO)
+                self.assertEqual(r.limite, limites.TIEMPO)
                 self.assertGreaterEqual(fin[i], 2.0)
                 self.assertLess(fin[i], 4.0)
 
     def test_errors_kept_are_exactly_the_last_ones(self):
-        limite = ejecucion.LIMITE_ERRORES
+        limite = limites.ERRORES_GUARDADOS
         tamanos = [limite - 1, limite, limite + 1, 3 * limite + 7]
         escribe = "import sys; sys.stderr.buffer.write(bytes(i % 251 for i in range({})))"
-        resultados = ejecucion.ejecutar([ejecucion.Peticion(["python3", "-c", escribe.format(n)], PYTHON)
+        resultados = ejecutar([ejecucion.Peticion(["python3", "-c", escribe.format(n)], PYTHON)
                                          for n in tamanos])
         for n, r in zip(tamanos, resultados):
             with self.subTest(n):
@@ -148,7 +166,7 @@ class Runs(unittest.TestCase):
             # More than is kept: a cut is told even where the lines kept are many.
             ("seq 100000", ["…"] + [f"{i}↵" for i in range(99993, 100001)]),
             # One long line, cut at the front: "…" though it is the only line.
-            (f"head -c {2 * ejecucion.LIMITE_ERRORES} /dev/zero | tr '\\0' x; echo", ["…", "x" * 100 + "…"]),
+            (f"head -c {2 * limites.ERRORES_GUARDADOS} /dev/zero | tr '\\0' x; echo", ["…", "x" * 100 + "…"]),
         ]
         lanzador = os.path.join(os.environ["EJERCICIOS_RAIZ"], "bin", "ejercicios")
         with tempfile.TemporaryDirectory() as carpeta:
@@ -168,12 +186,12 @@ class Runs(unittest.TestCase):
     def test_a_lower_inherited_limit_is_kept(self):
         # A file size limit the user set lower than the runs' own stays, and comes back after.
         viejo = resource.getrlimit(resource.RLIMIT_FSIZE)
-        ejecucion.ejecutar_uno(shell("true"))
+        ejecutar_uno(shell("true"))
         self.assertEqual(resource.getrlimit(resource.RLIMIT_FSIZE), viejo)
-        menor = (ejecucion.LIMITE_FICHERO // 4, viejo[1])
+        menor = (limites.FICHERO // 4, viejo[1])
         resource.setrlimit(resource.RLIMIT_FSIZE, menor)
         try:
-            r = ejecucion.ejecutar_uno(shell(f"head -c {ejecucion.LIMITE_FICHERO} /dev/zero > f; wc -c < f"))
+            r = ejecutar_uno(shell(f"head -c {limites.FICHERO} /dev/zero > f; wc -c < f"))
             despues = resource.getrlimit(resource.RLIMIT_FSIZE)
         finally:
             resource.setrlimit(resource.RLIMIT_FSIZE, viejo)
@@ -181,7 +199,7 @@ class Runs(unittest.TestCase):
         self.assertEqual(despues, menor)
 
     def test_the_argument_vector_reaches_the_program_as_is(self):
-        r = ejecucion.ejecutar_uno(ejecucion.Peticion(["printf", "%s|", "a;b", "$HOME", "*"], "/usr/bin/printf"))
+        r = ejecutar_uno(ejecucion.Peticion(["printf", "%s|", "a;b", "$HOME", "*"], "/usr/bin/printf"))
         self.assertEqual(r.salida, b"a;b|$HOME|*|")
 
     def test_nothing_it_started_outlives_it(self):
@@ -205,7 +223,7 @@ class Runs(unittest.TestCase):
         os.killpg(testigo.pid, signal.SIGKILL)
         testigo.wait()
         inicio = time.monotonic()
-        resultados = ejecucion.ejecutar([shell(h, tiempo=1.0) for h in huidas])
+        resultados = ejecutar([shell(h, tiempo=1.0) for h in huidas])
         self.assertLess(time.monotonic() - inicio, 3.0)
         for h, r in zip(huidas, resultados):
             with self.subTest(h):
@@ -217,18 +235,18 @@ class Sandbox(unittest.TestCase):
     """What a sandboxed run sees; where bwrap cannot run here, these are failures."""
 
     def setUp(self):
-        self.a = ejecucion.aislamiento()
+        self.a = aislado()
         self.assertIsNotNone(self.a.bwrap, self.a.motivo)
 
     def correr(self, script, **opciones):
-        return ejecucion.ejecutar_uno(shell(script, **opciones))
+        return ejecutar_uno(shell(script, **opciones))
 
     def test_its_folder_is_fresh_private_and_bounded(self):
-        a, b = ejecucion.ejecutar([shell("pwd; echo $HOME; ls -A; touch f; ls -A /tmp"), shell("ls -A")])
+        a, b = ejecutar([shell("pwd; echo $HOME; ls -A; touch f; ls -A /tmp"), shell("ls -A")])
         self.assertEqual(a.salida, b"/tmp\n/tmp\nf\n")
         self.assertEqual(b.salida, b"")
         r = self.correr("cat /dev/zero > f; echo $?; wc -c < f")
-        self.assertEqual(int(r.salida.split()[-1]), ejecucion.LIMITE_FICHERO)
+        self.assertEqual(int(r.salida.split()[-1]), limites.FICHERO)
 
     def test_it_sees_only_the_system_and_itself(self):
         raiz = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -241,7 +259,7 @@ class Sandbox(unittest.TestCase):
                         "cat /proc/net/dev | tail -n +3 | cut -d: -f1\n"
                         "(exec 3</dev/tty) 2>/dev/null || echo sin terminal\n")
             os.chmod(prueba, 0o755)
-            r = ejecucion.ejecutar_uno(ejecucion.Peticion(["sorter"], prueba))
+            r = ejecutar_uno(ejecucion.Peticion(["sorter"], prueba))
         self.assertEqual(r.salida.decode().split("\n"), [
             "HOME=/tmp", "LANG=C.UTF-8", f"PATH={aislamiento.PATH}", "PWD=/tmp",
             "0", "1", "2", "3",  # 3 is ls's own folder
@@ -265,9 +283,9 @@ class Sandbox(unittest.TestCase):
         otros = [subprocess.Popen(["sleep", "30"]) for _ in range(100)]  # not counted
         grupos = self.a.grupos
         try:
-            con = ejecucion.ejecutar_uno(ejecucion.Peticion(["python3", "-c", BOMBA], PYTHON, tiempo=3))
+            con = ejecutar_uno(ejecucion.Peticion(["python3", "-c", BOMBA], PYTHON, tiempo=3))
             self.a.grupos = None
-            sin = ejecucion.ejecutar_uno(ejecucion.Peticion(["python3", "-c", BOMBA], PYTHON, tiempo=3))
+            sin = ejecutar_uno(ejecucion.Peticion(["python3", "-c", BOMBA], PYTHON, tiempo=3))
         finally:
             self.a.grupos = grupos
             for p in otros:
@@ -275,12 +293,12 @@ class Sandbox(unittest.TestCase):
                 p.wait()
         for r in ([con] if grupos else []) + [sin]:  # as root too: the runs go as nobody
             # The cap, less the sandbox's own processes: the user's hundred others not counted.
-            self.assertIn(int(r.salida), range(aislamiento.PROCESOS - 4, aislamiento.PROCESOS))
+            self.assertIn(int(r.salida), range(limites.PROCESOS - 4, limites.PROCESOS))
 
     def test_every_writable_folder_is_bounded(self):
         # (folder, the most it takes): its root, /programa and /dev read-only.
         tabla = [("/", 0), ("/programa", 0), ("/dev", 0), ("/dev/shm", aislamiento.limites.COMPARTIDA),
-                 ("/tmp", aislamiento.DISCO)]
+                 ("/tmp", limites.DISCO)]
         script = "; ".join(f"head -c 100000000 /dev/zero > {d}/f 2>/dev/null; ls -l {d}/f 2>/dev/null | "
                            "awk '{print $5}' | grep . || echo 0; rm -f " + f"{d}/f" for d, _ in tabla)
         r = self.correr(script)
@@ -319,7 +337,7 @@ else:
                 with open(entregas[-1], "w") as f:
                     f.write("#!/usr/bin/python3\n" + codigo)
                 os.chmod(entregas[-1], 0o755)
-            tener, probar = ejecucion.ejecutar([ejecucion.Peticion(["sorter", "tener"], entregas[0], tiempo=5),
+            tener, probar = ejecutar([ejecucion.Peticion(["sorter", "tener"], entregas[0], tiempo=5),
                                                 ejecucion.Peticion(["sorter", "probar"], entregas[1], tiempo=5)])
         self.assertEqual(tener.salida.split(), [b"tengo"] * len(ficheros), tener)
         self.assertNotIn(b"ocupado", probar.salida, probar)
@@ -328,7 +346,7 @@ else:
     def test_memory_is_capped_per_run(self):
         if not self.a.grupos:
             self.skipTest("no cgroup can be written here: " + self.a.resumen())
-        r = ejecucion.ejecutar_uno(
+        r = ejecutar_uno(
             ejecucion.Peticion(["python3", "-c", "b = []\nwhile True: b.append(bytearray(2**24))"], PYTHON))
         self.assertTrue(r.memoria, r)
 
@@ -339,7 +357,7 @@ class Isolation(unittest.TestCase):
     def test_the_json_tells_which_memory_limit_applies(self):
         con = cgroups.Cgroups("v2", {}, {})
         # (its cgroups, the memory field, the address-space field)
-        tabla = [(con, aislamiento.MEMORIA, None), (None, None, aislamiento.MEMORIA_VIRTUAL)]
+        tabla = [(con, limites.MEMORIA, None), (None, None, limites.MEMORIA_VIRTUAL)]
         for grupos, memoria, virtual in tabla:
             with self.subTest(cgroup=bool(grupos)):
                 j = aislamiento.Aislamiento("/usr/bin/bwrap", None, grupos).json()
@@ -373,20 +391,20 @@ class Sanitizer(unittest.TestCase):
     only a per-process address-space limit can, the report says that is why it fails."""
 
     def test_a_sanitizer_build(self):
-        from learners.casos import pruebas
-        from learners.comprobacion import comprobar
+        from learners.casos import dialogos
+        from learners.comprobacion import veredictos
         peticion = ejecucion.Peticion(["sorter"], os.environ["SANITIZADO"], b"5\n4\n3\n2\n1\n")
-        prueba = pruebas.Prueba("prueba", "ejercicio", [], peticion.entrada, b"", 0)
-        a = ejecucion.aislamiento()
+        prueba = dialogos.DialogoEsperado("prueba", "ejercicio", [], peticion.entrada, b"", 0)
+        a = aislado()
         if a.grupos:
-            r = ejecucion.ejecutar_uno(peticion)
+            r = ejecutar_uno(peticion)
             self.assertEqual(r.estado, 0, r.errores[-300:])
         grupos, a.grupos = a.grupos, None
         try:
-            r = ejecucion.ejecutar_uno(peticion)
+            r = ejecutar_uno(peticion)
         finally:
             a.grupos = grupos
-        self.assertIn("AddressSanitizer", comprobar.motivo(prueba, r, 2.0))
+        self.assertIn("AddressSanitizer", veredictos.motivo(prueba, r, 2.0))
 
 
 class WithoutSandbox(unittest.TestCase):
@@ -398,23 +416,23 @@ class WithoutSandbox(unittest.TestCase):
         sin_aislar()
 
     def test_a_fresh_folder_removed_afterwards(self):
-        a, b = ejecucion.ejecutar([shell("pwd; ls -A; mkdir -p d/e; touch d/e/f; chmod 0 d/e d"), shell("pwd")])
+        a, b = ejecutar([shell("pwd; ls -A; mkdir -p d/e; touch d/e/f; chmod 0 d/e d"), shell("pwd")])
         carpeta = a.salida.decode().splitlines()[0]
         self.assertEqual(a.salida.decode().splitlines()[1:], [])
         self.assertNotEqual(carpeta, b.salida.decode().strip())
         self.assertFalse(os.path.exists(carpeta))
 
     def test_the_tools_own_environment_stays_theirs(self):
-        (r,) = ejecucion.ejecutar([shell('echo "${PYTHONPATH-no}:${EJERCICIOS_RAIZ-no}:${HOME:+home}"')])
+        (r,) = ejecutar([shell('echo "${PYTHONPATH-no}:${EJERCICIOS_RAIZ-no}:${HOME:+home}"')])
         self.assertIn("PYTHONPATH", os.environ)  # CTest gives the tests the tools' own
         self.assertEqual(r.salida, b"no:no:home\n")
 
     def test_limits_per_process(self):
-        fichero, memoria = ejecucion.ejecutar([
-            shell(f"head -c {ejecucion.LIMITE_FICHERO + 1} /dev/zero > f; wc -c < f"),
-            ejecucion.Peticion(["python3", "-c", f"bytearray({aislamiento.MEMORIA_VIRTUAL})"], PYTHON),
+        fichero, memoria = ejecutar([
+            shell(f"head -c {limites.FICHERO + 1} /dev/zero > f; wc -c < f"),
+            ejecucion.Peticion(["python3", "-c", f"bytearray({limites.MEMORIA_VIRTUAL})"], PYTHON),
         ])
-        self.assertEqual(int(fichero.salida), ejecucion.LIMITE_FICHERO)
+        self.assertEqual(int(fichero.salida), limites.FICHERO)
         self.assertIn(b"MemoryError", memoria.errores)
 
 

@@ -214,24 +214,23 @@ class Prepare(Scratch):
     def test_the_same_with_and_without_the_sandbox(self):
         from learners.comprobacion import fuentes
         from learners.ejecucion import aislamiento
-        from learners.ejecucion import ejecucion
+        from learners.ejecucion import corredor
         nombres = [solucion("sorter"), tools_test.solucion("c", "sorter"),
                    variante(self.carpeta, "sorter", 'scanf("%d", &valores[i]);', "x"),
                    variante(self.carpeta, "intake", "&numero3)", "numero3)"),
                    self.escribir("greeter.py", GREETER_PY), self.carpeta]
         vistos = []
-        for aislado in (True, False):
-            if not aislado:
-                ejecucion.aislamiento().cerrar()
-                ejecucion._elegido[:] = [aislamiento.Aislamiento(None, "se desactivó en la prueba", None)]
+        elegido = aislamiento.elegir()
+        for aislado in (elegido, aislamiento.Aislamiento(None, "se desactivó en la prueba", None)):
             with fuentes.carpeta() as carpeta:
-                preparadas = fuentes.preparar(nombres, carpeta)
+                preparadas = fuentes.preparar(nombres, carpeta, corredor.Nativo(aislado))
                 for p in preparadas:
                     if p.ruta:
                         self.assertTrue(os.access(p.ruta, os.X_OK), p)
             self.assertFalse(os.path.exists(carpeta))
             vistos.append([(p.nombre, p.fuente, p.compila, bool(p.errores), p.avisos, p.error is None)
                            for p in preparadas])
+        elegido.cerrar()
         self.assertEqual(vistos[0], vistos[1])
         self.assertEqual([v[1:4] for v in vistos[0]],
                          [(True, True, False), (False, None, False), (True, False, True), (True, True, False),
@@ -260,10 +259,11 @@ class Prepare(Scratch):
 
     def test_each_telling_warning_gets_its_hint(self):
         from learners.comprobacion import fuentes
+        from learners.ejecucion import corredor
         nombres = [self.escribir(f"pista{k}.c", f"#include <stdio.h>\n\nint main(void) {{\n    {linea}\n}}\n")
                    for k, (linea, _) in enumerate(self.PISTAS)]
-        with fuentes.carpeta() as carpeta:
-            preparadas = fuentes.preparar(nombres, carpeta)
+        with fuentes.carpeta() as carpeta, corredor.nativo() as quien:
+            preparadas = fuentes.preparar(nombres, carpeta, quien)
         for (linea, pista), p in zip(self.PISTAS, preparadas):
             with self.subTest(linea):
                 self.assertTrue(p.compila, p.errores)
@@ -272,11 +272,12 @@ class Prepare(Scratch):
     def test_a_source_it_cannot_read_is_told_so(self):
         # Root reads every file, so the system's refusal is made here, for reads alone.
         from learners.comprobacion import fuentes
+        from learners.ejecucion import corredor
         fuente = self.escribir("greeter.c", "int main(void) { return 0; }\n", modo=0)
         acceso = os.access
         with mock.patch.object(os, "access", lambda ruta, modo: modo != os.R_OK and acceso(ruta, modo)), \
-                fuentes.carpeta() as carpeta:
-            (preparada,) = fuentes.preparar([fuente], carpeta)
+                fuentes.carpeta() as carpeta, corredor.nativo() as quien:
+            (preparada,) = fuentes.preparar([fuente], carpeta, quien)
         self.assertEqual((preparada.fuente, preparada.ruta), (True, None))
         self.assertEqual(preparada.error, f"no puedo leer «{fuente}» (no tiene permiso de lectura)")
 
@@ -326,9 +327,8 @@ class Budget(Scratch):
         """The native runner, standing for one whose group `agotado` has spent its time
         after its first run."""
 
-        def __init__(self, agotado):
-            from learners.ejecucion import corredor
-            self.nativo, self.grupos, self.agotado = corredor.Nativo(), [], agotado
+        def __init__(self, nativo, agotado):
+            self.nativo, self.grupos, self.agotado = nativo, [], agotado
             self.aislamiento, self.referencia = self.nativo.aislamiento, self.nativo.referencia
 
         def ejecutar(self, peticiones, avance=None, grupos=None):
@@ -338,7 +338,7 @@ class Budget(Scratch):
             self.grupos += grupos
             for k, g in enumerate(grupos):
                 if g is not None and g.nombre == self.agotado and grupos.index(g) != k:
-                    resultados[k].limite = corredor.PRESUPUESTO
+                    resultados[k].limite, resultados[k].presupuesto = corredor.PRESUPUESTO, g.presupuesto
             return resultados
 
     def comprobar(self, json, varios):
@@ -347,10 +347,11 @@ class Budget(Scratch):
         from learners.casos import raiz
         from learners.clase import comprobacion
         from learners.comprobacion import entregas, pedido
-        quien = self.Corredor(1 if varios else 0)
+        from learners.ejecucion import corredor
         dadas = [entregas.Entrega(tools_test.solucion("c", "sorter"), grupo=k) for k in range(2 if varios else 1)]
         salida = io.StringIO()
-        with contextlib.redirect_stdout(salida):
+        with corredor.nativo() as nativo, contextlib.redirect_stdout(salida):
+            quien = self.Corredor(nativo, 1 if varios else 0)
             estado = comprobacion.comprobar_todo(
                 pedido.Pedido(raiz.programa("sorter", tools_test.OPCIONES.build), dadas, tiempo=3.0,
                               json=json, varios=varios), quien)
