@@ -596,8 +596,18 @@
       transaction.onerror = transaction.onabort = () => reject(transaction.error);
     }));
   }
-  const loadDraft = (name) => draftStore("readonly", (store) => store.get(name));
-  const saveDraft = (name, text) => draftStore("readwrite", (store) => store.put(text, name));
+  // What is typed just before the page goes is written to localStorage too, at once: a
+  // write to IndexedDB begun then may not finish. It is taken first, then moved across.
+  const RESCUED = "ejercicios.borrador.";
+  const loadDraft = (name) => {
+    const rescued = localStorage.getItem(RESCUED + name);
+    if (rescued === null) return draftStore("readonly", (store) => store.get(name));
+    return saveDraft(name, rescued).then(() => rescued, () => rescued);
+  };
+  const saveDraft = (name, text) => draftStore("readwrite", (store) => store.put(text, name))
+    .then(() => {
+      if (localStorage.getItem(RESCUED + name) === text) localStorage.removeItem(RESCUED + name);
+    });
 
   // The page's origin must be cross-origin isolated for the engine. A static host that
   // cannot send the headers gets them from the service worker: the page reloads once,
@@ -710,7 +720,15 @@
     });
   }
   function saveAllDrafts() {
-    for (const entry of solutions.values()) if (entry.timer) saveNow(entry);
+    for (const entry of solutions.values()) {
+      if (!entry.timer) continue;
+      try {
+        localStorage.setItem(RESCUED + entry.name, entry.editor.text());
+      } catch (error) {
+        // full or refused: IndexedDB alone
+      }
+      saveNow(entry);
+    }
   }
 
   // A device that cannot compile is told why, in place of the buttons.

@@ -30,7 +30,8 @@ def fragmento(pagina):
         partes.append("<h3>Ejemplo</h3>")
         if antes:
             partes.append(moodle.enunciado(" ".join(antes))[1])
-        partes.append(dialogo.group(0))
+        # Reachable from the keyboard: a wide dialogue scrolls sideways.
+        partes.append(dialogo.group(0).replace("<pre>", '<pre tabindex="0">', 1))
     return "\n".join(partes) + "\n"
 
 

@@ -6,6 +6,19 @@ import { EditorView, keymap } from "@codemirror/view";
 import { EditorState } from "@codemirror/state";
 import { indentWithTab } from "@codemirror/commands";
 import { cpp } from "@codemirror/lang-cpp";
+import { HighlightStyle, syntaxHighlighting } from "@codemirror/language";
+import { tags } from "@lezer/highlight";
+
+// C's colours, each with a contrast of 4.5:1 at least on the editor's white.
+const COLOURS = HighlightStyle.define([
+  { tag: [tags.keyword, tags.controlKeyword, tags.modifier], color: "#7a1fa2" },
+  { tag: [tags.string, tags.special(tags.string), tags.character], color: "#0a6b2b" },
+  { tag: [tags.comment, tags.lineComment, tags.blockComment], color: "#59636e", fontStyle: "italic" },
+  { tag: [tags.number, tags.bool, tags.null], color: "#8a4b00" },
+  { tag: [tags.typeName, tags.standard(tags.typeName)], color: "#0b5cad" },
+  { tag: [tags.processingInstruction, tags.meta], color: "#7a3e00" },
+  { tag: [tags.invalid], color: "#a40e26" },
+]);
 
 // CodeMirror's own texts, in Spanish.
 const PHRASES = {
@@ -52,6 +65,7 @@ function create({ parent, doc, label, onChange }) {
         // Tab indents; Escape then Tab leaves the editor, as CodeMirror does it.
         keymap.of([indentWithTab]),
         cpp(),
+        syntaxHighlighting(COLOURS),
         EditorState.phrases.of(PHRASES),
         EditorView.contentAttributes.of({ "aria-label": label, autocapitalize: "off",
                                           autocorrect: "off", spellcheck: "false" }),
