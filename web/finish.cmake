@@ -4,7 +4,8 @@
 #   cmake -DPAGE_DIR=DIR -DSERVICE_WORKER=sw.js -DGZIP=... [-DBROTLI=...] -P finish.cmake
 file(GLOB files LIST_DIRECTORIES false RELATIVE ${PAGE_DIR}
      ${PAGE_DIR}/*.html ${PAGE_DIR}/*.css ${PAGE_DIR}/*.js ${PAGE_DIR}/*.json
-     ${PAGE_DIR}/*.wasm ${PAGE_DIR}/*.svg ${PAGE_DIR}/*.webmanifest)
+     ${PAGE_DIR}/*.wasm ${PAGE_DIR}/*.svg ${PAGE_DIR}/*.webmanifest
+     ${PAGE_DIR}/statements/*.html)
 list(REMOVE_ITEM files sw.js)
 list(SORT files)
 set(hashes "")

@@ -2,8 +2,11 @@
 # files, the terminal's and the program list; any static host can serve that folder.
 set(PAGE_DIR ${CMAKE_BINARY_DIR}/share/ejercicios/web)
 set(XTERM ${CMAKE_CURRENT_LIST_DIR}/node_modules/@xterm)
-if(NOT EXISTS ${XTERM}/xterm/lib/xterm.js OR NOT EXISTS ${XTERM}/addon-fit/lib/addon-fit.js)
-  message(FATAL_ERROR "The terminal's files are missing: run `npm ci` in ${CMAKE_CURRENT_LIST_DIR}")
+set(ESBUILD ${CMAKE_CURRENT_LIST_DIR}/node_modules/.bin/esbuild)
+set(CODEMIRROR ${CMAKE_CURRENT_LIST_DIR}/node_modules/codemirror)
+if(NOT EXISTS ${XTERM}/xterm/lib/xterm.js OR NOT EXISTS ${XTERM}/addon-fit/lib/addon-fit.js
+   OR NOT EXISTS ${ESBUILD} OR NOT EXISTS ${CODEMIRROR}/package.json)
+  message(FATAL_ERROR "The terminal's or the editor's files are missing: run `npm ci` in ${CMAKE_CURRENT_LIST_DIR}")
 endif()
 
 # Each NAME.js defines createProgram (a factory for the page and for Node), reads and
@@ -33,6 +36,7 @@ foreach(pair IN ITEMS
         "${WEB}/icon.svg|icon.svg"
         "${WEB}/host.js|host.js"
         "${XTERM}/xterm/LICENSE|xterm/LICENSE"
+        "${CODEMIRROR}/LICENSE|codemirror/LICENSE"
         "${CMAKE_BINARY_DIR}/programs.json|programs.json")
   string(REPLACE "|" ";" pair "${pair}")
   list(GET pair 0 from)
@@ -54,6 +58,32 @@ foreach(bundle IN ITEMS
                      DEPENDS ${bundle} ${WEB}/bundle.cmake VERBATIM)
   list(APPEND page_files ${PAGE_DIR}/${to})
 endforeach()
+
+# Each program's statement, from its page docs/programas/NAME.md (statements.py, through
+# the Moodle export's converter): statements/NAME.html, shown beside the terminal.
+find_program(PYTHON3_PROGRAM python3 REQUIRED)
+set(statement_pages "")
+set(statement_files "")
+foreach(program IN LISTS PROGRAMS)
+  list(APPEND statement_pages ${PROJECT_SOURCE_DIR}/docs/programas/${program}.md)
+  list(APPEND statement_files ${PAGE_DIR}/statements/${program}.html)
+endforeach()
+file(GLOB_RECURSE moodle_export CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/learners/*.py)
+add_custom_command(OUTPUT ${statement_files}
+                   COMMAND ${CMAKE_COMMAND} -E env PYTHONPATH=${PROJECT_SOURCE_DIR}
+                           ${PYTHON3_PROGRAM} ${WEB}/statements.py ${PAGE_DIR}/statements
+                           ${statement_pages}
+                   DEPENDS ${statement_pages} ${WEB}/statements.py ${moodle_export} VERBATIM)
+list(APPEND page_files ${statement_files})
+
+# The editor of «Mi solución» (CodeMirror), one script loaded when the panel opens.
+file(GLOB editor_sources CONFIGURE_DEPENDS ${WEB}/editor/*.js)
+add_custom_command(OUTPUT ${PAGE_DIR}/editor.js
+                   COMMAND ${ESBUILD} ${WEB}/editor/editor.js --bundle --minify --format=iife
+                           --target=es2020 --legal-comments=none --log-level=warning
+                           --outfile=${PAGE_DIR}/editor.js
+                   DEPENDS ${editor_sources} ${WEB}/package-lock.json VERBATIM)
+list(APPEND page_files ${PAGE_DIR}/editor.js)
 
 # Last, once every program and file is there: the service worker and the compressed
 # copies.

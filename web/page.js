@@ -16,6 +16,7 @@
                   selectionBackground: "#665c54" };
   const END_MARK = "\x1b[38;2;142;192;124m"; // the end-of-run line's colour
   const NARROW = window.matchMedia("(max-width: 52rem)");
+  const WIDE = window.matchMedia("(min-width: 75rem)"); // the statement beside the terminal
   const TOUCH = window.matchMedia("(pointer: coarse)");
 
   const element = (id) => document.getElementById(id);
@@ -41,15 +42,19 @@
   const loaded = new Map(); // name: a promise of { createProgram, wasmModule }
   let loading = Promise.resolve();
   const cannotLoad = (name) => new Error(`no se pudo cargar ${name}`);
+  function addScript(src) {
+    return new Promise((resolve, reject) => {
+      const tag = document.createElement("script");
+      tag.src = src;
+      tag.onload = () => resolve();
+      tag.onerror = () => reject(new Error(`no se pudo cargar ${src}`));
+      document.head.appendChild(tag);
+    });
+  }
   // Scripts are loaded one after another: each defines the same createProgram.
   function loadScript(name) {
-    const script = loading.then(() => new Promise((resolve, reject) => {
-      const tag = document.createElement("script");
-      tag.src = `${name}.js`;
-      tag.onload = () => resolve(window.createProgram);
-      tag.onerror = () => reject(cannotLoad(name));
-      document.head.appendChild(tag);
-    }));
+    const script = loading.then(() => addScript(`${name}.js`).then(() => window.createProgram,
+                                                                    () => { throw cannotLoad(name); }));
     loading = script.catch(() => {});
     return script;
   }
@@ -155,10 +160,24 @@
       return this.run ? this.run.state : "loading";
     }
 
+    // What a run starts: the reference program, or a learner's (solutionStarter).
+    // label names it in the status line, again heads a run started below another, and
+    // load gives a promise of launch(options) → { done: a promise of the status, stop }.
+    referenceStarter() {
+      return {
+        label: this.name,
+        again: `${this.name}, otra vez`,
+        load: () => loadProgram(this.name).then((code) => (options) => ({
+          done: ProgramHost.runProgram(code.createProgram, { ...options, wasmModule: code.wasmModule }),
+          stop: null, // a reference program's run is dropped: its writes never return
+        })),
+      };
+    }
+
     // A new run: at once, so that keys typed while its code loads are kept and echoed.
-    begin() {
+    begin(starter = this.referenceStarter()) {
       const run = { id: ++runs, discipline: null, running: true, state: "loading",
-                    marker: this.terminal.registerMarker(0), typed: false };
+                    marker: this.terminal.registerMarker(0), typed: false, starter, stop: null };
       run.discipline = new LineDiscipline({
         echo: (text) => this.draw(text),
         interrupt: () => this.end(run, null),
@@ -166,29 +185,39 @@
       this.run = run;
       this.pending = 0;
       this.drained = null;
-      this.say(`Cargando ${this.name}…`);
-      loadProgram(this.name).then((code) => this.go(run, code), () => {
+      this.say(`Cargando ${starter.label}…`);
+      starter.load().then((launch) => this.go(run, launch), () => {
         if (this.run !== run || !run.running) return;
         run.running = false;
         run.state = "unloaded";
-        this.say(`No se pudo cargar ${this.name}. Comprueba la conexión y pulsa ` +
+        this.say(`No se pudo cargar ${starter.label}. Comprueba la conexión y pulsa ` +
                  "«Volver a intentarlo».");
+        if (current === this) solutionRunChanged();
       });
+      if (current === this) solutionRunChanged();
     }
 
-    go(run, code) {
+    go(run, launch) {
       if (this.run !== run || !run.running) return; // stopped while it loaded
       run.state = "running";
-      this.say(`${this.name} está en marcha.`);
+      this.say(`${run.starter.label} está en marcha.`);
       const args = this.program.args ? splitArguments(element("argument-text").value) : [];
-      ProgramHost.runProgram(code.createProgram, {
-        name: this.name,
-        wasmModule: code.wasmModule,
-        args,
-        terminal: true,
-        read: (max) => this.read(run, max),
-        write: (fd, bytes) => this.write(run, bytes),
-      }).then((status) => this.end(run, status), (error) => this.end(run, undefined, error));
+      let started;
+      try {
+        started = launch({
+          name: this.name,
+          args,
+          terminal: true,
+          read: (max) => this.read(run, max),
+          write: (fd, bytes) => this.write(run, bytes),
+        });
+      } catch (error) {
+        this.end(run, undefined, error);
+        return;
+      }
+      run.stop = started.stop;
+      Promise.resolve(started.done)
+        .then((status) => this.end(run, status), (error) => this.end(run, undefined, error));
     }
 
     read(run, max) {
@@ -204,7 +233,7 @@
           if (this.run !== run || !run.running || !run.discipline.waiting) return;
           run.state = "waiting";
           const prompt = this.promptLine();
-          this.say(`${this.name} espera lo que escribas` + (prompt ? `: «${prompt}»` : "."));
+          this.say(`${run.starter.label} espera lo que escribas` + (prompt ? `: «${prompt}»` : "."));
         });
       }
       return answer;
@@ -241,39 +270,44 @@
       });
     }
 
-    // The end of a run: its status, null when Ctrl-C stopped it, or the error it met.
-    end(run, status, error) {
+    // The end of a run: its status, null when Ctrl-C (or, with byButton, «Detener»)
+    // stopped it, or the error it met.
+    end(run, status, error, byButton) {
       if (this.run !== run || !run.running) return;
       run.running = false;
       run.state = "ended";
       run.discipline.waiting = null;
       this.drained = null;
+      const label = run.starter.label;
       let mark; // shorter, for the terminal's own last line
       if (error) {
         console.error(error);
-        this.say(`${this.name} ha fallado y se ha detenido. Vuelve a empezarlo; si vuelve ` +
+        this.say(`${label} ha fallado y se ha detenido. Vuelve a empezarlo; si vuelve ` +
                  "a pasar, recarga la página.");
         mark = "Ha fallado";
       } else if (status === null) {
-        this.say(`${this.name} se ha detenido con Ctrl+C.`);
+        if (run.stop) run.stop();
+        this.say(`${label} se ha detenido${byButton ? "" : " con Ctrl+C"}.`);
         mark = "Detenido";
       } else {
-        this.say(`${this.name} ha terminado con estado ${status}.`);
+        this.say(`${label} ha terminado con estado ${status}.`);
         mark = `Terminado con estado ${status}`;
       }
+      if (current === this) solutionRunChanged();
       // The screen's cursor may lag behind what is still being drawn: ask what was sent.
       const newLine = this.atLineStart ? "" : "\r\n";
       this.draw(`${newLine}${END_MARK}[${mark} · R: volver a empezar]\x1b[0m\r\n`);
     }
 
-    // Again, below what the last run left on the screen.
-    restart() {
+    // Again, below what the last run left on the screen: the same program as the last
+    // run unless another starter is given.
+    restart(starter = this.run ? this.run.starter : this.referenceStarter()) {
       if (this.run && this.run.running) return;
       if (this.run && this.run.state !== "unloaded") {
         const newLine = this.atLineStart ? "" : "\r\n";
-        this.draw(`${newLine}\r\n${END_MARK}──── ${this.name}, otra vez ────\x1b[0m\r\n\r\n`);
+        this.draw(`${newLine}\r\n${END_MARK}──── ${starter.again} ────\x1b[0m\r\n\r\n`);
       }
-      this.begin();
+      this.begin(starter);
       this.terminal.focus();
     }
 
@@ -392,7 +426,35 @@
     if (fresh) session.begin();
     session.terminal.refresh(0, session.terminal.rows - 1);
     showControls();
+    showStatement(name);
+    showSolution(name);
     session.terminal.focus();
+  }
+
+  // ---- The exercise's statement, beside the terminal or folded above it ---------------
+
+  const statements = new Map(); // name: a promise of its HTML (statements/NAME.html)
+  function showStatement(name) {
+    const box = element("statement");
+    box.open = WIDE.matches;
+    if (!statements.has(name)) {
+      const text = fetch(`statements/${name}.html`).then((response) => {
+        if (!response.ok) throw new Error(`no statement for ${name}`);
+        return response.text();
+      });
+      text.catch(() => statements.delete(name)); // tried again the next time
+      statements.set(name, text);
+    }
+    const place = element("statement-text");
+    place.dataset.name = name;
+    place.textContent = "Cargando el enunciado…";
+    statements.get(name).then((html) => {
+      if (place.dataset.name === name) place.innerHTML = html; // the page's own build made it
+    }, () => {
+      if (place.dataset.name === name) {
+        place.textContent = "No se pudo cargar el enunciado. Comprueba la conexión.";
+      }
+    });
   }
 
   function showWelcome(unknown) {
@@ -504,6 +566,449 @@
     }
   }
 
+  // ---- «Mi solución»: the learner's own program, through window.Solution --------------
+  // The editor (editor.js, CodeMirror) and the engine (solution.js: the compiler, the
+  // learner's program run, the checker) are loaded when the panel is first opened.
+  // Everything the page asks of the engine goes through this section.
+
+  const SKELETON = "#include <stdio.h>\n\nint main(void) {\n    \n    return 0;\n}\n";
+  const SAVE_AFTER = 400; // ms after the last change, the draft is saved
+  const PANEL_OPEN = "ejercicios.solucion-abierta"; // localStorage: the panel was open
+  const ISOLATING = "ejercicios.aislando"; // sessionStorage: reloaded once for isolation
+  const KINDS = { error: "error", fatal: "error", warning: "aviso", note: "nota" };
+
+  // Drafts, one per exercise, kept in IndexedDB.
+  let draftBase = null;
+  function draftStore(mode, act) {
+    if (!draftBase) {
+      draftBase = new Promise((resolve, reject) => {
+        const request = indexedDB.open("ejercicios", 1);
+        request.onupgradeneeded = () => request.result.createObjectStore("borradores");
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => reject(request.error);
+      });
+      draftBase.catch(() => (draftBase = null));
+    }
+    return draftBase.then((base) => new Promise((resolve, reject) => {
+      const transaction = base.transaction("borradores", mode);
+      const request = act(transaction.objectStore("borradores"));
+      transaction.oncomplete = () => resolve(request.result);
+      transaction.onerror = transaction.onabort = () => reject(transaction.error);
+    }));
+  }
+  // What is typed just before the page goes is written to localStorage too, at once: a
+  // write to IndexedDB begun then may not finish. It is taken first, then moved across.
+  const RESCUED = "ejercicios.borrador.";
+  const loadDraft = (name) => {
+    const rescued = localStorage.getItem(RESCUED + name);
+    if (rescued === null) return draftStore("readonly", (store) => store.get(name));
+    return saveDraft(name, rescued).then(() => rescued, () => rescued);
+  };
+  const saveDraft = (name, text) => draftStore("readwrite", (store) => store.put(text, name))
+    .then(() => {
+      if (localStorage.getItem(RESCUED + name) === text) localStorage.removeItem(RESCUED + name);
+    });
+
+  // The page's origin must be cross-origin isolated for the engine. A static host that
+  // cannot send the headers gets them from the service worker: the page reloads once,
+  // its drafts saved, to be served by it.
+  function isolated() {
+    if (window.crossOriginIsolated || !navigator.serviceWorker || !window.isSecureContext ||
+        sessionStorage.getItem(ISOLATING)) return Promise.resolve();
+    solutionSay("La página se vuelve a cargar una vez para poder compilar…");
+    const controlled = navigator.serviceWorker.controller ? Promise.resolve() : new Promise(
+      (resolve) => navigator.serviceWorker.addEventListener("controllerchange", resolve));
+    return controlled.then(() => {
+      saveAllDrafts();
+      sessionStorage.setItem(ISOLATING, "1");
+      location.reload();
+      return new Promise(() => {});
+    });
+  }
+
+  let engine = null; // a promise of window.Solution
+  function loadEngine() {
+    if (!engine) {
+      engine = isolated().then(() => window.Solution || addScript("solution.js"))
+        .then(() => {
+          if (!window.Solution) throw new Error("no Solution");
+          return window.Solution;
+        });
+      engine.catch(() => (engine = null)); // tried again the next time
+    }
+    return engine;
+  }
+  let editorCode = null; // a promise of window.SolutionEditor
+  function loadEditor() {
+    if (!editorCode) {
+      editorCode = (window.SolutionEditor ? Promise.resolve() : addScript("editor.js"))
+        .then(() => window.SolutionEditor);
+      editorCode.catch(() => (editorCode = null));
+    }
+    return editorCode;
+  }
+
+  const solutions = new Map(); // name: its panel's state
+  let shownSolution = null; // the entry on the screen
+  let busy = false; // compiling or checking
+
+  function solutionSay(text) {
+    element("solution-status").textContent = text;
+  }
+
+  function entryOf(name) {
+    if (!solutions.has(name)) {
+      const box = document.createElement("div");
+      box.className = "editor";
+      element("editors").append(box);
+      solutions.set(name, { name, box, editor: null, opening: null, timer: null, compiled: null,
+                            report: null, handle: null });
+    }
+    return solutions.get(name);
+  }
+
+  // The panel of the program shown; its editor, once the panel is open.
+  function showSolution(name) {
+    const entry = entryOf(name);
+    shownSolution = entry;
+    for (const other of solutions.values()) other.box.hidden = other !== entry;
+    const panel = element("solution");
+    if (localStorage.getItem(PANEL_OPEN) === "1") panel.open = true;
+    if (panel.open) openSolution(entry);
+    showDiagnostics(entry);
+    showReport(entry);
+    solutionRunChanged();
+  }
+
+  function openSolution(entry) {
+    if (!entry.opening) {
+      element("draft-state").textContent = "Cargando el editor…";
+      entry.opening = Promise.all([loadEditor(), loadDraft(entry.name).catch(() => undefined)])
+        .then(([Editor, draft]) => {
+          entry.editor = Editor.create({
+            parent: entry.box,
+            doc: typeof draft === "string" ? draft : SKELETON,
+            label: `Tu solución de ${entry.name}, en C`,
+            onChange: () => {
+              clearTimeout(entry.timer);
+              entry.timer = setTimeout(() => saveNow(entry), SAVE_AFTER);
+            },
+          });
+          element("draft-state").textContent = typeof draft === "string" ?
+            "Tu borrador, tal como lo dejaste." : "";
+        }, () => {
+          entry.opening = null;
+          element("draft-state").textContent =
+            "No se pudo cargar el editor. Comprueba la conexión y vuelve a abrir «Mi solución».";
+        });
+      checkSupport();
+    }
+    return entry.opening;
+  }
+
+  function saveNow(entry) {
+    clearTimeout(entry.timer);
+    entry.timer = null;
+    if (!entry.editor) return;
+    saveDraft(entry.name, entry.editor.text()).then(() => {
+      if (shownSolution === entry) element("draft-state").textContent = "Guardado en este navegador.";
+    }, () => {
+      if (shownSolution === entry) {
+        element("draft-state").textContent =
+          "Este navegador no deja guardar el borrador: usa «Guardar» para tenerlo en un fichero.";
+      }
+    });
+  }
+  function saveAllDrafts() {
+    for (const entry of solutions.values()) {
+      if (!entry.timer) continue;
+      try {
+        localStorage.setItem(RESCUED + entry.name, entry.editor.text());
+      } catch (error) {
+        // full or refused: IndexedDB alone
+      }
+      saveNow(entry);
+    }
+  }
+
+  // A device that cannot compile is told why, in place of the buttons.
+  let supportChecked = false;
+  function checkSupport() {
+    if (supportChecked) return;
+    supportChecked = true;
+    loadEngine().then((Solution) => {
+      const why = Solution.supported();
+      element("solution-unsupported").hidden = !why;
+      element("solution-unsupported").textContent = why || "";
+      for (const part of document.querySelectorAll("#solution .actions, #solution .options")) {
+        part.hidden = Boolean(why);
+      }
+      if (!why) offlineReady(Solution);
+    }, () => {
+      supportChecked = false;
+    });
+  }
+
+  function offlineReady(Solution) {
+    Promise.resolve(Solution.ready()).then((ready) => {
+      element("offline-ready").textContent = ready ? "Listo para usar sin conexión." : "";
+    }, () => {});
+  }
+
+  // The engine, or null once the reason it is not there is said.
+  function usableEngine() {
+    return loadEngine().then((Solution) => (Solution.supported() ? null : Solution), () => {
+      solutionSay("No se pudo cargar el compilador. Comprueba la conexión y vuelve a intentarlo.");
+      return null;
+    });
+  }
+
+  const megabytes = (bytes) => (bytes / 1e6).toLocaleString("es", { minimumFractionDigits: 1,
+                                                                     maximumFractionDigits: 1 });
+  // An onProgress for the engine: a bar while what is named loads the first time.
+  function progress(what) {
+    return (loaded, total) => {
+      const box = element("progress-box");
+      const bar = element("progress");
+      box.hidden = false;
+      if (total > 0) {
+        bar.max = total;
+        bar.value = Math.min(loaded, total);
+        element("progress-text").textContent =
+          `Cargando ${what}: ${megabytes(loaded)} MB de ${megabytes(total)} MB`;
+      } else {
+        bar.removeAttribute("value");
+        element("progress-text").textContent = `Cargando ${what}: ${megabytes(loaded)} MB`;
+      }
+    };
+  }
+
+  function working(on) {
+    busy = on;
+    for (const id of ["compile", "run", "check"]) element(id).disabled = on;
+    if (!on) element("progress-box").hidden = true;
+  }
+
+  const failure = (error) => (error && error.message ? error.message : String(error));
+
+  // The compiled program for the editor's text, compiled again only when it changed.
+  async function compile(entry) {
+    const Solution = await usableEngine();
+    if (!Solution || !entry.editor) return null;
+    const source = entry.editor.text();
+    if (entry.compiled && entry.compiled.source === source) return entry.compiled.result;
+    working(true);
+    solutionSay("Compilando…");
+    let result;
+    try {
+      result = await Solution.compile(source, { onProgress: progress("el compilador") });
+    } catch (error) {
+      solutionSay(`No se pudo compilar: ${failure(error)}`);
+      return null;
+    } finally {
+      working(false);
+    }
+    entry.compiled = { source, result };
+    showDiagnostics(entry);
+    const counts = { error: 0, aviso: 0 };
+    for (const d of result.diagnostics || []) counts[KINDS[d.kind] || "aviso"]++;
+    const plural = (n, word) => `${n} ${word}${n === 1 ? "" : word.endsWith("r") ? "es" : "s"}`;
+    if (!result.compiled) {
+      solutionSay(`No compila: ${plural(Math.max(counts.error, 1), "error")}. Están en la lista, ` +
+                  "bajo el editor.");
+    } else if (counts.aviso > 0) {
+      solutionSay(`Compilado, con ${plural(counts.aviso, "aviso")}: míralos en la lista.`);
+    } else {
+      solutionSay("Compilado sin errores ni avisos.");
+    }
+    offlineReady(Solution);
+    return result;
+  }
+
+  function showDiagnostics(entry) {
+    const list = element("diagnostics");
+    list.textContent = "";
+    const compiled = entry.compiled;
+    const result = compiled && compiled.result;
+    const diagnostics = (result && result.diagnostics) || [];
+    element("diagnostics-box").hidden = !result || (diagnostics.length === 0 &&
+                                                    (result.errors || []).length === 0);
+    if (!result) return;
+    const lines = compiled.source.split("\n");
+    for (const d of diagnostics) {
+      const item = document.createElement("li");
+      const kind = KINDS[d.kind] || d.kind;
+      item.className = `diagnostic ${kind === "error" ? "error" : "warning"}`;
+      const link = document.createElement("button");
+      link.type = "button";
+      link.className = "link";
+      link.textContent = `Línea ${d.line}` + (d.column ? `, columna ${d.column}` : "") +
+        `: ${kind}: ${d.message}`;
+      link.addEventListener("click", () => entry.editor && entry.editor.goTo(d.line, d.column || 1));
+      item.append(link);
+      const text = lines[d.line - 1];
+      if (text !== undefined) {
+        // The caret under the column, tabs kept so that it stands where they take it.
+        const caret = text.slice(0, Math.max(0, (d.column || 1) - 1)).replace(/[^\t]/g, " ");
+        const code = document.createElement("pre");
+        code.textContent = `${text}\n${caret}^`;
+        item.append(code);
+      }
+      if (d.hint) {
+        const hint = document.createElement("p");
+        hint.className = "hint";
+        hint.textContent = d.hint;
+        item.append(hint);
+      }
+      list.append(item);
+    }
+    if (diagnostics.length === 0 && (result.errors || []).length > 0) {
+      const item = document.createElement("li");
+      const code = document.createElement("pre");
+      code.textContent = result.errors.join("\n");
+      item.append(code);
+      list.append(item);
+    }
+  }
+
+  function solutionStarter(Solution, program) {
+    return { label: "Tu programa", again: "tu programa", solution: true,
+             load: () => Promise.resolve((options) => Solution.run(program, options)) };
+  }
+
+  async function runSolution(entry) {
+    const result = await compile(entry);
+    if (!result || !result.compiled) return;
+    const session = sessions.get(entry.name);
+    if (!session || current !== session) return;
+    if (session.run && session.run.running) session.end(session.run, null, undefined, true);
+    session.restart(solutionStarter(await usableEngine(), result.program));
+  }
+
+  // «Detener» shows while the learner's program runs in the terminal on the screen.
+  function solutionRunChanged() {
+    const run = current && current.run;
+    element("stop").hidden = !(run && run.running && run.starter.solution);
+  }
+
+  async function checkSolution(entry) {
+    const Solution = await usableEngine();
+    if (!Solution || !entry.editor) return;
+    const random = Math.max(0, parseInt(element("check-random").value, 10) || 0);
+    const seed = element("check-seed").value.trim();
+    const options = { all: element("check-all").checked, random,
+                      onProgress: progress("el comprobador") };
+    if (/^\d+$/.test(seed)) options.seed = Number(seed);
+    working(true);
+    solutionSay("Comprobando tu programa con los casos…");
+    element("verdict").textContent = "";
+    try {
+      entry.report = await Solution.check(entry.name, entry.editor.text(), options);
+    } catch (error) {
+      solutionSay(`No se pudo comprobar: ${failure(error)}`);
+      return;
+    } finally {
+      working(false);
+    }
+    solutionSay("");
+    showReport(entry);
+    offlineReady(Solution);
+  }
+
+  function showReport(entry) {
+    const report = entry.report;
+    element("report-box").hidden = !report;
+    element("report").textContent = report ? report.text : "";
+    // The verdict is the report's last line, said to a screen reader as it arrives.
+    const lines = report ? report.text.split("\n").filter((line) => line.trim()) : [];
+    element("verdict").textContent = lines.length > 0 ? lines[lines.length - 1] : "";
+  }
+
+  const C_FILES = [{ description: "Programas en C", accept: { "text/x-c": [".c", ".h"] } }];
+  const cancelled = (error) => error && error.name === "AbortError";
+
+  async function openFile(entry) {
+    if (!window.showOpenFilePicker) {
+      element("file-input").click();
+      return;
+    }
+    try {
+      const [handle] = await window.showOpenFilePicker({ types: C_FILES });
+      const file = await handle.getFile();
+      entry.editor.setText(await file.text());
+      entry.handle = handle;
+      element("draft-state").textContent = `Abierto ${file.name}.`;
+    } catch (error) {
+      if (!cancelled(error)) element("draft-state").textContent = "No se pudo abrir el fichero.";
+    }
+  }
+
+  async function saveFile(entry) {
+    const text = entry.editor.text();
+    if (!window.showSaveFilePicker) {
+      const link = document.createElement("a");
+      link.href = URL.createObjectURL(new Blob([text], { type: "text/x-c" }));
+      link.download = `${entry.name}.c`;
+      document.body.append(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+      element("draft-state").textContent = `Descargado como ${entry.name}.c.`;
+      return;
+    }
+    try {
+      const handle = entry.handle ||
+        await window.showSaveFilePicker({ suggestedName: `${entry.name}.c`, types: C_FILES });
+      const writable = await handle.createWritable();
+      await writable.write(text);
+      await writable.close();
+      entry.handle = handle;
+      element("draft-state").textContent = `Guardado en ${handle.name}.`;
+    } catch (error) {
+      if (!cancelled(error)) element("draft-state").textContent = "No se pudo guardar el fichero.";
+    }
+  }
+
+  // The buttons act on the panel shown, once its editor is there.
+  function withEditor(act) {
+    return () => {
+      const entry = shownSolution;
+      if (!entry || busy) return;
+      openSolution(entry).then(() => entry.editor && act(entry));
+    };
+  }
+  element("solution").addEventListener("toggle", () => {
+    const open = element("solution").open;
+    localStorage.setItem(PANEL_OPEN, open ? "1" : "0");
+    if (open && shownSolution) openSolution(shownSolution);
+  });
+  element("compile").addEventListener("click", withEditor(compile));
+  element("run").addEventListener("click", withEditor(runSolution));
+  element("check").addEventListener("click", withEditor(checkSolution));
+  element("stop").addEventListener("click", () => {
+    if (current && current.run && current.run.running) current.end(current.run, null, undefined, true);
+  });
+  element("open-file").addEventListener("click", withEditor(openFile));
+  element("save-file").addEventListener("click", withEditor(saveFile));
+  element("file-input").addEventListener("change", () => {
+    const file = element("file-input").files[0];
+    const entry = shownSolution;
+    if (!file || !entry || !entry.editor) return;
+    file.text().then((text) => {
+      entry.editor.setText(text);
+      element("draft-state").textContent = `Abierto ${file.name}.`;
+    });
+    element("file-input").value = "";
+  });
+  // A closed tab, a reload or a phone putting the page away loses no typing.
+  window.addEventListener("pagehide", saveAllDrafts);
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "hidden") saveAllDrafts();
+  });
+  if (sessionStorage.getItem(ISOLATING) && window.crossOriginIsolated) {
+    sessionStorage.removeItem(ISOLATING);
+  }
+
   // ---- Offline: a service worker keeps the page and every program used ----------------
 
   function keepOffline(name) {
@@ -553,7 +1058,7 @@
     event.preventDefault();
     if (!current) return;
     if (current.run && current.run.running) current.end(current.run, null);
-    current.restart();
+    current.restart(current.referenceStarter());
   });
   element("skip").addEventListener("click", (event) => {
     event.preventDefault();

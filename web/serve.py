@@ -5,6 +5,8 @@ Each file goes out compressed when the browser takes it so and the build made th
 beside it (NAME.br, else NAME.gz), with its type (application/wasm for the programs),
 Vary: Accept-Encoding, and Cache-Control: no-cache, so that a browser asks again and
 gets 304 while nothing changed: the service worker keeps what the page needs offline.
+Every response makes the page cross-origin isolated (Cross-Origin-Opener-Policy and
+Cross-Origin-Embedder-Policy), which the compiler of «Mi solución» needs.
 
     web/serve.py [--port PORT] [--bind ADDRESS] DIRECTORY
 
@@ -27,6 +29,8 @@ TYPES = {
     ".svg": "image/svg+xml",
 }
 ENCODINGS = (("br", ".br"), ("gzip", ".gz"))
+ISOLATION = (("Cross-Origin-Opener-Policy", "same-origin"),
+             ("Cross-Origin-Embedder-Policy", "require-corp"))
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -57,6 +61,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.send_header("Content-Encoding", self.encoding)
         self.send_header("Vary", "Accept-Encoding")
         self.send_header("Cache-Control", "no-cache")
+        for header, value in ISOLATION:
+            self.send_header(header, value)
         super().end_headers()
 
     def log_message(self, format, *args):

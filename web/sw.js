@@ -1,5 +1,7 @@
 // The page's service worker: keeps the page and every program used, so that the page
-// works offline after one visit. Each build has its own cache (the build writes its
+// works offline after one visit; so are the statements shown, the editor of «Mi
+// solución» and, once loaded, the engine behind it (solution.js and engine/, where the
+// compiler's and the checker's files are). Each build has its own cache (the build writes its
 // VERSION here); a new build is fetched on the next online visit, takes the programs
 // the old cache held, and is used from the visit after, all of it from one build.
 "use strict";
@@ -7,8 +9,22 @@
 const VERSION = "@VERSION@";
 const CACHE = `ejercicios-${VERSION}`;
 const PAGE = ["./", "ejercicios.js", "ejercicios.css", "programs.json", "manifest.webmanifest",
-              "icon.svg"];
-const PROGRAM_FILE = /\/[a-z0-9]+\.(js|wasm)$/;
+              "icon.svg", "editor.js"];
+// What is kept once used: each program's NAME.js and NAME.wasm (solution.js among them),
+// each statement, and the engine's files.
+const KEPT_FILE = /\/([a-z0-9]+\.(js|wasm)|statements\/[a-z0-9]+\.html|engine\/.+)$/;
+// Sent with every response, so that a page on a host that cannot send them is
+// cross-origin isolated once this worker answers for it.
+const ISOLATION = { "Cross-Origin-Opener-Policy": "same-origin",
+                    "Cross-Origin-Embedder-Policy": "require-corp" };
+
+function isolated(response) {
+  if (response.type === "opaque" || response.headers.get("Cross-Origin-Embedder-Policy")) return response;
+  const headers = new Headers(response.headers);
+  for (const [name, value] of Object.entries(ISOLATION)) headers.set(name, value);
+  return new Response(response.body, { status: response.status, statusText: response.statusText,
+                                       headers });
+}
 
 async function keep(cache, paths) {
   await Promise.all(paths.map(async (path) => {
@@ -27,7 +43,8 @@ self.addEventListener("install", (event) => {
       if (name === CACHE || !name.startsWith("ejercicios-")) continue;
       const paths = (await (await caches.open(name)).keys())
         .map((request) => new URL(request.url).pathname)
-        .filter((path) => PROGRAM_FILE.test(path) && !path.endsWith("/ejercicios.js"));
+        .filter((path) => KEPT_FILE.test(path) && !path.endsWith("/ejercicios.js") &&
+                          !path.endsWith("/editor.js"));
       await keep(cache, paths).catch(() => {});
     }
   })());
@@ -58,9 +75,9 @@ self.addEventListener("fetch", (event) => {
     const cache = await caches.open(CACHE);
     const key = request.mode === "navigate" ? "./" : request;
     const kept = await cache.match(key, { ignoreSearch: true });
-    if (kept) return kept;
+    if (kept) return isolated(kept);
     const response = await fetch(request);
-    if (response.ok && PROGRAM_FILE.test(url.pathname)) await cache.put(request, response.clone());
-    return response;
+    if (response.ok && KEPT_FILE.test(url.pathname)) await cache.put(request, response.clone());
+    return isolated(response);
   })());
 });

@@ -44,6 +44,39 @@ async function paste(page, text) {
   }, text);
 }
 
+// «Mi solución»: the editor of the exercise shown, and the engine's stand-in.
+const EDITOR = ".editor:not([hidden]) .cm-content";
+const STAND_IN = fs.readFileSync(path.join(__dirname, "solution_stand_in.js"), "utf8");
+
+async function openSolution(page) {
+  if (!(await page.$eval("#solution", (e) => e.open))) await page.click("#solution summary");
+  await page.waitForSelector(EDITOR);
+}
+
+// The editor's text, its lines joined.
+const editorText = (page) => page.$$eval(`${EDITOR} .cm-line`, (lines) =>
+  lines.map((l) => l.textContent).join("\n"));
+
+async function pressWith(page, modifier, key) {
+  await page.keyboard.down(modifier);
+  await page.keyboard.press(key);
+  await page.keyboard.up(modifier);
+}
+
+// The editor's whole text replaced by a paste, as the browser delivers one.
+async function pasteInEditor(page, text) {
+  await page.focus(EDITOR);
+  await pressWith(page, "Control", "a");
+  await page.$eval(EDITOR, (area, pasted) => {
+    const data = new DataTransfer();
+    data.setData("text/plain", pasted);
+    area.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true,
+                                                     cancelable: true }));
+  }, text);
+  await page.waitForFunction((s, t) => [...document.querySelectorAll(`${s} .cm-line`)]
+    .map((l) => l.textContent).join("\n") === t, {}, EDITOR, text);
+}
+
 function check(condition, message) {
   if (!condition) throw new Error(message);
 }
@@ -270,8 +303,8 @@ const checks = {
           `the button copied ${JSON.stringify(copied)}`);
   },
 
-  // Tab runs list, arguments, terminal, controls; Esc then Tab leaves the terminal; each
-  // focused thing shows it; the skip link goes to the terminal.
+  // Tab runs list, the statement's example, arguments, terminal, controls; Esc then Tab
+  // leaves the terminal; each focused thing shows it; the skip link goes to the terminal.
   async "the keyboard alone: skip link, Tab order, Esc then Tab"(page, { origin }) {
     await page.goto(`${origin}/#cmdline`);
     await waitForState(page, "ended");
@@ -283,6 +316,7 @@ const checks = {
         return { place: "terminal", shows: getComputedStyle(screen).outlineStyle !== "none" };
       }
       if (e.closest("#programs")) return { place: "list", shows };
+      if (e.closest("#statement")) return { place: "statement", shows };
       if (e.closest("#arguments")) return { place: "arguments", shows };
       if (e.closest("#controls")) return { place: "controls", shows };
       return { place: e.id || e.className || e.tagName, shows };
@@ -310,7 +344,7 @@ const checks = {
       await page.keyboard.press("Tab");
     }
     order.push((await where()).place);
-    const wanted = ["list", "arguments", "terminal", "controls"];
+    const wanted = ["list", "statement", "arguments", "terminal", "controls"];
     check(JSON.stringify([...new Set(order)]) === JSON.stringify(wanted),
           `Tab went ${order.join(" → ")}`);
     await page.focus("#again");
@@ -498,6 +532,215 @@ const checks = {
     }
   },
 
+  // ---- The statement and «Mi solución» (the engine is tests/web/solution_stand_in.js) ----
+
+  // Beside the terminal on a laptop, from the program's docs page; folded above it on a
+  // phone, with «Mi solución» folded too; another exercise gets its own.
+  async "the statement: beside the terminal, folded above it on a phone"(page, { origin }) {
+    const statementHas = (text) => page.waitForFunction(
+      (t) => document.getElementById("statement-text").textContent.includes(t), {}, text);
+    const layout = () => page.evaluate(() => {
+      const box = document.getElementById("statement");
+      const r = box.getBoundingClientRect();
+      const screen = document.getElementById("screen").getBoundingClientRect();
+      return { open: box.open, beside: r.right <= screen.left && r.top < screen.bottom,
+               above: r.bottom <= screen.top, summary: box.querySelector("summary").offsetHeight > 0,
+               solution: document.getElementById("solution").open,
+               typed: box.querySelector("pre b")?.textContent,
+               heading: box.querySelector("h3")?.textContent,
+               wide: document.documentElement.scrollWidth > innerWidth };
+    });
+    await page.goto(`${origin}/#multiples`);
+    await statementHas("TABLA DEL 7");
+    let at = await layout();
+    check(at.open && at.beside && !at.summary, `on a laptop the statement is ${JSON.stringify(at)}`);
+    check(at.typed === "7" && at.heading === "Cómo lee lo que escribes",
+          `the statement is not the docs page's: ${JSON.stringify(at)}`);
+    await page.click('a[data-name="noughts"]');
+    await statementHas("GANADOR");
+    await page.setViewport(PHONE);
+    await page.goto(`${origin}/#multiples`);
+    await waitForState(page, "waiting");
+    await statementHas("TABLA DEL 7");
+    at = await layout();
+    check(!at.open && at.summary && at.above && !at.solution && !at.wide,
+          `on a phone the panels are ${JSON.stringify(at)}`);
+    await page.click("#statement summary");
+    check(await page.$eval("#statement", (e) => e.open), "the folded statement does not open");
+  },
+
+  // The editor arrives with the panel, from the skeleton; what is typed is there after a
+  // reload at once (saved on pagehide), each exercise with its own draft.
+  async "Mi solución: the editor loads with the panel, a draft survives a reload"(page, { origin }) {
+    await page.goto(`${origin}/#multiples`);
+    await waitForState(page, "waiting");
+    check(await page.evaluate(() => window.SolutionEditor === undefined),
+          "the editor was loaded before «Mi solución» was opened");
+    await openSolution(page);
+    const skeleton = await editorText(page);
+    check(/^#include <stdio\.h>\n[^]*int main\(void\) \{/.test(skeleton), `the editor starts with ${skeleton}`);
+    await page.focus(EDITOR);
+    await pressWith(page, "Control", "End");
+    await page.keyboard.type("// mi borrador");
+    await page.reload();
+    await page.waitForSelector(EDITOR); // the panel opens again by itself
+    check((await editorText(page)).includes("// mi borrador"), "the draft was lost in the reload");
+    await page.click('a[data-name="noughts"]');
+    await page.waitForFunction(() => document.getElementById("title").textContent === "noughts");
+    await page.waitForSelector(EDITOR);
+    check(!(await editorText(page)).includes("mi borrador"), "noughts got multiples' draft");
+    await page.goBack();
+    await page.waitForFunction((s) => document.querySelector(s)?.textContent.includes("mi borrador"),
+                               {}, EDITOR);
+  },
+
+  // «Abrir un fichero .c» through the file input, «Guardar» through the File System
+  // Access API where there is one and as a download where there is none.
+  async "Mi solución: open a .c file, save it"(page, { origin }) {
+    await page.evaluateOnNewDocument(() => {
+      window.showOpenFilePicker = undefined;
+      window.showSaveFilePicker = async ({ suggestedName }) => ({
+        name: suggestedName,
+        createWritable: async () => ({ write: async (text) => (window.saved = { suggestedName, text }),
+                                       close: async () => {} }),
+      });
+    });
+    const source = "#include <stdio.h>\n\nint main(void) {\n    puts(\"abierto\");\n}\n";
+    const file = path.join(fs.mkdtempSync(path.join(require("os").tmpdir(), "solucion-")), "mia.c");
+    fs.writeFileSync(file, source);
+    await page.goto(`${origin}/#multiples`);
+    await openSolution(page);
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#open-file")]);
+    await chooser.accept([file]);
+    await page.waitForFunction((s) => document.querySelector(s).textContent.includes("abierto"), {}, EDITOR);
+    check(await editorText(page) === source, `opened as ${await editorText(page)}`);
+    await page.click("#save-file");
+    await page.waitForFunction(() => window.saved);
+    const saved = await page.evaluate(() => window.saved);
+    check(saved.suggestedName === "multiples.c" && saved.text === source, `saved ${JSON.stringify(saved)}`);
+    await page.evaluate(() => {
+      window.showSaveFilePicker = undefined;
+      HTMLAnchorElement.prototype.click = function () {
+        fetch(this.href).then((r) => r.text()).then((text) => (window.downloaded = { name: this.download, text }));
+      };
+    });
+    await page.click("#save-file");
+    await page.waitForFunction(() => window.downloaded);
+    const downloaded = await page.evaluate(() => window.downloaded);
+    check(downloaded.name === "multiples.c" && downloaded.text === source,
+          `downloaded ${JSON.stringify(downloaded)}`);
+    fs.rmSync(path.dirname(file), { recursive: true });
+  },
+
+  // The summary opens the panel from the keyboard; Tab reaches the editor, indents in it,
+  // and Escape then Tab leaves it for «Compilar»; its label and its search are Spanish.
+  async "Mi solución by the keyboard alone: reached, Tab indents, Esc then Tab leaves"(page, { origin }) {
+    await page.goto(`${origin}/#multiples`);
+    await waitForState(page, "waiting");
+    await page.focus("#solution summary");
+    await page.keyboard.press("Enter");
+    await page.waitForSelector(EDITOR);
+    const inEditor = () => page.evaluate((s) => document.activeElement === document.querySelector(s), EDITOR);
+    for (let i = 0; i < 8 && !(await inEditor()); i++) await page.keyboard.press("Tab");
+    check(await inEditor(), "Tab does not reach the editor");
+    check(await page.$eval(EDITOR, (e) => e.getAttribute("aria-label")) === "Tu solución de multiples, en C",
+          "the editor is not labelled in Spanish");
+    const before = await editorText(page);
+    await page.keyboard.press("Tab");
+    check(await inEditor() && (await editorText(page)) !== before, "Tab in the editor does not indent");
+    await page.keyboard.press("Escape");
+    await page.keyboard.press("Tab");
+    check(await page.evaluate(() => document.activeElement.id) === "compile",
+          "Escape then Tab does not leave the editor for «Compilar»");
+    await page.focus(EDITOR);
+    await pressWith(page, "Control", "f");
+    await page.waitForSelector(".cm-search input[aria-label='Buscar']");
+  },
+
+  // Each button through the engine: the compiler's errors listed with caret and hint,
+  // each moving the cursor to its line; a run in the terminal, as the reference's, and
+  // stopped; a check with the extra cases and random dialogues, its verdict said.
+  async "Mi solución: Compilar, Ejecutar, Detener and Comprobar go through the engine"(page, { origin }) {
+    await page.evaluateOnNewDocument(STAND_IN);
+    await page.goto(`${origin}/#multiples`);
+    await waitForState(page, "waiting");
+    await openSolution(page);
+    await pasteInEditor(page, "#include <stdio.h>\nint main(void) {\n  int n;\n  ERROR;\n}");
+    await page.click("#compile");
+    await page.waitForFunction(() => document.getElementById("progress-text").textContent ===
+                               "Cargando el compilador: 5,0 MB de 20,0 MB");
+    await page.waitForFunction(() => /^No compila: 1 error\./.test(document.getElementById("solution-status").textContent));
+    const item = await page.$eval("#diagnostics li", (li) => ({
+      link: li.querySelector("button").textContent, code: li.querySelector("pre").textContent,
+      hint: li.querySelector(".hint").textContent }));
+    check(item.link === "Línea 4, columna 5: error: no se conoce «ERROR»" &&
+          item.code === "  ERROR;\n    ^" && item.hint === "¿falta declararla?",
+          `the error is listed as ${JSON.stringify(item)}`);
+    await page.click("#diagnostics li button");
+    check(await page.$eval(".editor:not([hidden]) .cm-activeLine", (e) => e.textContent) === "  ERROR;",
+          "the error's link does not move the cursor to its line");
+
+    await pasteInEditor(page, "#include <stdio.h>\nint main(void) {\n  int AVISO;\n}");
+    await page.click("#run");
+    await waitForStatus(page, "Tu programa espera lo que escribas: «Hola desde tu programa. Escribe algo:»");
+    check(await page.$eval("#stop", (e) => !e.hidden), "no «Detener» while the program runs");
+    await type(page, ["hola", "Enter"]);
+    await waitForScreen(page, "Has escrito: hola");
+    await waitForStatus(page, "Tu programa ha terminado con estado 0.");
+    check(/Indica el número de la tabla:[^]*──── tu programa ────[^]*Hola desde tu programa/
+      .test(await allText(page)), "the reference's run is not above the learner's");
+    check(await text(page, "#diagnostics li button") === "Línea 3, columna 1: aviso: variable sin usar",
+          "the warning is not listed");
+    await page.click("#run");
+    await waitForState(page, "waiting");
+    await page.click("#stop");
+    await waitForStatus(page, "Tu programa se ha detenido.");
+    const calls = await page.evaluate(() => window.standIn.calls.map((c) => c.call));
+    check(JSON.stringify(calls) === JSON.stringify(["compile", "compile", "run", "run", "stop"]),
+          `the engine was called ${calls.join(", ")} (a second run compiles nothing)`);
+
+    await page.click("#check-all");
+    await page.$eval("#check-random", (e) => (e.value = "5"));
+    await page.type("#check-seed", "42");
+    await page.click("#check");
+    await page.waitForFunction(() => document.getElementById("verdict").textContent ===
+                               "multiples: falla 1 de 3 diálogos.");
+    check((await text(page, "#report")).includes("esperaba «70»"), "the report is not shown");
+    const checked = await page.evaluate(() => window.standIn.calls.find((c) => c.call === "check"));
+    check(checked.programName === "multiples" && checked.all === true && checked.random === 5 &&
+          checked.seed === 42 && checked.source.includes("AVISO"), `checked with ${JSON.stringify(checked)}`);
+    check(await text(page, "#offline-ready") === "Listo para usar sin conexión.", "not said ready offline");
+    check((await lowContrast(page)).length === 0, `under 4.5:1 in the panel: ${await lowContrast(page)}`);
+  },
+
+  async "Mi solución: a device that cannot compile is told why, with no buttons"(page, { origin }) {
+    await page.evaluateOnNewDocument(STAND_IN);
+    await page.evaluateOnNewDocument(() => {
+      window.standIn.unsupported = "Este dispositivo no puede compilar: usa un ordenador.";
+    });
+    await page.goto(`${origin}/#multiples`);
+    await openSolution(page);
+    await page.waitForSelector("#solution-unsupported:not([hidden])");
+    check(await text(page, "#solution-unsupported") === "Este dispositivo no puede compilar: usa un ordenador.",
+          "the engine's reason is not shown");
+    check(await page.$eval("#compile", (e) => e.offsetParent === null), "the buttons are still there");
+  },
+
+  // Without «Mi solución» the page and noughts stay light: the editor is not loaded.
+  async "the page without the panel stays within 120 KiB"(page, { origin }) {
+    let bytes = 0;
+    const paths = [];
+    page.on("response", (response) => {
+      paths.push(new URL(response.url()).pathname);
+      bytes += Number(response.headers()["content-length"] || 0);
+    });
+    await page.goto(`${origin}/#noughts`);
+    await waitForState(page, "waiting");
+    await page.waitForNetworkIdle({ idleTime: 300 });
+    check(!paths.includes("/editor.js"), "the page loaded the editor");
+    check(bytes <= 120 * 1024, `the page and noughts weigh ${(bytes / 1024).toFixed(1)} KiB`);
+  },
+
   // After one visit the service worker keeps the page and noughts: offline, it starts.
   async "offline after one visit: a reload still starts noughts"(page, { origin }) {
     await page.goto(`${origin}/#noughts`);
@@ -541,7 +784,8 @@ async function main() {
       page.on("dialog", (dialog) => dialog.accept());
       page.on("request", (request) => {
         const url = request.url();
-        if (!url.startsWith(`${server.origin}/`) && !url.startsWith("file:")) foreign.push(url);
+        const own = [`${server.origin}/`, `blob:${server.origin}/`, "file:"]; // a download's blob is the page's
+        if (!own.some((start) => url.startsWith(start))) foreign.push(url);
       });
       try {
         await run(page, { origin: server.origin, screenshot: values.screenshot, screens, context,

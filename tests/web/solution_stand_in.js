@@ -1,0 +1,64 @@
+// A stand-in for window.Solution (the engine behind «Mi solución»), for the browser
+// test: it records each call in window.standIn.calls and answers as the engine would.
+//   compile   a source holding "ERROR" gets an error on the line that holds it; one
+//             holding "AVISO" compiles with a warning there; progress is reported first
+//   run       writes a greeting, reads a line, writes it back, ends with status 0; stop()
+//             is recorded
+//   check     the report's text ends with its verdict line
+// window.standIn.unsupported, when set before the page starts, is what supported() says.
+// Loaded with page.evaluateOnNewDocument: it runs before the page's own code.
+(() => {
+  const calls = [];
+  const standIn = { calls, unsupported: null };
+  window.standIn = standIn;
+  const encode = (text) => new TextEncoder().encode(text);
+  const decode = (bytes) => new TextDecoder().decode(bytes);
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  const lineOf = (source, word) => source.split("\n").findIndex((l) => l.includes(word)) + 1;
+
+  window.Solution = {
+    supported: () => standIn.unsupported,
+    async compile(source, { onProgress } = {}) {
+      calls.push({ call: "compile", source });
+      if (onProgress) onProgress(5e6, 20e6);
+      await sleep(300);
+      if (onProgress) onProgress(20e6, 20e6);
+      const error = lineOf(source, "ERROR");
+      if (error) {
+        return { compiled: false, program: null, errors: [`a.c:${error}:5: error: ERROR`],
+                 diagnostics: [{ kind: "error", line: error, column: 5, message: "no se conoce «ERROR»",
+                                 hint: "¿falta declararla?" }] };
+      }
+      const warning = lineOf(source, "AVISO");
+      return { compiled: true, program: { source }, errors: [],
+               diagnostics: warning ? [{ kind: "warning", line: warning, column: 1,
+                                         message: "variable sin usar", hint: "" }] : [] };
+    },
+    run(program, options) {
+      calls.push({ call: "run", name: options.name, args: options.args, terminal: options.terminal });
+      let stopped = false;
+      const done = (async () => {
+        await options.write(1, encode("Hola desde tu programa. Escribe algo: "));
+        let line = "";
+        while (!line.endsWith("\n")) {
+          const piece = await options.read(64);
+          if (piece === null || stopped) break;
+          line += decode(piece);
+        }
+        await options.write(1, encode(`Has escrito: ${line.trim()}\n`));
+        return 0;
+      })();
+      return { done, stop: () => { stopped = true; calls.push({ call: "stop" }); } };
+    },
+    async check(programName, source, options = {}) {
+      calls.push({ call: "check", programName, source, all: options.all, random: options.random,
+                   seed: options.seed });
+      if (options.onProgress) options.onProgress(1e6, 2e6);
+      await sleep(100);
+      return { status: 1, json: {},
+               text: `Caso siete: la salida no es la esperada\n  esperaba «70»\n\n` +
+                     `${programName}: falla 1 de 3 diálogos.\n` };
+    },
+    ready: () => Promise.resolve(true),
+  };
+})();

@@ -1,0 +1,96 @@
+// The editor of «Mi solución»: CodeMirror with C highlighting, bundled by the build into
+// one script (editor.js in the page's folder) that the page loads when the panel is
+// first opened. It defines window.SolutionEditor.create.
+import { basicSetup } from "codemirror";
+import { EditorView, keymap } from "@codemirror/view";
+import { EditorState } from "@codemirror/state";
+import { indentWithTab } from "@codemirror/commands";
+import { cpp } from "@codemirror/lang-cpp";
+import { HighlightStyle, syntaxHighlighting } from "@codemirror/language";
+import { tags } from "@lezer/highlight";
+
+// C's colours, each with a contrast of 4.5:1 at least on the editor's white.
+const COLOURS = HighlightStyle.define([
+  { tag: [tags.keyword, tags.controlKeyword, tags.modifier], color: "#7a1fa2" },
+  { tag: [tags.string, tags.special(tags.string), tags.character], color: "#0a6b2b" },
+  { tag: [tags.comment, tags.lineComment, tags.blockComment], color: "#59636e", fontStyle: "italic" },
+  { tag: [tags.number, tags.bool, tags.null], color: "#8a4b00" },
+  { tag: [tags.typeName, tags.standard(tags.typeName)], color: "#0b5cad" },
+  { tag: [tags.processingInstruction, tags.meta], color: "#7a3e00" },
+  { tag: [tags.invalid], color: "#a40e26" },
+]);
+
+// CodeMirror's own texts, in Spanish.
+const PHRASES = {
+  "Find": "Buscar",
+  "Replace": "Reemplazar",
+  "next": "siguiente",
+  "previous": "anterior",
+  "all": "todas",
+  "match case": "mayúsculas y minúsculas",
+  "regexp": "expresión regular",
+  "by word": "palabra entera",
+  "replace": "reemplazar",
+  "replace all": "reemplazar todas",
+  "close": "cerrar",
+  "current match": "coincidencia actual",
+  "replaced match on line $": "reemplazada la coincidencia de la línea $",
+  "replaced $ matches": "reemplazadas $ coincidencias",
+  "on line": "en la línea",
+  "Go to line": "Ir a la línea",
+  "go": "ir",
+  "Folded lines": "Líneas plegadas",
+  "Unfolded lines": "Líneas desplegadas",
+  "Fold line": "Plegar la línea",
+  "Unfold line": "Desplegar la línea",
+  "folded code": "código plegado",
+  "unfold": "desplegar",
+  "to": "hasta",
+  "Selection deleted": "Selección borrada",
+  "Control character": "Carácter de control",
+  "Completions": "Sugerencias",
+  "Diagnostics": "Diagnósticos",
+  "No diagnostics": "Sin diagnósticos",
+};
+
+// options: parent (an element), doc (the text to start from), label (what a screen
+// reader says the editor is), onChange(text) after each change.
+function create({ parent, doc, label, onChange }) {
+  const view = new EditorView({
+    parent,
+    state: EditorState.create({
+      doc,
+      extensions: [
+        basicSetup,
+        // Tab indents; Escape then Tab leaves the editor, as CodeMirror does it.
+        keymap.of([indentWithTab]),
+        cpp(),
+        syntaxHighlighting(COLOURS),
+        EditorState.phrases.of(PHRASES),
+        EditorView.contentAttributes.of({ "aria-label": label, autocapitalize: "off",
+                                          autocorrect: "off", spellcheck: "false" }),
+        EditorView.updateListener.of((update) => {
+          if (update.docChanged && onChange) onChange(update.state.doc.toString());
+        }),
+      ],
+    }),
+  });
+  return {
+    view,
+    text: () => view.state.doc.toString(),
+    setText(text) {
+      view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
+    },
+    // The cursor to a line (from 1) and column (from 1), in view, the editor focused.
+    goTo(line, column = 1) {
+      const doc = view.state.doc;
+      const at = doc.line(Math.min(Math.max(1, line), doc.lines));
+      const position = Math.min(at.from + Math.max(0, column - 1), at.to);
+      view.dispatch({ selection: { anchor: position }, scrollIntoView: true });
+      view.focus();
+    },
+    focus: () => view.focus(),
+  };
+}
+
+window.SolutionEditor = { create };
