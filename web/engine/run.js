@@ -124,7 +124,7 @@ function wasi(argv, read, write, terminal, memory) {
       for (let k = 0; k < count; k++) {
         const pointer = view().getUint32(iovs + 8 * k, true);
         const length = view().getUint32(iovs + 8 * k + 4, true);
-        write(fd, bytes().slice(pointer, pointer + length));
+        if (length) write(fd, bytes().slice(pointer, pointer + length));
         n += length;
       }
       view().setUint32(written, n, true);
@@ -246,7 +246,8 @@ async function runWasi(message) {
     wasi_snapshot_preview1: wasi(message.argv, read, write, Boolean(message.terminal), () => instance.exports.memory),
   };
   try {
-    instance = await WebAssembly.instantiate(message.module, imports);
+    const module = message.module || (await WebAssembly.compile(message.bytes));
+    instance = await WebAssembly.instantiate(module, imports);
   } catch (error) {
     return { error: `no se pudo empezar: ${error.message}` };
   }
