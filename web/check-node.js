@@ -1,4 +1,3 @@
-#!/usr/bin/env node
 // `ejercicios comprobar` under Node with the page's own engine, from a built page's
 // folder: the source compiled by the page's clang, each dialogue run in a worker, and
 // the learners' checker run by Pyodide; the same report (or, with --json, the same JSON
