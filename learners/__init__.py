@@ -18,5 +18,6 @@ in this list, never from a later one:
                    cases recorded (`grabar`)
     orden/         the command line's grammar and how a tool's run ends
 
-`ejercicios.py` is the command line itself, the file the launcher starts.
+`ejercicios.py` is the command line itself, the file the launcher starts; `pagina.py`
+is what the web page asks of the tools (a check, a compile), run there by Pyodide.
 """

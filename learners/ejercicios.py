@@ -3,7 +3,8 @@
 `ejercicios grabar` and `ejercicios exportar`, each read (`orden`) and handed to the
 module that does it; how the run ends is `consola`'s. The launcher starts this file as
     python3 ROOT/share/ejercicios/learners/ejercicios.py SUBCOMMAND ARGS...
-with EJERCICIOS_RAIZ=ROOT. Everything a user reads here is Spanish."""
+with EJERCICIOS_RAIZ=ROOT and PYTHONPATH=ROOT/share/ejercicios; the page calls `main`
+with its own runner. Everything a user reads here is Spanish."""
 
 import os
 import sys
@@ -56,7 +57,7 @@ def _sobra(operandos, desde):
                                  "del programa van tras «--»")
 
 
-def ejemplo_orden(args):
+def ejemplo_orden(args, maquina):
     leida = orden.leer("ejemplo", args)
     if leida.ayuda:
         return _ayuda("ejemplo")
@@ -66,7 +67,7 @@ def ejemplo_orden(args):
     return 0
 
 
-def comprobar_orden(args):
+def comprobar_orden(args, maquina):
     leida = orden.leer("comprobar", args)
     if leida.ayuda:
         return _ayuda("comprobar")
@@ -85,7 +86,7 @@ def comprobar_orden(args):
         _sobra(operandos, 1)
         nombradas = [entregas.Entrega(operandos[0], leida.argumentos or [])]
     # Each option is the request's field of the same name.
-    with corredor.nativo() as quien:
+    with maquina() as quien:
         return comprobacion.comprobar_todo(pedido.Pedido(p, nombradas, estilo=_estilo(), **leida.opciones), quien)
 
 
@@ -98,7 +99,7 @@ def _fichero(nombre):
     return os.path.join(".", nombre)
 
 
-def grabar_orden(args):
+def grabar_orden(args, maquina):
     leida = orden.leer("grabar", args)
     if leida.ayuda:
         return _ayuda("grabar")
@@ -119,12 +120,12 @@ def grabar_orden(args):
     argumentos = [os.fsencode(a) for a in leida.argumentos or []]
     nombre, tipo = leida.opciones.get("nombre"), leida.opciones.get("tipo")
     if con is not None:
-        with corredor.nativo() as quien:
+        with maquina() as quien:
             return grabar.grabar_con(con, fichero, argumentos, nombre, tipo, quien)
     return grabar.grabar(p, fichero, argumentos, nombre, tipo)
 
 
-def exportar_orden(args):
+def exportar_orden(args, maquina):
     leida = orden.leer("exportar", args)
     if leida.ayuda:
         return _ayuda("exportar")
@@ -143,7 +144,7 @@ ORDENES = {"ejemplo": ejemplo_orden, "comprobar": comprobar_orden, "grabar": gra
            "exportar": exportar_orden}
 
 
-def _ordenar(argv):
+def _ordenar(argv, maquina):
     if not argv or argv[0] in ("-h", "--help", "--ayuda"):
         print(orden.general(), end="")
         return 0 if argv else 2
@@ -153,16 +154,18 @@ def _ordenar(argv):
         print(orden.general(), end="", file=sys.stderr)
         return 2
     try:
-        return ORDENES[nombre](args)
+        return ORDENES[nombre](args, maquina)
     except (ejecutable.NoEsUnPrograma, huella.NoEsDeLasEntregas) as e:
         return _error(nombre, str(e), uso=False)
     except errores.ErrorDeUso as e:
         return _error(nombre, str(e))
 
 
-def main(argv):
+def main(argv, maquina=corredor.nativo):
+    """Runs a tool; `maquina` gives, for a command that runs programs that are not ours,
+    the runner to run them with (this machine's, or the page's)."""
     nombre = f"ejercicios {argv[0]}" if argv and argv[0] in ORDENES else "ejercicios"
-    return consola.correr(nombre, lambda: _ordenar(argv))
+    return consola.correr(nombre, lambda: _ordenar(argv, maquina))
 
 
 if __name__ == "__main__":

@@ -47,7 +47,7 @@ foreach(pair IN ITEMS
   list(APPEND page_files ${PAGE_DIR}/${to})
 endforeach()
 foreach(bundle IN ITEMS
-        "ejercicios.js|${XTERM}/xterm/lib/xterm.js;${XTERM}/addon-fit/lib/addon-fit.js;${WEB}/host.js;${WEB}/line-discipline.js;${WEB}/page.js"
+        "ejercicios.js|${XTERM}/xterm/lib/xterm.js;${XTERM}/addon-fit/lib/addon-fit.js;${WEB}/host.js;${WEB}/line-discipline.js;${WEB}/solution.js;${WEB}/page.js"
         "ejercicios.css|${XTERM}/xterm/css/xterm.css;${WEB}/style.css")
   string(REPLACE "|" ";" bundle "${bundle}")
   list(POP_FRONT bundle to)
@@ -84,6 +84,48 @@ add_custom_command(OUTPUT ${PAGE_DIR}/editor.js
                            --outfile=${PAGE_DIR}/editor.js
                    DEPENDS ${editor_sources} ${WEB}/package-lock.json VERBATIM)
 list(APPEND page_files ${PAGE_DIR}/editor.js)
+
+# The engine that compiles, runs and checks a learner's C on the page (solution.js loads
+# it when first asked): its workers, clang's and Pyodide's files as their packages ship
+# them, and the learners' package with the cases and the program list, one zip that
+# Pyodide unpacks.
+set(CLANG_DIR ${WEB}/node_modules/@yowasp/clang/gen)
+set(PYODIDE_DIR ${WEB}/node_modules/pyodide)
+if(NOT EXISTS ${CLANG_DIR}/bundle.js OR NOT EXISTS ${PYODIDE_DIR}/pyodide.mjs)
+  message(FATAL_ERROR "clang's or Pyodide's files are missing: run `npm ci` in ${WEB}")
+endif()
+set(engine_pairs "")
+foreach(name IN ITEMS motor.js run.js compiler.js checker.js worker-base.js node-worker.js)
+  list(APPEND engine_pairs "${WEB}/engine/${name}|engine/${name}")
+endforeach()
+foreach(name IN ITEMS bundle.js llvm-resources.tar llvm.core.wasm llvm.core2.wasm llvm.core3.wasm llvm.core4.wasm)
+  list(APPEND engine_pairs "${CLANG_DIR}/${name}|clang/${name}")
+endforeach()
+foreach(name IN ITEMS pyodide.mjs pyodide.asm.mjs pyodide.asm.wasm python_stdlib.zip pyodide-lock.json LICENSE)
+  if(EXISTS ${PYODIDE_DIR}/${name})
+    list(APPEND engine_pairs "${PYODIDE_DIR}/${name}|pyodide/${name}")
+  endif()
+endforeach()
+foreach(pair IN LISTS engine_pairs)
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 from)
+  list(GET pair 1 to)
+  add_custom_command(OUTPUT ${PAGE_DIR}/${to}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${from} ${PAGE_DIR}/${to}
+                     DEPENDS ${from} VERBATIM)
+  list(APPEND page_files ${PAGE_DIR}/${to})
+endforeach()
+file(GLOB_RECURSE learner_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/learners/*.py
+     ${CMAKE_SOURCE_DIR}/learners/*.json)
+file(GLOB case_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cases/*.cases)
+add_custom_command(OUTPUT ${PAGE_DIR}/engine/ejercicios.zip
+                   COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}
+                           -DPROGRAMS=${CMAKE_BINARY_DIR}/programs.json
+                           -DSTAGE=${CMAKE_BINARY_DIR}/engine-zip
+                           -DOUTPUT=${PAGE_DIR}/engine/ejercicios.zip -P ${WEB}/engine/zip.cmake
+                   DEPENDS ${learner_files} ${case_files} ${CMAKE_BINARY_DIR}/programs.json
+                           ${WEB}/engine/zip.cmake VERBATIM)
+list(APPEND page_files ${PAGE_DIR}/engine/ejercicios.zip)
 
 # Last, once every program and file is there: the service worker and the compressed
 # copies.

@@ -1,7 +1,7 @@
 """Submissions given as sources: a C or C++ file is compiled, a Python file that is not
 a program of its own is run with the system's python3. Each compiler runs as a checked
 program runs, through the checker's runner (`corredor`: its sandbox, its limits, a time
-limit), all of them at once, and writes into a folder that the caller owns. What the compiler says comes back as
+limit), all of them at once, and writes into a folder that the caller owns. What the compiler (GCC or clang) says comes back as
 lines ready to print: the first errors of a source that does not compile, and the
 hints of the warnings that often explain a wrong dialogue (`pistas`). They are in
 Spanish where GCC's translations and a Spanish locale are installed."""
@@ -55,6 +55,12 @@ PYTHON = "python"
 LENGUAJES = {".c": C, ".cpp": CPP, ".cc": CPP, ".cxx": CPP}
 # GCC: diagnostics as JSON (each with its kind and option), a bounded number of errors.
 GCC = ["-fdiagnostics-format=json", "-fmax-errors=10"]
+# Clang: diagnostics as text lines with their ranges (pistas.de_clang reads them), a
+# bounded number of errors; the warning of a case that falls into the next, which GCC's
+# -Wextra gives and clang's does not; a call to an undeclared function a warning, as GCC
+# (before 14) has it, not the error of clang 16 on.
+CLANG = ["-fno-color-diagnostics", "-fno-caret-diagnostics", "-fdiagnostics-print-source-range-info",
+         "-ferror-limit=10", "-Wimplicit-fallthrough", "-Wno-error=implicit-function-declaration"]
 
 
 class _Falta(Exception):
@@ -158,7 +164,8 @@ class _Compilacion:
             base = "fuente" + extension
         self.base = base
         self.json = _es_gcc(compilador)
-        argv = ([tipo.compilador] + tipo.opciones + (GCC if self.json else [])
+        self.clang = _es_clang(compilador)
+        argv = ([tipo.compilador] + tipo.opciones + (GCC if self.json else CLANG if self.clang else [])
                 + [base, "-o", f"{SALIDA}/{PROGRAMA}"] + tipo.bibliotecas)
         self.peticion = ejecucion.Peticion(
             argv, compilador, b"", TIEMPO, guardar_errores=DIAGNOSTICOS,
@@ -168,7 +175,12 @@ class _Compilacion:
 
     def terminar(self, p, r):
         ruta = os.path.join(self.salida, PROGRAMA)
-        diagnosticos, texto = _leer(r.errores) if self.json else (None, r.errores)
+        if self.json:
+            diagnosticos, texto = _leer(r.errores)
+        elif self.clang:
+            diagnosticos, texto = pistas.de_clang(r.errores, self.linea)
+        else:
+            diagnosticos, texto = None, r.errores
         diagnosticos = diagnosticos or []
         if r.error:
             p.error = f"no se pudo ejecutar el compilador: {r.error}"
@@ -283,6 +295,11 @@ def _es_gcc(compilador):
     """GCC's driver (whose JSON diagnostics are read), not another compiler of that name."""
     real = os.path.basename(os.path.realpath(compilador))
     return re.search(r"(^|-)(gcc|g\+\+|cc|c\+\+)(-\d+)?$", real) is not None and "clang" not in real
+
+
+def _es_clang(compilador):
+    """Clang's driver, under its own name or as cc or gcc."""
+    return "clang" in os.path.basename(os.path.realpath(compilador))
 
 
 _espanol = []

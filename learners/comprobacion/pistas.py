@@ -1,7 +1,9 @@
 """The compiler's warnings that often explain a wrong dialogue (a scanf argument without
 «&», a format that does not match its argument, a variable used before it has a value,
 ...), each told as one Spanish sentence beside the failing dialogues. They are read from
-GCC's diagnostics as JSON: each has its option, its locations and its message."""
+GCC's diagnostics as JSON: each has its option, its locations and its message. Clang's,
+which are text, are read into the same form (`de_clang`), its options named as GCC's
+(`CLANG`), so that one table gives the same sentences for both."""
 
 from collections.abc import Callable
 import re
@@ -86,6 +88,92 @@ PISTAS = {
     "-Wunused-value": lambda d, c: "una instrucción que no hace nada: ¿«==» donde iba «=»?",
     "-Wdiv-by-zero": lambda d, c: "una división entre cero",
 }
+
+
+# Clang's options (and, for -Wformat, the kind of message) that tell what one of GCC's
+# does: the option GCC would have named.
+CLANG = {
+    "-Wformat": "-Wformat=",
+    "-Wformat-insufficient-args": "-Wformat=",
+    "-Wsometimes-uninitialized": "-Wmaybe-uninitialized",
+    "-Wconditional-uninitialized": "-Wmaybe-uninitialized",
+    "-Wimplicit-fallthrough": "-Wimplicit-fallthrough=",
+    "-Wunsequenced": "-Wsequence-point",
+    "-Wunused-comparison": "-Wunused-value",
+    "-Wdivision-by-zero": "-Wdiv-by-zero",
+}
+# file:line:column:{ranges}: kind: message [-Woption,...]
+_LINEA_CLANG = re.compile(r"^(?P<fichero>.+?):(?P<linea>\d+):(?P<columna>\d+):(?P<rangos>(?:\{[\d:-]+\})*):?"
+                          r" (?P<tipo>warning|error|fatal error|note): (?P<mensaje>.*?)"
+                          r"(?: \[(?P<opciones>-W[^\]]+)\])?$")
+_RANGO = re.compile(r"\{(\d+):(\d+)-(\d+):(\d+)\}")
+_TIPOS = re.compile(r"format specifies type '([^']+)' but the argument has type '([^']+)'")
+_DIRECTIVA = re.compile(rb"%[-+ #0']*(\*|\d+)?(\.(\*|\d+))?(hh|h|ll|l|L|q|j|z|t)?[a-zA-Z%]")
+
+
+def _punto(fichero, linea, columna):
+    return {"file": fichero, "line": linea, "column": columna, "byte-column": columna}
+
+
+def de_clang(texto: bytes, linea_de_la_fuente: Callable[[int], bytes | None]) -> tuple[list[dict], bytes]:
+    """Clang's diagnostics (printed with -fdiagnostics-print-source-range-info and no
+    caret lines) as GCC's JSON has them, each note kept in its warning's `notas`, and
+    the rest of what it wrote (the linker's messages)."""
+    diagnosticos, resto = [], b""
+    for cruda in cases.lines(texto):
+        m = _LINEA_CLANG.match(cruda.decode("utf-8", "replace").rstrip("\r\n"))
+        if not m:
+            if not re.match(rb"\d+ (warning|error)s? generated\.|In file included from ", cruda):
+                resto += cruda
+            continue
+        linea, columna = int(m["linea"]), int(m["columna"])
+        caret = _punto(m["fichero"], linea, columna)
+        opcion = ([o for o in (m["opciones"] or "").split(",") if o != "-Werror"] or [None])[-1]
+        d = {"kind": m["tipo"], "message": m["mensaje"], "option": CLANG.get(opcion, opcion),
+             "locations": [{"caret": caret}], "notas": []}
+        if m["tipo"] == "note":
+            if diagnosticos:
+                diagnosticos[-1]["notas"].append(d)
+            continue
+        rangos = [tuple(map(int, r)) for r in _RANGO.findall(m["rangos"])]
+        tipos = _TIPOS.search(m["mensaje"])
+        if d["option"] == "-Wformat=" and tipos:
+            # GCC's two locations: the directive (labelled with the type it wants) and
+            # the argument (with the type it has).
+            fuente = linea_de_la_fuente(linea) or b""
+            for l1, c1, _, _ in rangos:
+                directiva = _DIRECTIVA.match(fuente, c1 - 1) if l1 == linea else None
+                if directiva:
+                    d["locations"] = [{"start": _punto(m["fichero"], linea, c1),
+                                       "caret": _punto(m["fichero"], linea, directiva.end()),
+                                       "label": tipos[1]},
+                                      {"caret": caret, "label": tipos[2]}]
+                    break
+        elif rangos and rangos[0][0] == linea:
+            d["locations"][0]["start"] = _punto(m["fichero"], linea, rangos[0][1])
+        diagnosticos.append(d)
+    for d in diagnosticos:
+        _como_gcc(d, linea_de_la_fuente)
+    return diagnosticos, resto
+
+
+def _como_gcc(d, linea_de_la_fuente):
+    """Where clang and GCC put a warning on different lines, GCC's line: a fall-through
+    is told at the statement that falls through, not at the next label; a misleading
+    indentation at its if (clang's note), not at the statement."""
+    caret = d["locations"][0]["caret"]
+    if d["option"] == "-Wmisleading-indentation" and d["notas"]:
+        d["locations"] = d["notas"][0]["locations"]
+    elif d["option"] == "-Wimplicit-fallthrough=":
+        n = caret["line"]
+        antes = linea_de_la_fuente(n) or b""
+        if not antes[:caret["column"] - 1].strip():
+            while n > 1:
+                n -= 1
+                texto = (linea_de_la_fuente(n) or b"").strip()
+                if texto and not texto.startswith((b"//", b"/*", b"*")):
+                    break
+            d["locations"] = [{"caret": {**caret, "line": n, "column": 1, "byte-column": 1}}]
 
 
 def frase(d: dict, linea_de_la_fuente: Callable[[int], bytes | None]) -> str | None:

@@ -1,0 +1,136 @@
+"""The page's runner: the checker's runs (`corredor.Corredor`) made by Web Workers, for
+the learners' package run in the page by Pyodide. Each batch of requests goes to the
+page's JavaScript (web/engine/motor.js) as one message, and this thread waits for its
+answer (the Pyodide worker blocks on Atomics.wait while other workers run):
+
+    a compile (`cc ...`, its source and output folder bound by `enlaces`) is clang's, in
+    the compiler's worker, and what it builds is written where the request says;
+    a checked program (a WebAssembly module built here) runs under a WASI layer of its
+    own in a worker that sees nothing but its standard streams, stopped at its time
+    limit (the worker terminated) and its output cap;
+    a reference program runs the page's own build of it (NAME.js and NAME.wasm).
+
+A message is a JSON header and the bytes it names (`_empaquetar`, and its twin in
+motor.js)."""
+
+import json
+import os
+import struct
+
+from learners.ejecucion import ejecucion
+from learners.ejecucion import limites
+
+MEMORIA = 256 * 1024 * 1024   # bytes of linear memory a checked program may have
+PILA = 8 * 1024 * 1024        # bytes of its stack, as a system gives a program
+# What the page's clang adds to a compile: the memory cap, declared in the module and
+# checked when it is instantiated, and the stack.
+ENLAZAR = [f"-Wl,--max-memory={MEMORIA}", f"-Wl,-z,stack-size={PILA}"]
+COMPILADORES = ("cc", "c++", "gcc", "g++", "clang", "clang++")
+
+
+class Aislamiento:
+    """What isolates a run on the page: a worker of its own with no way out but its
+    standard streams."""
+    motivo = None
+
+    def __init__(self, donde: str):
+        self.donde = donde   # "navegador" or "node"
+
+    def json(self) -> dict:
+        return {"sandbox": "web-worker" if self.donde == "navegador" else "node-worker",
+                "memory": MEMORIA, "output": limites.SALIDA_MAXIMA, "processes": 1,
+                "file_size": None}
+
+    def resumen(self) -> str:
+        hilo = "un Web Worker del navegador" if self.donde == "navegador" else "un worker de Node"
+        return (f"Cada diálogo se ejecuta aislado en {hilo}, que solo ve su entrada y su salida "
+                f"(ni la página, ni la red, ni tus ficheros); hasta {MEMORIA // 2**20} MiB de memoria "
+                "y un solo proceso.")
+
+
+class Navegador:
+    """The runs of a page (or of Node), handed as batches to `puente`, the JavaScript
+    function that runs one: bytes in, bytes out. `donde` says which ("navegador" or
+    "node"); `ajeno` False runs the reference programs."""
+
+    def __init__(self, puente, donde: str = "navegador", ajeno: bool = True):
+        self.puente, self.donde, self.ajeno = puente, donde, ajeno
+
+    @property
+    def referencia(self) -> "Navegador":
+        return Navegador(self.puente, self.donde, ajeno=False)
+
+    @property
+    def aislamiento(self) -> Aislamiento:
+        return Aislamiento(self.donde)
+
+    def ejecutar(self, peticiones, avance=None, grupos=None):
+        peticiones = list(peticiones)
+        if not peticiones:
+            return []
+        trozos = []
+
+        def trozo(datos):
+            trozos.append(bytes(datos))
+            return len(trozos) - 1
+
+        programas = {}
+        cabeceras = []
+        for p in peticiones:
+            c = {"argv": p.argv, "tiempo": p.tiempo, "guardar": p.guardar,
+                 "guardar_errores": p.guardar_errores, "entrada": trozo(p.entrada)}
+            if os.path.basename(p.ejecutable) in COMPILADORES and p.enlaces:
+                c["tipo"] = "compilar"
+                c["enlazar"] = ENLAZAR
+                c["ficheros"] = {e.nombre: trozo(leer(e.fuera)) for e in p.enlaces if not e.escribible}
+                c["salida"] = next(e.nombre for e in p.enlaces if e.escribible)
+            elif not self.ajeno:
+                c["tipo"] = "referencia"
+                c["nombre"] = os.path.basename(p.ejecutable)
+            else:
+                c["tipo"] = "programa"
+                c["memoria"] = MEMORIA
+                if p.ejecutable not in programas:
+                    try:
+                        programas[p.ejecutable] = trozo(leer(p.ejecutable))
+                    except OSError as e:
+                        programas[p.ejecutable] = e.strerror or str(e)
+                c["programa"] = programas[p.ejecutable]
+            cabeceras.append(c)
+        respuesta = self.puente(_empaquetar({"peticiones": cabeceras}, trozos))
+        cabecera, datos = _desempaquetar(respuesta.to_bytes())  # a Uint8Array's proxy
+        resultados = []
+        for k, (p, r) in enumerate(zip(peticiones, cabecera["resultados"])):
+            resultado = ejecucion.Resultado(datos[r["salida"]], datos[r["errores"]], r.get("estado"),
+                                            r.get("senal"), r.get("limite"), r.get("error"),
+                                            errores_cortados=bool(r.get("errores_cortados")))
+            salida = next((e.fuera for e in p.enlaces if e.escribible), None)
+            for nombre, indice in (r.get("ficheros") or {}).items():
+                if salida and "/" not in nombre and nombre not in ("", ".", ".."):
+                    with open(os.path.join(salida, nombre), "wb") as f:
+                        f.write(datos[indice])
+            resultados.append(resultado)
+            if avance:
+                avance(k)
+        return resultados
+
+
+def leer(ruta: str) -> bytes:
+    with open(ruta, "rb") as f:
+        return f.read()
+
+
+def _empaquetar(cabecera: dict, trozos: list[bytes]) -> bytes:
+    """A header (the lengths of the pieces added) and its pieces, one after another."""
+    texto = json.dumps({**cabecera, "trozos": [len(t) for t in trozos]}).encode()
+    return struct.pack("<I", len(texto)) + texto + b"".join(trozos)
+
+
+def _desempaquetar(datos: bytes) -> tuple[dict, list[bytes]]:
+    (n,) = struct.unpack_from("<I", datos)
+    cabecera = json.loads(datos[4:4 + n])
+    trozos, k = [], 4 + n
+    for largo in cabecera["trozos"]:
+        trozos.append(datos[k:k + largo])
+        k += largo
+    return cabecera, trozos

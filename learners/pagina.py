@@ -1,0 +1,61 @@
+"""What the page asks of the learners' tools, run in it by Pyodide through the page's
+runner (`ejecucion.navegador`): a check, as `ejercicios comprobar` makes it, or one
+source compiled, with what the checker would say of it and each of the compiler's
+diagnostics with its hint, for the editor."""
+
+import contextlib
+import io
+import os
+
+from learners import ejercicios
+from learners.comprobacion import entregas
+from learners.comprobacion import fuentes
+from learners.comprobacion import pistas
+from learners.ejecucion import navegador
+
+
+def atender(pedido, quien: navegador.Navegador) -> dict:
+    """`comprobar` runs `ejercicios ARGV...` in the request's folder (its status and what
+    it wrote); `compilar` compiles one source."""
+    os.chdir(pedido["cwd"])
+    if pedido["call"] == "compilar":
+        return _compilar(pedido["argv"][0], quien)
+    salida, errores = io.StringIO(), io.StringIO()
+    with contextlib.redirect_stdout(salida), contextlib.redirect_stderr(errores):
+        estado = ejercicios.main(list(pedido["argv"]), lambda: contextlib.nullcontext(quien))
+    return {"estado": estado, "salida": salida.getvalue(), "errores": errores.getvalue()}
+
+
+class _Anotado:
+    """A runner that keeps the results of the runs it made."""
+
+    def __init__(self, quien):
+        self.quien, self.resultados = quien, []
+        self.aislamiento, self.referencia = quien.aislamiento, quien.referencia
+
+    def ejecutar(self, peticiones, avance=None, grupos=None):
+        resultados = self.quien.ejecutar(peticiones, avance, grupos)
+        self.resultados += resultados
+        return resultados
+
+
+def _compilar(nombre, quien):
+    def linea(numero):
+        with open(nombre, "rb") as f:
+            lineas = f.read().split(b"\n")
+        return lineas[numero - 1].rstrip(b"\r") if 0 < numero <= len(lineas) else None
+
+    quien = _Anotado(quien)
+    with fuentes.carpeta() as carpeta:
+        (e,) = fuentes.preparar([entregas.Entrega(nombre)], carpeta, quien)
+        programa = navegador.leer(e.ruta) if e.compila else b""
+    diagnosticos = []
+    if quien.resultados:
+        leidos, _ = pistas.de_clang(quien.resultados[0].errores, linea)
+        for d in leidos:
+            caret = d["locations"][0]["caret"]
+            diagnosticos.append({"kind": d["kind"], "line": caret["line"], "column": caret["column"],
+                                 "message": d["message"],
+                                 "hint": pistas.frase(d, linea) if d["kind"] == "warning" else None})
+    return {"compila": bool(e.compila), "errores": e.errores or ([e.error] if e.error else []),
+            "avisos": e.avisos, "diagnosticos": diagnosticos, "programa": programa, "memoria": navegador.MEMORIA}

@@ -1,0 +1,93 @@
+"""The page's checker (node web/check-node.js, the page's own engine) and the native one
+(`ejercicios comprobar`) give the same verdicts on every C solution fixture: the plain
+solutions (tests/learners/c/*.c) pass on both, and each faulty one (faulty(...) in
+tests/learners/CMakeLists.txt, built into the release build's tests/learners/faulty/)
+gets the same JSON line, its verdicts, reasons and the compiler's hints, and the same
+report (one whose run is undefined behaviour, INDEFINIDOS: the same compiler's words),
+all but the isolation (its JSON field, the report's first line), which is each
+runner's own.
+
+    python3 tests/web/engine_equal.py --page PAGE_DIR --native RELEASE_BUILD_DIR
+"""
+
+import argparse
+import concurrent.futures
+import glob
+import json
+import os
+import re
+import subprocess
+import sys
+
+# Faulty solutions whose runs are undefined behaviour in C, which the two compilers make
+# into different programs: only what the compiler says of them is compared.
+INDEFINIDOS = {
+    "greeter_no_return",  # falls off the end of a function that returns its number
+}
+AQUI = os.path.dirname(os.path.abspath(__file__))
+RAIZ = os.path.dirname(os.path.dirname(AQUI))
+
+
+def fixtures(native):
+    """(program, source, must pass) for every C solution fixture."""
+    filas = [(os.path.basename(f)[:-2], f, True) for f in sorted(glob.glob(f"{RAIZ}/tests/learners/c/*.c"))]
+    with open(f"{RAIZ}/tests/learners/CMakeLists.txt", encoding="utf-8") as f:
+        for nombre, programa in re.findall(r"^faulty\((\w+) (\w+) ", f.read(), re.M):
+            filas.append((programa, f"{native}/tests/learners/faulty/{nombre}.c", False))
+    return filas
+
+
+def correr(orden):
+    r = subprocess.run(orden, capture_output=True, timeout=600, cwd=RAIZ)
+    return r.returncode, r.stdout.decode("utf-8", "replace")
+
+
+def comparar(fila, page, native):
+    programa, fuente, pasa = fila
+    pagina = ["node", f"{RAIZ}/web/check-node.js", "--page", page, programa, fuente]
+    nativo = [f"{native}/bin/ejercicios", "comprobar", programa, fuente]
+    fallos = []
+    lineas = {}
+    for nombre, orden in (("page", pagina), ("native", nativo)):
+        estado, salida = correr(orden + ["--json"])
+        try:
+            linea = json.loads(salida.splitlines()[0])
+        except (ValueError, IndexError):
+            return [f"{nombre}: no JSON line (status {estado}): {salida[:400]!r}"]
+        linea.pop("isolation", None)
+        lineas[nombre] = (estado, linea)
+    if os.path.basename(fuente)[:-2] in INDEFINIDOS:
+        dicho = [{k: l.get(k) for k in ("compiled", "compiler_warnings", "compiler_errors")}
+                 for _, l in lineas.values()]
+        return [] if dicho[0] == dicho[1] else [f"the compiler's words differ: {dicho}"]
+    if lineas["page"] != lineas["native"]:
+        fallos.append(f"JSON differs:\n  page   {lineas['page']}\n  native {lineas['native']}")
+    if pasa and not lineas["native"][1].get("passed"):
+        fallos.append("a plain solution does not pass")
+    informes = {n: correr(o)[1].split("\n", 1)[-1] for n, o in (("page", pagina), ("native", nativo))}
+    if informes["page"] != informes["native"]:
+        fallos.append(f"report differs:\n--- page\n{informes['page']}\n--- native\n{informes['native']}")
+    return fallos
+
+
+def main():
+    a = argparse.ArgumentParser()
+    a.add_argument("--page", required=True)
+    a.add_argument("--native", required=True)
+    opciones = a.parse_args()
+    page, native = os.path.abspath(opciones.page), os.path.abspath(opciones.native)
+    filas = fixtures(native)
+    malas = 0
+    with concurrent.futures.ThreadPoolExecutor(max(1, (os.cpu_count() or 2) // 2)) as hilos:
+        for fila, fallos in zip(filas, hilos.map(lambda f: comparar(f, page, native), filas)):
+            if fallos:
+                malas += 1
+                print(f"FAIL {fila[0]} {os.path.basename(fila[1])}")
+                for f in fallos:
+                    print("  " + f.replace("\n", "\n  "))
+    print(f"{len(filas) - malas} passed, {malas} failed")
+    return 1 if malas else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,86 @@
+// The learners' own checker (the Python package, run by Pyodide) in a worker: loaded on
+// first use with the package and the exercises' cases (engine/ejercicios.zip, made at
+// build time). Its runner (learners/ejecucion/navegador.py) hands each batch of runs to
+// the coordinator and waits, blocked on Atomics.wait, for the answer in shared memory.
+"use strict";
+
+if (!self.engineImport) importScripts("worker-base.js");
+
+const ROOT = "/ejercicios";
+let pyodide = null;
+const channel = { control: new SharedArrayBuffer(16), data: new SharedArrayBuffer(1 << 20) };
+
+// A batch for the coordinator, and its answer once every run has ended.
+function batch(request) {
+  const bytes = request.toJs();
+  const ints = new Int32Array(channel.control);
+  const data = new Uint8Array(channel.data);
+  Atomics.store(ints, 0, 0);
+  self.postMessage({ batch: bytes, channel });
+  let answer = null;
+  let at = 0;
+  for (;;) {
+    Atomics.wait(ints, 0, 0);
+    const length = ints[1];
+    if (!answer) answer = new Uint8Array(ints[2]);
+    answer.set(data.subarray(0, length), at);
+    at += length;
+    Atomics.store(ints, 0, 0);
+    Atomics.notify(ints, 0);
+    if (at >= answer.length) return answer;
+  }
+}
+
+async function start(where) {
+  const { loadPyodide } = await self.engineImport("pyodide/pyodide.mjs");
+  pyodide = await loadPyodide({ indexURL: self.enginePath("pyodide/"), stdout: () => {}, stderr: () => {} });
+  pyodide.unpackArchive(await self.engineFetch("engine/ejercicios.zip"), "zip", { extractDir: ROOT });
+  // The compiler the checker looks for on PATH: clang's name, so that its text
+  // diagnostics are read (the runner sends the compile to the real one).
+  pyodide.FS.mkdirTree("/usr/bin");
+  pyodide.FS.writeFile("/usr/bin/clang", "");
+  pyodide.FS.chmod("/usr/bin/clang", 0o755);
+  pyodide.FS.symlink("/usr/bin/clang", "/usr/bin/cc");
+  pyodide.globals.set("puente", batch);
+  pyodide.runPython(`
+import os, sys
+os.environ.update({"PATH": "/usr/bin", "EJERCICIOS_RAIZ": "${ROOT}", "NO_COLOR": "1"})
+sys.path.insert(0, "${ROOT}/share/ejercicios")
+sys.dont_write_bytecode = True
+from learners.ejecucion import navegador
+from learners import pagina
+quien = navegador.Navegador(puente, "${where}")
+
+`);
+}
+
+// Files written (each with its folders), then `ejercicios ARGV...` run in folder cwd:
+// its exit status, standard output and standard error.
+function run(message) {
+  for (const [name, bytes] of Object.entries(message.files || {})) {
+    pyodide.FS.mkdirTree(name.substring(0, name.lastIndexOf("/")) || "/");
+    pyodide.FS.writeFile(name, bytes);
+  }
+  pyodide.FS.mkdirTree(message.cwd);
+  pyodide.globals.set("pedido", pyodide.toPy({ call: message.call, argv: message.argv, cwd: message.cwd }));
+  const answer = pyodide.runPython("pagina.atender(pedido, quien)").toJs({ dict_converter: Object.fromEntries });
+  return answer;
+}
+
+self.onmessage = async (event) => {
+  const message = event.data;
+  if (message.init) {
+    try {
+      await start(message.where);
+      self.postMessage({ ready: true });
+    } catch (error) {
+      self.postMessage({ failed: String((error && error.message) || error) });
+    }
+    return;
+  }
+  try {
+    self.postMessage({ id: message.id, ...run(message) });
+  } catch (error) {
+    self.postMessage({ id: message.id, estado: 2, salida: "", errores: String((error && error.message) || error) });
+  }
+};

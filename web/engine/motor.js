@@ -1,0 +1,285 @@
+// The engine's coordinator, on the page's main thread or in Node's: it starts the
+// workers (the checker's Pyodide, clang's, one per program run), runs what the checker's
+// Python asks for (learners/ejecucion/navegador.py) and hands back the answers through
+// shared memory, since the checker's worker waits for them blocked on Atomics.wait.
+(function (root, define) {
+  if (typeof module === "object" && module.exports) module.exports = define();
+  else root.EngineMotor = define();
+})(typeof self !== "undefined" ? self : this, function () {
+  "use strict";
+
+  const CHUNK = 1 << 20; // bytes of an answer handed over at a time
+  const OUTPUT_CAP = 4 * 1024 * 1024; // bytes of output after which a run is stopped
+  const SIGNALS = { SIGABRT: 6, SIGFPE: 8, SIGSEGV: 11 };
+
+  // A message: a JSON header, the lengths of its pieces added as "trozos", then the pieces.
+  function pack(header, pieces) {
+    const text = new TextEncoder().encode(JSON.stringify({ ...header, trozos: pieces.map((p) => p.length) }));
+    const total = 4 + text.length + pieces.reduce((n, p) => n + p.length, 0);
+    const bytes = new Uint8Array(total);
+    new DataView(bytes.buffer).setUint32(0, text.length, true);
+    bytes.set(text, 4);
+    let at = 4 + text.length;
+    for (const p of pieces) {
+      bytes.set(p, at);
+      at += p.length;
+    }
+    return bytes;
+  }
+
+  function unpack(bytes) {
+    const n = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength).getUint32(0, true);
+    const header = JSON.parse(new TextDecoder().decode(bytes.subarray(4, 4 + n)));
+    const pieces = [];
+    let at = 4 + n;
+    for (const length of header.trozos) {
+      pieces.push(bytes.slice(at, at + length));
+      at += length;
+    }
+    return { header, pieces };
+  }
+
+  // Waits until the Int32 at index 0 is no longer `value`: without blocking this thread.
+  function waitChange(ints, value) {
+    if (Atomics.load(ints, 0) !== value) return Promise.resolve();
+    if (typeof Atomics.waitAsync === "function") {
+      const result = Atomics.waitAsync(ints, 0, value);
+      return result.async ? result.value.then(() => waitChange(ints, value)) : waitChange(ints, value);
+    }
+    return new Promise((resolve) => setTimeout(resolve, 1)).then(() => waitChange(ints, value));
+  }
+
+  // A run's output as the run worker leaves it in shared memory: standard output's first
+  // `keep` bytes and how many were written; standard error's last `keep` bytes (a ring).
+  function outputBuffers(keepOut, keepErr) {
+    return {
+      out: new SharedArrayBuffer(8 + keepOut),
+      err: new SharedArrayBuffer(8 + keepErr),
+    };
+  }
+
+  function readBuffers(buffers) {
+    const outHead = new Int32Array(buffers.out, 0, 2);
+    const salida = new Uint8Array(buffers.out, 8, Atomics.load(outHead, 0)).slice();
+    const errHead = new Int32Array(buffers.err, 0, 2);
+    const size = buffers.err.byteLength - 8;
+    const written = Atomics.load(errHead, 0);
+    const ring = new Uint8Array(buffers.err, 8, size);
+    let errores;
+    if (written <= size) errores = ring.slice(0, written);
+    else {
+      const at = written % size;
+      errores = new Uint8Array(size);
+      errores.set(ring.subarray(at), 0);
+      errores.set(ring.subarray(0, at), size - at);
+    }
+    return { salida, errores, errores_cortados: written > size };
+  }
+
+  // spawn(script) gives a worker: {post(message, transfer), listen(fn), terminate()}.
+  // base: where the page's files are (a URL on the page, a folder under Node).
+  function Motor({ spawn, parallel, where, onLoadProgress }) {
+    let compiler = null;
+    let compilerQueue = Promise.resolve();
+    let checker = null;
+    let checkerReady = null;
+    let nextId = 1;
+    const pending = new Map();
+    const modules = new Map(); // a program's bytes (as text key of its length and hash) to its Module
+    let active = 0;
+    const waiting = [];
+
+    function slot() {
+      if (active < parallel) {
+        active++;
+        return Promise.resolve();
+      }
+      return new Promise((resolve) => waiting.push(resolve));
+    }
+    function release() {
+      const next = waiting.shift();
+      if (next) next();
+      else active--;
+    }
+
+    function startCompiler() {
+      if (compiler) return;
+      compiler = spawn("compiler.js");
+      compiler.listen((m) => {
+        if (m.progress) {
+          if (onLoadProgress) onLoadProgress("clang", m.progress.loaded, m.progress.total);
+          return;
+        }
+        const p = pending.get(m.id);
+        pending.delete(m.id);
+        p.resolve(m);
+      });
+    }
+
+    function compile(argv, files) {
+      startCompiler();
+      const run = () =>
+        new Promise((resolve) => {
+          const id = nextId++;
+          pending.set(id, { resolve });
+          compiler.post({ id, argv, files });
+        });
+      const result = compilerQueue.then(run);
+      compilerQueue = result.then(() => {}, () => {});
+      return result;
+    }
+
+    function moduleOf(bytes) {
+      // The same program run on every dialogue is compiled once per batch.
+      let module = modules.get(bytes);
+      if (!module) {
+        module = WebAssembly.compile(bytes);
+        modules.set(bytes, module);
+      }
+      return module;
+    }
+
+    // One run of a program of the batch: its result as navegador.py reads it.
+    async function runOne(request, pieces) {
+      const buffers = outputBuffers(request.guardar, request.guardar_errores);
+      const entrada = pieces[request.entrada];
+      let message;
+      if (request.tipo === "programa") {
+        if (typeof request.programa === "string") return { error: request.programa };
+        let module;
+        try {
+          module = await moduleOf(pieces[request.programa]);
+        } catch (error) {
+          return { error: `no es un programa de WebAssembly: ${error.message}` };
+        }
+        message = { kind: "wasi", module, bytes: pieces[request.programa], memory: request.memoria };
+      } else {
+        message = { kind: "emscripten", name: request.nombre };
+      }
+      Object.assign(message, { argv: request.argv, input: entrada, out: buffers.out, err: buffers.err, cap: OUTPUT_CAP });
+      await slot();
+      const worker = spawn("run.js");
+      try {
+        const end = await new Promise((resolve) => {
+          const timer = setTimeout(() => resolve({ limite: "tiempo" }), request.tiempo * 1000);
+          worker.listen((m) => {
+            if (m.end) {
+              clearTimeout(timer);
+              resolve(m.end);
+            }
+          });
+          worker.post(message);
+        });
+        return { ...end, ...readBuffers(buffers) };
+      } finally {
+        worker.terminate();
+        release();
+      }
+    }
+
+    async function runRequest(request, pieces) {
+      if (request.tipo === "compilar") {
+        const files = {};
+        for (const [name, index] of Object.entries(request.ficheros)) files[name] = pieces[index];
+        files[request.salida] = {};
+        const argv = ["clang", ...request.argv.slice(1), ...request.enlazar];
+        const m = await compile(argv, files);
+        const written = (m.files && m.files[request.salida]) || {};
+        const ficheros = {};
+        for (const [name, bytes] of Object.entries(written)) if (bytes instanceof Uint8Array) ficheros[name] = bytes;
+        return { estado: m.status, salida: new Uint8Array(0), errores: m.stderr, ficheros, error: m.error };
+      }
+      return runOne(request, pieces);
+    }
+
+    // A batch from the checker's Python: every request run, at most `parallel` at once.
+    async function batch(bytes) {
+      const { header, pieces } = unpack(bytes);
+      modules.clear();
+      const results = await Promise.all(
+        header.peticiones.map((r) =>
+          runRequest(r, pieces).catch((error) => ({ error: String((error && error.message) || error) })),
+        ),
+      );
+      modules.clear();
+      const out = [];
+      const piece = (b) => (out.push(b || new Uint8Array(0)), out.length - 1);
+      const resultados = results.map((r) => {
+        const row = { estado: r.estado, senal: r.senal, limite: r.limite, error: r.error };
+        row.errores_cortados = Boolean(r.errores_cortados);
+        row.salida = piece(r.salida);
+        row.errores = piece(r.errores);
+        if (r.ficheros) {
+          row.ficheros = {};
+          for (const [name, b] of Object.entries(r.ficheros)) row.ficheros[name] = piece(b);
+        }
+        return row;
+      });
+      return pack({ resultados }, out);
+    }
+
+    // The answer handed over a chunk at a time: [state, length, total] and the chunk.
+    async function answer(channel, bytes) {
+      const ints = new Int32Array(channel.control);
+      const data = new Uint8Array(channel.data);
+      let at = 0;
+      do {
+        await waitChange(ints, 1);
+        const piece = bytes.subarray(at, at + data.length);
+        data.set(piece);
+        ints[1] = piece.length;
+        ints[2] = bytes.length;
+        at += piece.length;
+        Atomics.store(ints, 0, 1);
+        Atomics.notify(ints, 0);
+      } while (at < bytes.length);
+    }
+
+    function startChecker() {
+      if (checkerReady) return checkerReady;
+      checker = spawn("checker.js");
+      checkerReady = new Promise((resolve, reject) => {
+        checker.listen((m) => {
+          if (m.progress) {
+            if (onLoadProgress) onLoadProgress("pyodide", m.progress.loaded, m.progress.total);
+          } else if (m.ready) resolve();
+          else if (m.failed) reject(new Error(m.failed));
+          else if (m.batch) {
+            batch(m.batch).then(
+              (bytes) => answer(m.channel, bytes),
+              (error) => answer(m.channel, pack({ fallo: String(error) }, [])),
+            );
+          } else {
+            const p = pending.get(m.id);
+            pending.delete(m.id);
+            p.resolve(m);
+          }
+        });
+        checker.post({ init: true, where });
+      });
+      return checkerReady;
+    }
+
+    // Something for the checker's Python: `call` is "comprobar" (argv of `ejercicios`)
+    // or "compilar"; files are written into its file system first, cwd its folder.
+    async function ask(call, fields) {
+      await startChecker();
+      return new Promise((resolve) => {
+        const id = nextId++;
+        pending.set(id, { resolve });
+        checker.post({ id, call, ...fields });
+      });
+    }
+
+    return {
+      ask,
+      ready: () => startChecker(),
+      close() {
+        if (compiler) compiler.terminate();
+        if (checker) checker.terminate();
+      },
+    };
+  }
+
+  return { Motor, pack, unpack, waitChange, outputBuffers, readBuffers, SIGNALS, CHUNK, OUTPUT_CAP };
+});

@@ -1,0 +1,178 @@
+// A learner's own C on the page: compiled, run in the terminal and checked as
+// `ejercicios comprobar` checks it. This is the facade the page codes against
+// (window.Solution); the engine behind it (engine/motor.js and its workers: clang,
+// Pyodide with the learners' checker, one worker per run) is loaded when first asked for.
+(function (root) {
+  "use strict";
+
+  const ENGINE = "engine/";
+  const SOURCE = "/trabajo";
+  let motor = null;
+  let loaded = false;
+  const progressListeners = new Set();
+
+  function supported() {
+    if (typeof WebAssembly !== "object") {
+      return "Este navegador no ejecuta WebAssembly: usa uno actual (Firefox, Chrome, Edge o Safari) o comprueba tu programa con «ejercicios comprobar» en tu ordenador.";
+    }
+    if (typeof SharedArrayBuffer !== "function" || !root.crossOriginIsolated) {
+      return "Esta página no tiene aquí memoria compartida (le falta el aislamiento entre orígenes), que necesita para compilar y comprobar tu programa: ábrela desde su dirección propia o comprueba tu programa con «ejercicios comprobar» en tu ordenador.";
+    }
+    if (root.navigator && root.navigator.deviceMemory && root.navigator.deviceMemory < 2) {
+      return "Este dispositivo tiene poca memoria para el compilador y el comprobador (necesitan unos 1 GiB): comprueba tu programa en un ordenador, con la página o con «ejercicios comprobar».";
+    }
+    return null;
+  }
+
+  function loadScript(src) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement("script");
+      script.src = src;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error(`no se pudo cargar ${src}`));
+      document.head.appendChild(script);
+    });
+  }
+
+  function spawn(script) {
+    const worker = new Worker(ENGINE + script);
+    return {
+      post: (message, transfer) => worker.postMessage(message, transfer || []),
+      listen: (fn) => worker.addEventListener("message", (event) => fn(event.data)),
+      terminate: () => worker.terminate(),
+    };
+  }
+
+  function engine() {
+    if (!motor) {
+      const why = supported();
+      if (why) return Promise.reject(new Error(why));
+      motor = loadScript(ENGINE + "motor.js").then(() =>
+        root.EngineMotor.Motor({
+          spawn,
+          parallel: Math.max(1, (root.navigator && root.navigator.hardwareConcurrency) || 2),
+          where: "navegador",
+          onLoadProgress: (what, done, total) => progressListeners.forEach((fn) => fn(done, total)),
+        }),
+      );
+    }
+    return motor;
+  }
+
+  // A call to the checker's Python, telling the engine's loading to onProgress meanwhile.
+  async function ask(call, fields, onProgress) {
+    const m = await engine();
+    if (onProgress) progressListeners.add(onProgress);
+    try {
+      const answer = await m.ask(call, fields);
+      loaded = true;
+      return answer;
+    } finally {
+      if (onProgress) progressListeners.delete(onProgress);
+    }
+  }
+
+  const encode = (text) => (typeof text === "string" ? new TextEncoder().encode(text) : text);
+
+  // C only: the page's clang cannot link C++'s library (its exceptions are not there).
+  async function compile(source, options) {
+    const name = `${SOURCE}/programa.c`;
+    const answer = await ask("compilar", { argv: [name], cwd: SOURCE, files: { [name]: encode(source) } },
+      options && options.onProgress);
+    if (answer.estado === 2 && answer.errores) throw new Error(answer.errores);
+    return {
+      compiled: Boolean(answer.compila),
+      program: answer.compila ? { bytes: answer.programa, memory: answer.memoria } : null,
+      errors: answer.errores || [],
+      warnings: answer.avisos || [],
+      diagnostics: answer.diagnosticos || [],
+    };
+  }
+
+  // A compiled program in a worker of its own, driven as runProgram drives a reference
+  // program: read(max) a promise of bytes (null at the end), write(fd, bytes) maybe a
+  // promise (the program waits while too much is still to be shown). done: the exit
+  // status, or {signal}, {stopped} or {error}.
+  function run(program, options) {
+    const worker = spawn("run.js");
+    const stdin = new SharedArrayBuffer(8 + 65536);
+    const writes = new SharedArrayBuffer(4);
+    const ints = new Int32Array(stdin, 0, 2);
+    const pending = new Int32Array(writes);
+    let finish;
+    const done = new Promise((resolve) => (finish = resolve));
+    worker.listen((m) => {
+      if (m.read) {
+        Promise.resolve(options.read(m.read)).then(
+          (bytes) => {
+            if (bytes) new Uint8Array(stdin, 8).set(bytes.subarray(0, m.read));
+            ints[1] = bytes ? Math.min(bytes.length, m.read) : -1;
+            Atomics.store(ints, 0, 1);
+            Atomics.notify(ints, 0);
+          },
+          () => {
+            ints[1] = -1;
+            Atomics.store(ints, 0, 1);
+            Atomics.notify(ints, 0);
+          },
+        );
+      } else if (m.write) {
+        Promise.resolve(options.write(m.write, m.bytes)).then(() => {
+          Atomics.sub(pending, 0, m.bytes.length);
+          Atomics.notify(pending, 0);
+        });
+      } else if (m.end) {
+        worker.terminate();
+        const end = m.end;
+        if (typeof end.estado === "number") finish(end.estado);
+        else if (end.senal) finish({ signal: end.senal });
+        else finish({ error: end.error || end.limite });
+      }
+    });
+    worker.post({
+      kind: "wasi",
+      module: null,
+      bytes: program.bytes,
+      memory: program.memory,
+      argv: [options.name || "programa", ...(options.args || [])],
+      terminal: Boolean(options.terminal),
+      stdin,
+      writes,
+    });
+    return {
+      stop() {
+        worker.terminate();
+        finish({ stopped: true });
+      },
+      done,
+    };
+  }
+
+  // `ejercicios comprobar PROGRAMA PROGRAMA.c` on the page: the report's text as the
+  // command prints it (its first line is the page's isolation) and its JSON lines.
+  async function check(programName, source, options) {
+    const o = options || {};
+    const name = `${SOURCE}/${programName}.c`;
+    const words = ["comprobar", programName, `${programName}.c`];
+    if (o.all) words.push("--todo");
+    if (o.random) words.push("--aleatorio", String(o.random));
+    if (o.seed !== undefined && o.seed !== null) words.push("--semilla", String(o.seed));
+    const files = { [name]: encode(source) };
+    const text = await ask("comprobar", { argv: words, cwd: SOURCE, files }, o.onProgress);
+    const json = await ask("comprobar", { argv: [...words, "--json"], cwd: SOURCE, files });
+    return {
+      status: text.estado,
+      text: text.salida + text.errores,
+      json: json.salida.split("\n").filter((l) => l.startsWith("{")).map((l) => JSON.parse(l)),
+    };
+  }
+
+  async function ready() {
+    if (!loaded) return false;
+    const m = await engine();
+    await m.ready();
+    return true;
+  }
+
+  root.Solution = { supported, compile, run, check, ready, languages: ["C"] };
+})(typeof self !== "undefined" ? self : this);
