@@ -113,8 +113,15 @@ def entrelazar(p: raiz.Programa, args: list[bytes], entrada: bytes,
     return dialogo
 
 
+# On a screen, lines and tabs are what they are; everything else that does not show is
+# written as in a case file.
+_EN_PANTALLA = {"\n": "\n", "\t": "\t"}
+
+
 def texto(datos: bytes) -> str:
-    return datos.decode("utf-8", errors="replace")
+    """Bytes as a screen shows them, except that no character can move the cursor, forge
+    a line or hide: those, and bytes that are not UTF-8, are written as \\xHH."""
+    return cases.escape(datos, _EN_PANTALLA)
 
 
 def pantalla(piezas: list[tuple[bool, bytes]], estilo: str = "texto", completo: bool = True) -> str:

@@ -195,6 +195,24 @@ class Forged(unittest.TestCase):
                     self.assertIn(f"  │ ho{visto}la↵\n  │   ^", salida)
                     self.assertEqual(comprobar_punteros(self, salida), 1)
 
+    def test_in_a_typed_line_on_the_screen(self):
+        # A teacher's case whose typed line holds the character: the dialogue on the
+        # screen up to the difference shows it as typed, escaped.
+        with tempfile.TemporaryDirectory() as carpeta:
+            casos = os.path.join(carpeta, "propios.cases")
+            for que, c in self.CARACTERES:
+                with self.subTest(que):
+                    tecleado = cases.escape(f"3{c}\n".encode())
+                    with open(casos, "w") as f:
+                        f.write(f'case tecleado\nin "{tecleado}"\nout "\\nIntroduce un número entero: \\n"\n'
+                                '     "\\nhola\\n\\nhola\\n\\nhola\\n"\nkind ejercicio\n')
+                    r = subprocess.run([OPCIONES.launcher, "comprobar", "--casos", casos, "greeter",
+                                        "/usr/bin/printf", "--", "\nIntroduce un número entero: \n\nadios\n"],
+                                       capture_output=True, timeout=120)
+                    self.assertEqual(r.returncode, 1, r.stderr)
+                    self.sin_nada_crudo(r.stdout + r.stderr, c[0])
+                    self.assertIn(f"  │ Introduce un número entero: \n  │ 3{self.escapado(c)}\n", r.stdout.decode())
+
     def test_in_a_submissions_name(self):
         with tempfile.TemporaryDirectory() as carpeta:
             nombres = []
