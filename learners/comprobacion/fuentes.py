@@ -237,7 +237,10 @@ class _Compilacion:
         fuente = self.linea(caret.get("line")) if caret.get("file") == self.base else None
         if fuente is not None:
             texto = cases.escape(fuente.expandtabs(8), names={})
-            columna = max(0, int(caret.get("column", 1)) - 1)
+            # The caret goes under the character at the error's byte, as the line shows it
+            # (tabs expanded, what does not show escaped).
+            antes = fuente[:max(0, int(caret.get("byte-column", caret.get("column", 1))) - 1)]
+            columna = len(cases.escape(antes.expandtabs(8), names={}))
             desde = diferencias.desde_donde(columna)
             margen = " " * len(str(caret["line"]))
             lineas.append(f" {caret['line']} | " + diferencias.ventana(texto, desde))
@@ -284,11 +287,20 @@ def _leer(errores):
                 return None, errores
             if not isinstance(leidos, list):
                 return None, errores
-            diagnosticos += [d for d in leidos if isinstance(d, dict)]
+            diagnosticos += _con_hijos(d for d in leidos if isinstance(d, dict))
             resto += texto[fin:].lstrip().encode()
         else:
             resto += linea
     return diagnosticos, resto
+
+
+def _con_hijos(diagnosticos):
+    """Each diagnostic followed by those GCC nests in it (`children`): its notes, and an
+    error reported within a warning's group (an undeclared name after a bidirectional
+    character, say), which must not be lost."""
+    for d in diagnosticos:
+        yield d
+        yield from _con_hijos(h for h in d.get("children") or () if isinstance(h, dict))
 
 
 def _es_gcc(compilador):

@@ -145,6 +145,15 @@ class Faults(Scratch):
         self.assertEqual((informe["passed"], informe["compiled"]), (False, False))
         self.assertRegex(informe["compiler_errors"][0], rf"^{fuente}:[78]:\d+: error: ")
 
+    def test_the_caret_stands_under_the_error_past_a_tab_and_escaped_characters(self):
+        fuente = self.escribir("caret.c", 'int main(void) {\n\tchar *s = "\u00e9\u202e"; x = 1;\n}\n')
+        _, salida, _ = ejercicios("comprobar", "sorter", fuente)
+        lineas = salida.splitlines()
+        k = next(k for k, l in enumerate(lineas) if "error:" in l)
+        codigo, caret = lineas[k + 1], lineas[k + 2]
+        self.assertIn("\\xe2\\x80\\xae", codigo)
+        self.assertEqual(caret.index("^"), codigo.index("x = 1"), salida)
+
     def test_what_the_linker_says_is_shown_as_it_comes(self):
         fuente = variante(self.carpeta, "greeter", 'printf("\\nhola\\n")', "saludar()")
         estado, salida, _ = ejercicios("comprobar", "greeter", fuente)
