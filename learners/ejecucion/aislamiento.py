@@ -35,7 +35,6 @@ from dataclasses import dataclass, field
 import atexit
 import functools
 import os
-import pwd
 import secrets
 import shutil
 import subprocess
@@ -92,6 +91,7 @@ def buscar_vigia() -> str | None:
 
 def _usuario():
     """The uid and gid a run gets when root checks: nobody's."""
+    import pwd  # a system's user database, which a browser's Python has not
     try:
         p = pwd.getpwnam("nobody")
         return p.pw_uid, p.pw_gid

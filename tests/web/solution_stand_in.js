@@ -6,7 +6,8 @@
 //             is recorded
 //   check     the report's text ends with its verdict line
 // window.standIn.unsupported, when set before the page starts, is what supported() says.
-// Loaded with page.evaluateOnNewDocument: it runs before the page's own code.
+// Loaded with page.evaluateOnNewDocument: it runs before the page's own code, and the
+// page's own engine cannot take its place.
 (() => {
   const calls = [];
   const standIn = { calls, unsupported: null };
@@ -16,7 +17,7 @@
   const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
   const lineOf = (source, word) => source.split("\n").findIndex((l) => l.includes(word)) + 1;
 
-  window.Solution = {
+  const solution = {
     supported: () => standIn.unsupported,
     async compile(source, { onProgress } = {}) {
       calls.push({ call: "compile", source });
@@ -61,4 +62,7 @@
     },
     ready: () => Promise.resolve(true),
   };
+  // The page's own engine (web/solution.js, in the page's script) sets window.Solution
+  // as it starts: this one stays in its place.
+  Object.defineProperty(window, "Solution", { get: () => solution, set: () => {}, configurable: true });
 })();
