@@ -34,8 +34,13 @@
     });
   }
 
+  // The workers a browser must start as modules (Pyodide's), by the name of the script
+  // that starts them there.
+  const MODULES = { "checker.js": "checker-module.js" };
+
   function spawn(script) {
-    const worker = new Worker(ENGINE + script);
+    const worker = MODULES[script] ? new Worker(ENGINE + MODULES[script], { type: "module" })
+                                   : new Worker(ENGINE + script);
     return {
       post: (message, transfer) => worker.postMessage(message, transfer || []),
       listen: (fn) => worker.addEventListener("message", (event) => fn(event.data)),

@@ -26,6 +26,17 @@ PILA = 8 * 1024 * 1024        # bytes of its stack, as a system gives a program
 # checked when it is instantiated, and the stack.
 ENLAZAR = [f"-Wl,--max-memory={MEMORIA}", f"-Wl,-z,stack-size={PILA}"]
 COMPILADORES = ("cc", "c++", "gcc", "g++", "clang", "clang++")
+# And a source of its own: in a terminal (the page's), standard output unbuffered, so that
+# a prompt shows before the program reads, as on a system's terminal (whose C library
+# flushes it when a program reads; the page's does not).
+TERMINAL = "__terminal.c"
+TERMINAL_C = b"""#include <stdio.h>
+#include <unistd.h>
+
+__attribute__((constructor)) static void terminal(void) {
+    if (isatty(1)) setvbuf(stdout, NULL, _IONBF, 0);
+}
+"""
 
 
 class Aislamiento:
@@ -81,8 +92,9 @@ class Navegador:
                  "guardar_errores": p.guardar_errores, "entrada": trozo(p.entrada)}
             if os.path.basename(p.ejecutable) in COMPILADORES and p.enlaces:
                 c["tipo"] = "compilar"
-                c["enlazar"] = ENLAZAR
+                c["enlazar"] = ENLAZAR + [TERMINAL]
                 c["ficheros"] = {e.nombre: trozo(leer(e.fuera)) for e in p.enlaces if not e.escribible}
+                c["ficheros"][TERMINAL] = trozo(TERMINAL_C)
                 c["salida"] = next(e.nombre for e in p.enlaces if e.escribible)
             elif not self.ajeno:
                 c["tipo"] = "referencia"

@@ -713,6 +713,46 @@ const checks = {
     check((await lowContrast(page)).length === 0, `under 4.5:1 in the panel: ${await lowContrast(page)}`);
   },
 
+  // The page's own engine, end to end: clang in a worker, the learner's program in the
+  // terminal, and the learners' checker in Pyodide, with the native checker's verdicts
+  // and hints (tests/web/engine_equal.py holds the two equal on every fixture).
+  async "Mi solución with the page's engine: a hint, a run in the terminal, a check"(page, { origin }) {
+    const solution = fs.readFileSync(path.join(ROOT, "tests", "learners", "c", "sorter.c"), "utf8");
+    const without = solution.replace('scanf("%d", &valores[i]);', 'scanf("%d", valores[i]);');
+    check(without !== solution, "the fixture changed: no scanf to take the & from");
+    await page.goto(`${origin}/#sorter`);
+    await waitForState(page, "waiting");
+    await openSolution(page);
+    await pasteInEditor(page, without);
+    await page.click("#compile");
+    await page.waitForFunction(() => document.querySelector("#diagnostics li .hint"), { timeout: 120000 });
+    const hint = await text(page, "#diagnostics li .hint");
+    check(/&/.test(hint), `the missing & is hinted as ${hint}`);
+
+    await pasteInEditor(page, solution);
+    await page.click("#run");
+    // Each value typed once its prompt shows, as a learner types them.
+    for (const [k, value] of ["5", "4", "3", "2", "1"].entries()) {
+      await waitForStatus(page, "Tu programa espera lo que escribas: «Introduce los valores del array:»",
+                          k ? 15000 : 60000);
+      await type(page, [value, "Enter"]);
+      await waitForScreen(page, `Introduce los valores del array: ${value}`);
+    }
+    await waitForStatus(page, "Tu programa ha terminado con estado 0.");
+    await waitForScreen(page, /Y el vector ordenado sería:\s*\nLos valores del array son 1\s*\n/);
+
+    await page.click("#check");
+    await page.waitForFunction(() => /diálogos? como se esperaba/.test(document.getElementById("verdict").textContent),
+                               { timeout: 120000 });
+    check(/aislado en un Web Worker/.test(await text(page, "#report")), "the report does not say how runs are isolated");
+    await pasteInEditor(page, solution.replace("valores[j] > valores[j + 1]", "valores[j] < valores[j + 1]"));
+    await page.click("#check");
+    await page.waitForFunction(() => /^sorter: fallan? \d+ de \d+ diálogos\.$/.test(
+      document.getElementById("verdict").textContent), { timeout: 60000 });
+    check(/Se esperaba:[^]*Tu programa escribe:/.test(await text(page, "#report")),
+          "the first difference is not shown as the native report shows it");
+  },
+
   async "Mi solución: a device that cannot compile is told why, with no buttons"(page, { origin }) {
     await page.evaluateOnNewDocument(STAND_IN);
     await page.evaluateOnNewDocument(() => {
