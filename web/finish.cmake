@@ -5,7 +5,8 @@
 file(GLOB files LIST_DIRECTORIES false RELATIVE ${PAGE_DIR}
      ${PAGE_DIR}/*.html ${PAGE_DIR}/*.css ${PAGE_DIR}/*.js ${PAGE_DIR}/*.json
      ${PAGE_DIR}/*.wasm ${PAGE_DIR}/*.svg ${PAGE_DIR}/*.webmanifest
-     ${PAGE_DIR}/statements/*.html)
+     ${PAGE_DIR}/statements/*.html ${PAGE_DIR}/engine/* ${PAGE_DIR}/clang/* ${PAGE_DIR}/pyodide/*)
+list(FILTER files EXCLUDE REGEX "\\.(gz|br)$")
 list(REMOVE_ITEM files sw.js)
 list(SORT files)
 set(hashes "")
@@ -23,6 +24,12 @@ foreach(file IN LISTS files ITEMS sw.js)
     execute_process(COMMAND ${GZIP} -9 -n -k -f ${path} COMMAND_ERROR_IS_FATAL ANY)
   endif()
   if(BROTLI AND (NOT EXISTS ${path}.br OR ${path} IS_NEWER_THAN ${path}.br))
-    execute_process(COMMAND ${BROTLI} -q 11 -k -f ${path} COMMAND_ERROR_IS_FATAL ANY)
+    # The compiler's megabytes at a quality that takes seconds, not minutes.
+    file(SIZE ${path} size)
+    set(quality 11)
+    if(size GREATER 1048576)
+      set(quality 9)
+    endif()
+    execute_process(COMMAND ${BROTLI} -q ${quality} -k -f ${path} COMMAND_ERROR_IS_FATAL ANY)
   endif()
 endforeach()

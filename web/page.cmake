@@ -127,6 +127,16 @@ add_custom_command(OUTPUT ${PAGE_DIR}/engine/ejercicios.zip
                    DEPENDS ${learner_files} ${case_files} ${CMAKE_BINARY_DIR}/programs.json
                            ${WEB}/engine/zip.cmake VERBATIM)
 list(APPEND page_files ${PAGE_DIR}/engine/ejercicios.zip)
+# What the page keeps for offline use once the engine has been loaded: every file of it
+# but Node's own.
+set(offline "\"engine/ejercicios.zip\"")
+foreach(pair IN LISTS engine_pairs)
+  string(REGEX REPLACE "^.*\\|" "" to "${pair}")
+  if(NOT to STREQUAL "engine/node-worker.js")
+    string(APPEND offline ",\n  \"${to}\"")
+  endif()
+endforeach()
+file(CONFIGURE OUTPUT ${PAGE_DIR}/engine/files.json CONTENT "[\n  ${offline}\n]\n")
 
 # Last, once every program and file is there: the service worker and the compressed
 # copies.

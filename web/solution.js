@@ -172,11 +172,23 @@
     };
   }
 
+  // Whether the compiler and the checker are loaded and kept by the page's service
+  // worker, every file of them (engine/files.json), so that they work offline: it is
+  // asked to keep them, and each is looked for in its caches.
   async function ready() {
     if (!loaded) return false;
-    const m = await engine();
-    await m.ready();
-    return true;
+    await (await engine()).ready();
+    const sw = root.navigator && root.navigator.serviceWorker;
+    if (!sw || !root.caches) return false;
+    const files = await (await fetch(ENGINE + "files.json")).json();
+    const worker = await sw.ready;
+    worker.active.postMessage({ keep: files });
+    for (let wait = 0; wait < 240; wait++) {
+      const kept = await Promise.all(files.map((file) => root.caches.match(file, { ignoreSearch: true })));
+      if (kept.every(Boolean)) return true;
+      await new Promise((resolve) => setTimeout(resolve, 500));
+    }
+    return false;
   }
 
   root.Solution = { supported, compile, run, check, ready, languages: ["C"] };

@@ -1,7 +1,7 @@
 // The page's service worker: keeps the page and every program used, so that the page
 // works offline after one visit; so are the statements shown, the editor of «Mi
-// solución» and, once loaded, the engine behind it (solution.js and engine/, where the
-// compiler's and the checker's files are). Each build has its own cache (the build writes its
+// solución» and, once loaded, the engine behind it (engine/, with the compiler's files in
+// clang/ and the checker's in pyodide/). Each build has its own cache (the build writes its
 // VERSION here); a new build is fetched on the next online visit, takes the programs
 // the old cache held, and is used from the visit after, all of it from one build.
 "use strict";
@@ -11,8 +11,8 @@ const CACHE = `ejercicios-${VERSION}`;
 const PAGE = ["./", "ejercicios.js", "ejercicios.css", "programs.json", "manifest.webmanifest",
               "icon.svg", "editor.js"];
 // What is kept once used: each program's NAME.js and NAME.wasm (solution.js among them),
-// each statement, and the engine's files.
-const KEPT_FILE = /\/([a-z0-9]+\.(js|wasm)|statements\/[a-z0-9]+\.html|engine\/.+)$/;
+// each statement, and the engine's files (engine/files.json lists them).
+const KEPT_FILE = /\/([a-z0-9]+\.(js|wasm)|statements\/[a-z0-9]+\.html|(engine|clang|pyodide)\/[^/]+)$/;
 // Sent with every response, so that a page on a host that cannot send them is
 // cross-origin isolated once this worker answers for it.
 const ISOLATION = { "Cross-Origin-Opener-Policy": "same-origin",

@@ -5,7 +5,8 @@ left outside the checker's own temporary folder (gone too), the time stayed with
 limit, the JSON is valid, the correct program still passes and the hostile one gets the
 verdict it deserves. Run as root, it first installs two more copies of the collection
 (under /usr/local and /opt: answer keys a program must not reach), and the whole table
-runs again as an unprivileged user; the copies go at the end whatever happens."""
+runs again as an unprivileged user; the copies go at the end whatever happens. Every check
+asks for --aislado: where the runs cannot be isolated, nothing hostile runs at all."""
 
 import json
 import os
@@ -172,7 +173,7 @@ class Entorno:
     def comprobar(self, *args):
         entorno = dict(os.environ, HOME=self.casa, TMPDIR=self.tmp)
         inicio = time.monotonic()
-        r = subprocess.run([OPCIONES.launcher, "comprobar", "--tiempo", str(TIEMPO), *args],
+        r = subprocess.run([OPCIONES.launcher, "comprobar", "--aislado", "--tiempo", str(TIEMPO), *args],
                            env=entorno, stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
         return r, time.monotonic() - inicio
 
@@ -181,7 +182,7 @@ class Entorno:
         check's alone, not the earlier ones')."""
         entorno = dict(os.environ, HOME=self.casa, TMPDIR=self.tmp)
         with tempfile.TemporaryFile() as salida, tempfile.TemporaryFile() as errores:
-            p = subprocess.Popen([OPCIONES.launcher, "comprobar", "--tiempo", str(TIEMPO), *args], env=entorno,
+            p = subprocess.Popen([OPCIONES.launcher, "comprobar", "--aislado", "--tiempo", str(TIEMPO), *args], env=entorno,
                                  stdin=subprocess.DEVNULL, stdout=salida, stderr=errores)
             _, estado, uso = os.wait4(p.pid, 0)  # before Popen reaps it, for its own usage
             p.returncode = os.waitstatus_to_exitcode(estado)
@@ -278,7 +279,7 @@ class Hostile(unittest.TestCase):
         espera = e.programa("espera", "#!/bin/sh\nsetsid sh -c 'sleep 30; :' {marca} &\nsh -c 'sleep 30; :' {marca}\n")
         for senal, estado in ((15, 128 + 15), (1, 128 + 1), (9, -9)):
             with self.subTest(senal=senal):
-                checker = subprocess.Popen([OPCIONES.launcher, "comprobar", "--tiempo", "20", PROGRAMA, espera],
+                checker = subprocess.Popen([OPCIONES.launcher, "comprobar", "--aislado", "--tiempo", "20", PROGRAMA, espera],
                                            env=dict(os.environ, HOME=e.casa, TMPDIR=e.tmp),
                                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
                 # Every run started (two waiting shells each) before the signal: one still
