@@ -716,7 +716,11 @@ const checks = {
   // The page's own engine, end to end: clang in a worker, the learner's program in the
   // terminal, and the learners' checker in Pyodide, with the native checker's verdicts
   // and hints (tests/web/engine_equal.py holds the two equal on every fixture).
-  async "Mi solución with the page's engine: a hint, a run in the terminal, a check"(page, { origin }) {
+  async "Mi solución with the page's engine: a hint, a run in the terminal, a check"(page, { pageDir, trust }) {
+    // A server of its own, stopped at the end to show the page works without one.
+    const server = await servePage(pageDir);
+    const origin = server.origin;
+    trust(origin);
     const solution = fs.readFileSync(path.join(ROOT, "tests", "learners", "c", "sorter.c"), "utf8");
     const without = solution.replace('scanf("%d", &valores[i]);', 'scanf("%d", valores[i]);');
     check(without !== solution, "the fixture changed: no scanf to take the & from");
@@ -751,6 +755,17 @@ const checks = {
       document.getElementById("verdict").textContent), { timeout: 60000 });
     check(/Se esperaba:[^]*Tu programa escribe:/.test(await text(page, "#report")),
           "the first difference is not shown as the native report shows it");
+
+    // Kept for offline use once loaded: with the server gone, a reload still checks (the
+    // draft is still there).
+    await page.waitForFunction(() => document.getElementById("offline-ready").textContent ===
+                               "Listo para usar sin conexión.", { timeout: 120000 });
+    server.stop();
+    await page.reload();
+    await openSolution(page);
+    await page.click("#check");
+    await page.waitForFunction(() => /^sorter: fallan? \d+ de \d+ diálogos\.$/.test(
+      document.getElementById("verdict").textContent), { timeout: 120000 });
   },
 
   async "Mi solución: a device that cannot compile is told why, with no buttons"(page, { origin }) {
@@ -811,6 +826,7 @@ async function main() {
   const server = await servePage(values.page);
   const browser = await launchBrowser();
   const foreign = [];
+  const origins = [server.origin];
   let passed = 0;
   let failed = 0;
   try {
@@ -824,12 +840,13 @@ async function main() {
       page.on("dialog", (dialog) => dialog.accept());
       page.on("request", (request) => {
         const url = request.url();
-        const own = [`${server.origin}/`, `blob:${server.origin}/`, "file:"]; // a download's blob is the page's
+        // A download's blob is the page's; a check may serve the page on an origin of its own.
+        const own = origins.flatMap((o) => [`${o}/`, `blob:${o}/`]).concat(["file:"]);
         if (!own.some((start) => url.startsWith(start))) foreign.push(url);
       });
       try {
         await run(page, { origin: server.origin, screenshot: values.screenshot, screens, context,
-                          browser, pageDir: values.page });
+                          browser, pageDir: values.page, trust: (origin) => origins.push(origin) });
         check(errors.length === 0, `errors on the page: ${errors.join("; ")}`);
         passed++;
         console.log(`ok ${name}`);
