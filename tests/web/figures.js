@@ -10,11 +10,17 @@
 //              way) with a four times slower processor
 //   flood      countup from -100000000 for --flood-seconds: the tab's JavaScript heap and
 //              the lines drawn per second, then how long Ctrl-C takes to stop it
-// Prints one JSON object.
+//   engine     the page's C engine on --solution, driven as the page drives it
+//              (window.Solution on /#NAME, NAME the file's name, in a fresh profile): the
+//              first compile (clang and Pyodide fetched from the page), the first full
+//              check (every case, as --todo), then --runs warm compiles and full checks
+//              (medians); and the bytes received for it, compressed, up to the first
+//              check's end (the service worker's fetches, which the page's are served by)
+// Prints one JSON object (engine only when asked for).
 //
 //   node tests/web/figures.js --page build/web/share/ejercicios/web
-//        [--figures load,programs,throttled,flood] [--program noughts] [--runs 5]
-//        [--flood-seconds 10]
+//        [--figures load,programs,throttled,flood,engine] [--program noughts] [--runs 5]
+//        [--flood-seconds 10] [--solution tests/learners/c/sorter.c]
 "use strict";
 
 const fs = require("fs");
@@ -38,6 +44,20 @@ const WATCH_FIRST_PROMPT = () => {
   }).observe(document, { attributes: true, subtree: true, attributeFilter: ["data-state"] });
 };
 
+// Tells counted(path, bytes) of each response a CDP session's target receives from the
+// network, compressed as it came; one its service worker answered is counted where the
+// service worker fetched it (its own session), not here.
+async function countReceived(client, counted) {
+  await client.send("Network.enable");
+  const files = new Map(); // request id: path, of what came from the network
+  client.on("Network.responseReceived", (event) => {
+    if (!event.response.fromServiceWorker) files.set(event.requestId, new URL(event.response.url).pathname);
+  });
+  client.on("Network.loadingFinished", (event) => {
+    if (files.has(event.requestId)) counted(files.get(event.requestId), event.encodedDataLength);
+  });
+}
+
 // Opens /#NAME in a fresh profile; gives { ms, bytes, programBytes }.
 async function load(browser, origin, name, prepare) {
   const context = await browser.createBrowserContext();
@@ -46,18 +66,11 @@ async function load(browser, origin, name, prepare) {
     await page.bringToFront(); // a page in the background draws nothing
     await page.setViewport({ width: 1280, height: 860 });
     if (prepare) await prepare(page);
-    const client = await page.createCDPSession();
-    await client.send("Network.enable");
-    const files = new Map(); // request id: path
     let bytes = 0;
     let programBytes = 0;
-    client.on("Network.responseReceived", (event) => {
-      files.set(event.requestId, new URL(event.response.url).pathname);
-    });
-    client.on("Network.loadingFinished", (event) => {
-      bytes += event.encodedDataLength;
-      const file = files.get(event.requestId);
-      if (file === `/${name}.js` || file === `/${name}.wasm`) programBytes += event.encodedDataLength;
+    await countReceived(await page.createCDPSession(), (file, received) => {
+      bytes += received;
+      if (file === `/${name}.js` || file === `/${name}.wasm`) programBytes += received;
     });
     await page.evaluateOnNewDocument(WATCH_FIRST_PROMPT);
     await page.goto(`${origin}/#${name}`);
@@ -124,6 +137,68 @@ async function flood(browser, origin, seconds) {
   }
 }
 
+// The engine's figures for a learner's C file (see the heading).
+async function engine(browser, origin, solution, runs) {
+  const name = path.basename(solution, ".c");
+  const source = fs.readFileSync(solution, "utf8");
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.bringToFront();
+    await page.goto(`${origin}/#${name}`);
+    await page.waitForFunction(() => document.getElementById("exercise")?.dataset.state === "waiting");
+    await page.waitForNetworkIdle({ idleTime: 300 });
+    // From here on: what the page, its workers and its service worker receive.
+    let bytes = 0;
+    const count = (file, received) => (bytes += received);
+    await countReceived(await page.createCDPSession(), count);
+    const worker = await browser.waitForTarget((t) => t.type() === "service_worker" &&
+                                               t.browserContext() === context);
+    await countReceived(await worker.createCDPSession(), count);
+    const workers = [];
+    page.on("workercreated", (w) => workers.push(countReceived(w.client, count)));
+    // One compile or full check, timed on the page.
+    const timed = (call) => page.evaluate(async (call, name, source) => {
+      const started = performance.now();
+      const result = call === "compile" ? await window.Solution.compile(source)
+                                        : await window.Solution.check(name, source, { all: true });
+      const ms = performance.now() - started;
+      if (call === "compile") return { ms, compiled: result.compiled, errors: result.errors };
+      const lines = result.text.split("\n").filter((line) => line.trim());
+      return { ms, status: result.status, verdict: lines[lines.length - 1] };
+    }, call, name, source);
+    const firstCompile = await timed("compile");
+    if (!firstCompile.compiled) throw new Error(`${solution} does not compile: ${firstCompile.errors}`);
+    const bytesCompile = bytes;
+    const firstCheck = await timed("check");
+    await Promise.all(workers);
+    const bytesFirstUse = bytes;
+    const compiles = [];
+    const checks = [];
+    for (let run = 0; run < runs; run++) {
+      compiles.push((await timed("compile")).ms);
+      const check = await timed("check");
+      if (check.verdict !== firstCheck.verdict) throw new Error(`the checks disagree: ${check.verdict}`);
+      checks.push(check.ms);
+    }
+    return {
+      program: name,
+      runs,
+      first_compile_ms: round(firstCompile.ms),
+      first_check_ms: round(firstCheck.ms),
+      compile_ms: round(median(compiles)),
+      check_ms: round(median(checks)),
+      status: firstCheck.status,
+      verdict: firstCheck.verdict,
+      bytes_first_compile: bytesCompile,
+      bytes_first_use: bytesFirstUse,
+      bytes_after: bytes - bytesFirstUse,
+    };
+  } finally {
+    await context.close();
+  }
+}
+
 async function main() {
   const { values } = parseArgs({ options: {
     page: { type: "string" },
@@ -131,10 +206,11 @@ async function main() {
     program: { type: "string", default: "noughts" },
     runs: { type: "string", default: "5" },
     "flood-seconds": { type: "string", default: "10" },
+    solution: { type: "string", default: path.join(__dirname, "..", "learners", "c", "sorter.c") },
   } });
   if (!values.page) {
-    process.stderr.write("usage: figures.js --page PAGE_DIR [--figures load,programs,throttled,flood] " +
-                         "[--program NAME] [--runs N] [--flood-seconds S]\n");
+    process.stderr.write("usage: figures.js --page PAGE_DIR [--figures load,programs,throttled,flood,engine] " +
+                         "[--program NAME] [--runs N] [--flood-seconds S] [--solution FILE.c]\n");
     process.exit(2);
   }
   const wanted = new Set(values.figures.split(","));
@@ -172,6 +248,9 @@ async function main() {
     }
     if (wanted.has("flood")) {
       result.flood = await flood(browser, server.origin, Number(values["flood-seconds"]));
+    }
+    if (wanted.has("engine")) {
+      result.engine = await engine(browser, server.origin, values.solution, runs);
     }
   } finally {
     await browser.close();
