@@ -131,6 +131,23 @@ class Class(unittest.TestCase):
                 else:
                     self.assertEqual(nombres, esperados)
 
+    def test_a_report_for_each_submission(self):
+        # Each submission's report is what a check of it alone prints (its errors, for
+        # one that cannot be checked), named after its student.
+        informes = os.path.join(self.carpeta, "informes")
+        entregas = os.path.join(self.carpeta, "entregas")
+        solas = ["bruno", "dani.c", "eva.c", "fran.txt"]
+        estado, _, errores = ejercicios("comprobar", "--varios", "sorter", *solas, "--informes", informes,
+                                        cwd=entregas)
+        self.assertEqual(estado, 2, errores)
+        self.assertEqual(sorted(os.listdir(informes)), ["bruno.txt", "dani.txt", "eva.txt", "fran.txt"])
+        for nombre in solas:
+            with self.subTest(nombre):
+                sola = nombre if nombre.endswith(".c") else "./" + nombre  # a class's files are files
+                _, salida, errores = ejercicios("comprobar", "sorter", sola, cwd=entregas)
+                with open(os.path.join(informes, os.path.splitext(nombre)[0] + ".txt"), encoding="utf-8") as f:
+                    self.assertEqual(f.read(), salida or errores)
+
     def test_json_lines(self):
         estado, salida, errores = self.json
         lineas = [json.loads(l) for l in salida.splitlines()]
