@@ -9,6 +9,7 @@ from learners.casos import dialogos
 from learners.casos import visibles
 from learners.clase import hoja as hoja_de_calculo
 from learners.comprobacion import entregas
+from learners.comprobacion import explicacion
 from learners.comprobacion import informe_texto
 from learners.comprobacion import pedido
 
@@ -33,7 +34,12 @@ def primer_fallo(e: entregas.Entrega) -> str:
     if e.compila is False:
         return "no compila" + (f": {e.errores[0].strip()}" if e.errores else "")
     malo = next((v for v in e.veredictos if not v.pasa), None)
-    return f"{malo.dialogo.nombre} ({malo.dialogo.etiqueta}): {malo.motivo}" if malo else ""
+    if malo is None:
+        return ""
+    # The cause rather than the symptom: the hint, when there is one (the dialogue's own,
+    # else the compiler's first warning that may explain it), else the verdict.
+    causa = explicacion.pista(malo) or (e.avisos[0] if e.avisos else None) or malo.motivo
+    return f"{malo.dialogo.nombre} ({malo.dialogo.etiqueta}): {causa}"
 
 
 def nota(e: entregas.Entrega) -> float:

@@ -188,6 +188,39 @@ class Class(unittest.TestCase):
         self.assertIn("va con --varios", errores)
 
 
+class Causes(unittest.TestCase):
+    """A failure is told by its cause: the hint in the table's and the sheet's «Primer
+    fallo», and identical failures once in a report, naming each dialogue."""
+
+    def test_void_main(self):
+        carpeta = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, carpeta)
+        with open(os.path.join(tools_test.OPCIONES.source, "tests", "learners", "c", "sorter.c")) as f:
+            fuente = f.read()
+        self.assertIn("int main(void)", fuente)
+        fuente = fuente.replace("int main(void)", "void main(void)").replace("return 0;", "")
+        with open(os.path.join(carpeta, "gil.c"), "w") as f:
+            f.write(fuente)
+        hoja = os.path.join(carpeta, "notas.csv")
+        estado, salida, errores = ejercicios("comprobar", "--varios", "sorter", "gil.c", "--csv", hoja,
+                                             cwd=carpeta)
+        self.assertEqual(estado, 1, errores)
+        with open(hoja, encoding="utf-8-sig", newline="") as f:
+            (fila,) = list(csv.reader(f, delimiter=";"))[1:]
+        self.assertIn("¿termina main con «return 0»?", fila[-1])
+        self.assertIn(fila[-1], salida)
+        estado, salida, errores = ejercicios("comprobar", "sorter", "gil.c", cwd=carpeta)
+        self.assertEqual(estado, 1, errores)
+        casos = cases.load(os.path.join(tools_test.OPCIONES.build, "share", "ejercicios", "cases", "sorter.cases"))
+        nombres = [c.name for c in casos if c.kind == "ejercicio"]
+        self.assertGreater(len(nombres), 1)
+        # Every case fails the same way: one explanation, one hint, every name.
+        self.assertEqual(salida.count("¿termina main con «return 0»?"), 1, salida)
+        self.assertEqual(salida.count("✗ "), 1, salida)
+        for nombre in nombres:
+            self.assertIn(nombre, salida)
+
+
 class NotPrograms(unittest.TestCase):
     """What is not a program among a class's files is its own row, and nothing blocks."""
 
