@@ -1,10 +1,15 @@
 """A class's report (`comprobar --varios`), made of its checked submissions: a table,
-one row per submission, with a summary under it, and with `--csv` the same table as a
-grade sheet. (The submissions are checked as one alone is: `comprobacion`.)"""
+one row per submission, a summary under it, and with `--csv` the same table as a grade
+sheet, with each student's name and grade. (The submissions are checked as one
+alone is: `comprobacion`.)"""
+
+import os
 
 from learners.casos import dialogos
+from learners.casos import visibles
 from learners.clase import hoja as hoja_de_calculo
 from learners.comprobacion import entregas
+from learners.comprobacion import explicacion
 from learners.comprobacion import informe_texto
 from learners.comprobacion import pedido
 
@@ -29,7 +34,33 @@ def primer_fallo(e: entregas.Entrega) -> str:
     if e.compila is False:
         return "no compila" + (f": {e.errores[0].strip()}" if e.errores else "")
     malo = next((v for v in e.veredictos if not v.pasa), None)
-    return f"{malo.dialogo.nombre} ({malo.dialogo.etiqueta}): {malo.motivo}" if malo else ""
+    if malo is None:
+        return ""
+    # The cause rather than the symptom: the hint, when there is one (the dialogue's own,
+    # else the compiler's first warning that may explain it), else the verdict.
+    causa = explicacion.pista(malo) or (e.avisos[0] if e.avisos else None) or malo.motivo
+    return f"{malo.dialogo.nombre} ({malo.dialogo.etiqueta}): {causa}"
+
+
+def nota(e: entregas.Entrega) -> float:
+    """Its grade out of 10: the share of the exercise's cases it passes (with --todo the
+    extra ones too), each weighing the same, as the exported activities weigh them; a
+    random dialogue is no case and counts for nothing. One that did not run scores 0."""
+    casos = [v for v in e.veredictos if v.dialogo.tipo != dialogos.AL_AZAR] if e.comprobada else []
+    return 10 * sum(v.pasa for v in casos) / len(casos) if casos else 0.0
+
+
+def nota_escrita(valor: float) -> str:
+    """A grade as a Spanish spreadsheet reads a number: at most two decimals, after a comma."""
+    return f"{valor:.2f}".rstrip("0").rstrip(".").replace(".", ",")
+
+
+def alumnos(dadas: list[entregas.Entrega]) -> list[str]:
+    """Each submission's student: its file's name without the folder they all share and
+    without its extension (entregas/ana.c and entregas/bruno/main.c: «ana», «bruno/main»)."""
+    rutas = [os.path.abspath(e.fichero or e.nombre) for e in dadas]
+    comun = os.path.commonpath([os.path.dirname(r) for r in rutas]) if rutas else ""
+    return [visibles.escapado(os.path.splitext(os.path.relpath(r, comun))[0]) for r in rutas]
 
 
 def _columnas(dadas):
@@ -79,15 +110,15 @@ def hoja(pedido: pedido.Pedido, dadas: list[entregas.Entrega]) -> None:
     """The table as a grade sheet, every count a cell of its own, so that none is taken
     for a date."""
     columnas = _columnas(dadas)
-    cabecera = ["Entrega", "Compila"]
+    cabecera = ["Alumno", "Entrega", "Compila"]
     for _, titulo in columnas:
         cabecera += [f"{titulo}: pasan", f"{titulo}: de"]
-    cabecera.append("Primer fallo")
+    cabecera += ["Nota", "Primer fallo"]
     celdas = []
-    for e in dadas:
-        suyas = [e.visible, compila(e)]
+    for alumno, e in zip(alumnos(dadas), dadas):
+        suyas = [alumno, e.visible, compila(e)]
         for tipo, _ in columnas:
             bien, total = e.cuenta(tipo)
             suyas += [str(bien), str(total)] if total else ["", ""]
-        celdas.append(suyas + [primer_fallo(e)])
+        celdas.append(suyas + [nota_escrita(nota(e)), primer_fallo(e)])
     hoja_de_calculo.escribir(pedido.csv, cabecera, celdas)

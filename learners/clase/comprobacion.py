@@ -34,6 +34,7 @@ def comprobar_todo(pedido: pedido.Pedido, quien: corredor.Corredor) -> int:
     could not be checked."""
     if pedido.csv and not pedido.varios:
         raise errores.ErrorDeUso("--csv escribe la tabla de una clase: va con --varios")
+    informe.comprobar_salidas(pedido)
     motivo = quien.aislamiento.motivo
     if motivo is not None:
         if pedido.aislado:

@@ -4,9 +4,7 @@ as what it is."""
 import csv
 import io
 
-from learners import errores
-from learners import ficheros
-from learners.casos import visibles
+from learners.clase import salidas
 
 # What a spreadsheet takes for a formula at the start of a cell (a file name may begin
 # so): such a cell gets an apostrophe first, which shows it as the text it is.
@@ -22,11 +20,7 @@ def escribir(ruta: str, cabecera: list[str], filas: list[list[str]]) -> None:
     hoja.writerow(cabecera)
     for fila in filas:
         hoja.writerow([_celda(c) for c in fila])
-    try:
-        ficheros.reemplazar(ruta, texto.getvalue().encode("utf-8-sig"), 0o666, ".ejercicios-")
-    except OSError as e:
-        raise errores.ErrorDeUso(f"no puedo escribir la hoja {visibles.escapado(ruta)}: "
-                                 f"{e.strerror or e}") from None
+    salidas.escribir(ruta, texto.getvalue().encode("utf-8-sig"), "la hoja")
 
 
 def _celda(texto):

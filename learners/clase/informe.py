@@ -1,15 +1,32 @@
 """`comprobar`'s report, made of the checked submissions whichever way they were
 checked: a JSON line each (`informe_json`), or in text the report of one submission
-(`informe_texto`) or a class's table (`clase`), and with `--csv` the class's grade
-sheet. The isolation it tells is the runner's, and the dialogues on the screen are
-shown with its reference runs."""
+(`informe_texto`) or a class's table (`clase`); with `--csv` the class's grade sheet,
+and with `--informes` each submission's text report in a file of its own, as a check
+of it alone prints it. The isolation it tells is the runner's, and the dialogues on the
+screen are shown with its reference runs."""
+
+import contextlib
+import io
+import os
 
 from learners.clase import clase
+from learners.clase import salidas
+from learners.comprobacion import entregas
 from learners.comprobacion import informe_json
 from learners.comprobacion import informe_texto
 from learners.comprobacion import pedido
 from learners.comprobacion import veredictos
 from learners.ejecucion import corredor
+
+EXTENSION = ".txt"  # of each submission's report
+
+
+def comprobar_salidas(pedido: pedido.Pedido) -> None:
+    """Every file the report will write can be written: told before anything runs."""
+    if pedido.csv:
+        salidas.comprobar_hoja(pedido.csv)
+    if pedido.informes:
+        salidas.comprobar_carpeta(pedido.informes)
 
 
 def escribir(pedido: pedido.Pedido, quien: corredor.Corredor,
@@ -25,3 +42,37 @@ def escribir(pedido: pedido.Pedido, quien: corredor.Corredor,
         informe_texto.informar(pedido, pedido.entregas[0], reducidos, quien)
     if pedido.csv:
         clase.hoja(pedido, pedido.entregas)
+    if pedido.informes:
+        for nombre, entrega in zip(nombres_de_informes(pedido.entregas), pedido.entregas):
+            ruta = os.path.join(pedido.informes, nombre)
+            os.makedirs(os.path.dirname(ruta), exist_ok=True)
+            salidas.escribir(ruta, texto(pedido, entrega, reducidos, quien).encode(), "el informe")
+
+
+def texto(pedido: pedido.Pedido, entrega: entregas.Entrega, reducidos: dict[int, veredictos.Veredicto],
+          quien: corredor.Corredor) -> str:
+    """The text a check of this submission alone prints: what could not be checked, as
+    the command says it, or its isolation and its report. Random dialogues that were not
+    made short are shown as they ran (the first few of them), not left out."""
+    salida = io.StringIO()
+    with contextlib.redirect_stdout(salida):
+        if entrega.error:
+            print(f"ejercicios comprobar: {entrega.error}")
+        else:
+            print(quien.aislamiento.resumen())
+            print()
+            azar = [v for v in entrega.veredictos if not v.pasa and v.dialogo.aleatoria]
+            informe_texto.informar(pedido, entrega, {id(v): v for v in azar[:3]} | reducidos, quien)
+    return salida.getvalue()
+
+
+def nombres_de_informes(dadas: list[entregas.Entrega]) -> list[str]:
+    """Each submission's report's file: its student's name (clase.alumnos), and where two
+    share it (ana.c and ana.py) the extension kept, so that none writes over another."""
+    alumnos = clase.alumnos(dadas)
+    nombres = []
+    for alumno, e in zip(alumnos, dadas):
+        if alumnos.count(alumno) > 1:
+            alumno += os.path.splitext(e.fichero or e.nombre)[1]
+        nombres.append(alumno + EXTENSION)
+    return nombres

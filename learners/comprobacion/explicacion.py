@@ -21,6 +21,20 @@ def lineas(p: raiz.Programa, v: veredictos.Veredicto, tiempo: float, estilo: str
     return _explicacion(p, v, tiempo, estilo, quien) + [f"  Aviso del compilador: {a}" for a in avisos]
 
 
+def pista(v: veredictos.Veredicto) -> str | None:
+    """The hint of a failed dialogue, when there is one: what its first difference
+    suggests, else what its exit status does. None when a limit, a signal or an error
+    stopped it: its output is cut short for that reason, and its verdict says so."""
+    prueba, r = v.dialogo, v.resultado
+    if r.error or not r.termino:
+        return None
+    i = diferencias.primera(prueba.salida, r.salida)
+    texto = diferencias.pista(prueba.salida, r.salida, i) if i is not None else None
+    if texto is None and r.estado != prueba.estado:
+        texto = diferencias.pista_de_estado(prueba.estado, r.estado)
+    return texto
+
+
 def _explicacion(p, v, tiempo, estilo, quien):
     prueba, r = v.dialogo, v.resultado
     lineas = [f"✗ {prueba.nombre} ({prueba.etiqueta}): {v.motivo}"]
@@ -43,8 +57,7 @@ def _explicacion(p, v, tiempo, estilo, quien):
     i = diferencias.primera(prueba.salida, r.salida)
     if i is None:
         if r.termino and r.estado != prueba.estado:
-            lineas.append("  La salida es la esperada. Pista: "
-                          + diferencias.pista_de_estado(prueba.estado, r.estado))
+            lineas.append("  La salida es la esperada. Pista: " + pista(v))
         return lineas
     inicio = diferencias.inicio_de_linea(prueba.salida, i)
     conversacion = dialogo.entrelazar(p, prueba.args, prueba.entrada, quien)
@@ -67,10 +80,7 @@ def _explicacion(p, v, tiempo, estilo, quien):
             if k == 0:
                 lineas.append("  │ " + " " * (columna - desde + (len(diferencias.CORTE) if desde else 0))
                              + diferencias.PUNTERO)
-    # When a limit or a signal stopped it, the output is cut short for that reason.
-    texto = diferencias.pista(prueba.salida, r.salida, i) if r.termino else None
-    if texto is None and r.termino and r.estado != prueba.estado:
-        texto = diferencias.pista_de_estado(prueba.estado, r.estado)
+    texto = pista(v)
     if texto:
         lineas.append(f"  Pista: {texto}")
     return lineas

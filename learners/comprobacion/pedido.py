@@ -18,6 +18,7 @@ class Pedido:
     semilla: str = "1"
     json: bool = False
     csv: str | None = None  # where the class's grade sheet goes
+    informes: str | None = None  # the folder of each submission's text report
     varios: bool = False
     estilo: str = "texto"
     aislado: bool = False   # refuse to run anything when runs cannot be isolated

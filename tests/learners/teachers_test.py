@@ -16,6 +16,8 @@ import tempfile
 import unittest
 
 from learners.casos import cases
+from learners.clase import clase
+from learners.comprobacion.entregas import Entrega
 import tools_test
 
 
@@ -78,24 +80,73 @@ class Class(unittest.TestCase):
     def test_grade_sheet_holds_the_table(self):
         _, salida, _ = self.resultado
         filas = self.filas()
-        cabecera, cuerpo = filas[0], {f[0].lstrip("'"): f for f in filas[1:]}
-        self.assertEqual(cabecera, ["Entrega", "Compila", "Ejercicio: pasan", "Ejercicio: de",
-                                    "Al azar: pasan", "Al azar: de", "Primer fallo"])
+        cabecera, cuerpo = filas[0], {f[1].lstrip("'"): f for f in filas[1:]}
+        self.assertEqual(cabecera, ["Alumno", "Entrega", "Compila", "Ejercicio: pasan", "Ejercicio: de",
+                                    "Al azar: pasan", "Al azar: de", "Nota", "Primer fallo"])
         self.assertEqual(sorted(cuerpo), self.nombres)
-        self.assertEqual(cuerpo["ana"][1:6], ["—", "3", "3", "5", "5"])
-        self.assertEqual(cuerpo["dani.c"][1:6], ["sí", "3", "3", "5", "5"])
-        self.assertEqual(cuerpo["eva.c"][1], "no")
-        self.assertTrue(cuerpo["eva.c"][6].startswith("no compila"), cuerpo["eva.c"])
-        self.assertTrue(cuerpo["fran.txt"][6].startswith("no se puede comprobar"), cuerpo["fran.txt"])
-        self.assertEqual(cuerpo["=carla"][0], "'=carla")
+        # (submission, student, compiles, counts, grade): the grade is the exercise's
+        # cases passed out of 10, the random dialogues counting for nothing.
+        for entrega, alumno, compila, cuentas, nota in [
+                ("ana", "ana", "—", ["3", "3", "5", "5"], "10"),
+                ("dani.c", "dani", "sí", ["3", "3", "5", "5"], "10"),
+                ("bruno", "bruno", "—", ["0", "3", None, "5"], "0"),
+                ("eva.c", "eva", "no", ["", "", "", ""], "0"),
+                ("fran.txt", "fran", "—", ["", "", "", ""], "0"),
+                ("=carla", "'=carla", "—", [None, "3", None, "5"], None)]:
+            with self.subTest(entrega):
+                fila = cuerpo[entrega]
+                self.assertEqual(fila[0], alumno)
+                self.assertEqual(fila[2], compila)
+                for dada, esperada in zip(fila[3:7], cuentas):
+                    if esperada is not None:
+                        self.assertEqual(dada, esperada)
+                if nota is not None:
+                    self.assertEqual(fila[7], nota)
+        # A grade between: carla passes some of sorter's cases.
+        pasan = int(cuerpo["=carla"][3])
+        self.assertEqual(cuerpo["=carla"][7], f"{10 * pasan / 3:.2f}".rstrip("0").rstrip(".").replace(".", ","))
+        self.assertTrue(cuerpo["eva.c"][8].startswith("no compila"), cuerpo["eva.c"])
+        self.assertTrue(cuerpo["fran.txt"][8].startswith("no se puede comprobar"), cuerpo["fran.txt"])
+        self.assertEqual(cuerpo["=carla"][1], "'=carla")
         # Each row of the sheet is a row of the table, the counts as «passed/total».
         lineas = [" ".join(l.split()) for l in salida.splitlines()]
         for fila in filas[1:]:
-            celdas = [fila[0].lstrip("'"), fila[1]]
-            for k in (2, 4):
+            celdas = [fila[1].lstrip("'"), fila[2]]
+            for k in (3, 5):
                 celdas.append(f"{fila[k]}/{fila[k + 1]}" if fila[k + 1] else "—")
-            esperada = " ".join(" ".join(celdas + [fila[6]]).split())
+            esperada = " ".join(" ".join(celdas + [fila[8]]).split())
             self.assertIn(esperada, lineas)
+
+    def test_student_names(self):
+        # (names as given, the students): the folder they share and the extension go.
+        for dadas, esperados in [
+                (["entregas/ana.c", "entregas/bruno.py"], ["ana", "bruno"]),
+                (["e/ana/main.c", "e/bruno/main.c"], ["ana/main", "bruno/main"]),
+                (["solo.cpp"], ["solo"]),
+                (["../a/x.c", "b/y.c"], None)]:
+            with self.subTest(dadas):
+                nombres = clase.alumnos([Entrega(n) for n in dadas])
+                if esperados is None:
+                    self.assertTrue(all(".." not in n for n in nombres), nombres)
+                else:
+                    self.assertEqual(nombres, esperados)
+
+    def test_a_report_for_each_submission(self):
+        # Each submission's report is what a check of it alone prints (its errors, for
+        # one that cannot be checked), named after its student.
+        informes = os.path.join(self.carpeta, "informes")
+        entregas = os.path.join(self.carpeta, "entregas")
+        solas = ["bruno", "dani.c", "eva.c", "fran.txt"]
+        estado, _, errores = ejercicios("comprobar", "--varios", "sorter", *solas, "--informes", informes,
+                                        cwd=entregas)
+        self.assertEqual(estado, 2, errores)
+        self.assertEqual(sorted(os.listdir(informes)), ["bruno.txt", "dani.txt", "eva.txt", "fran.txt"])
+        for nombre in solas:
+            with self.subTest(nombre):
+                sola = nombre if nombre.endswith(".c") else "./" + nombre  # a class's files are files
+                _, salida, errores = ejercicios("comprobar", "sorter", sola, cwd=entregas)
+                with open(os.path.join(informes, os.path.splitext(nombre)[0] + ".txt"), encoding="utf-8") as f:
+                    self.assertEqual(f.read(), salida or errores)
 
     def test_json_lines(self):
         estado, salida, errores = self.json
@@ -135,6 +186,39 @@ class Class(unittest.TestCase):
         estado, _, errores = ejercicios("comprobar", "--csv", "x.csv", "sorter", solucion("c", "sorter"))
         self.assertEqual(estado, 2)
         self.assertIn("va con --varios", errores)
+
+
+class Causes(unittest.TestCase):
+    """A failure is told by its cause: the hint in the table's and the sheet's «Primer
+    fallo», and identical failures once in a report, naming each dialogue."""
+
+    def test_void_main(self):
+        carpeta = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, carpeta)
+        with open(os.path.join(tools_test.OPCIONES.source, "tests", "learners", "c", "sorter.c")) as f:
+            fuente = f.read()
+        self.assertIn("int main(void)", fuente)
+        fuente = fuente.replace("int main(void)", "void main(void)").replace("return 0;", "")
+        with open(os.path.join(carpeta, "gil.c"), "w") as f:
+            f.write(fuente)
+        hoja = os.path.join(carpeta, "notas.csv")
+        estado, salida, errores = ejercicios("comprobar", "--varios", "sorter", "gil.c", "--csv", hoja,
+                                             cwd=carpeta)
+        self.assertEqual(estado, 1, errores)
+        with open(hoja, encoding="utf-8-sig", newline="") as f:
+            (fila,) = list(csv.reader(f, delimiter=";"))[1:]
+        self.assertIn("¿termina main con «return 0»?", fila[-1])
+        self.assertIn(fila[-1], salida)
+        estado, salida, errores = ejercicios("comprobar", "sorter", "gil.c", cwd=carpeta)
+        self.assertEqual(estado, 1, errores)
+        casos = cases.load(os.path.join(tools_test.OPCIONES.build, "share", "ejercicios", "cases", "sorter.cases"))
+        nombres = [c.name for c in casos if c.kind == "ejercicio"]
+        self.assertGreater(len(nombres), 1)
+        # Every case fails the same way: one explanation, one hint, every name.
+        self.assertEqual(salida.count("¿termina main con «return 0»?"), 1, salida)
+        self.assertEqual(salida.count("✗ "), 1, salida)
+        for nombre in nombres:
+            self.assertIn(nombre, salida)
 
 
 class NotPrograms(unittest.TestCase):
