@@ -287,7 +287,7 @@ class Classes(unittest.TestCase):
         self.assertEqual(titulos.split(), ["Entrega", "Compila", "Ejercicio", "Primer", "fallo"])
         self.assertEqual(filas[0].split(), [bien, "—", "3/3"])
         self.assertEqual(filas[1].split()[:3], [mal, "—", "0/3"])
-        self.assertIn("descendente (ejercicio): la salida es distinta en la línea 14", filas[1])
+        self.assertIn("descendente (ejercicio): Las mismas líneas salen en otro orden", filas[1])
         self.assertIn("sorter: 2 entregas; pasan 1 y falla 1.", filas)
         estado, salida, _ = ejercicios("comprobar", "--varios", "--json", "sorter", bien, mal)
         lineas = [json.loads(l) for l in salida.splitlines()]
