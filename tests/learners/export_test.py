@@ -478,6 +478,13 @@ class Errors(unittest.TestCase):
                 self.assertEqual(f.read(), "antes\n")
             self.assertEqual(sorted(os.listdir(carpeta)), ["fichero", "ya.cases"])
 
+    def test_a_cases_file_with_errors_names_them_all(self):
+        estado, salida, errores = con_casos("vpl", 'case bien\nout "a\\q"\nstatus x\ncase Mal\nout ""\n')
+        self.assertEqual((estado, salida), (2, b""))
+        self.assertIn("que tiene 3 errores", errores)
+        for linea in ("propio.cases:2: ", "propio.cases:3: status", "propio.cases:4: el nombre de caso"):
+            self.assertIn(linea, errores)
+
     def test_the_default_file_names(self):
         with tempfile.TemporaryDirectory() as carpeta:
             for formato, nombre in (("vpl", "vpl_evaluate.cases"), ("moodle", "intake.xml")):
