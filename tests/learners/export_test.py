@@ -98,11 +98,15 @@ def leer_vpl(texto, dialecto):
     """The cases of a vpl_evaluate.cases text as the evaluator `dialecto` reads them.
     BIOTES: input ends at output, grade reduction or case; output also at input; or,
     once "input end"/"output end" are given, at those markers. GIOTES: a value ends at
-    any statement it knows; one blank after "=" is dropped; markers are unknown."""
+    any statement it knows, or, after "multiline end = TOKEN", the next one ends at a
+    line that is TOKEN alone; one blank after "=" is dropped; BIOTES's markers are
+    unknown."""
     casos = []
     actual = None
     estado, valor = None, ""
     marcas = {ENTRADA: "", SALIDA: ""}
+    hasta = None  # GIOTES: the line that ends the next multi-line value
+    fin = None    # ... and the one that ends the value being read
     fin_de = {"biotes": {ENTRADA: {SALIDA, REDUCCION, CASO}, SALIDA: {ENTRADA, SALIDA, REDUCCION, CASO}},
               "giotes": {ENTRADA: GIOTES_CONOCE, SALIDA: GIOTES_CONOCE}}[dialecto]
 
@@ -116,6 +120,13 @@ def leer_vpl(texto, dialecto):
 
     for linea in texto.split("\n")[:-1] if texto.endswith("\n") else texto.split("\n"):
         nombre = sentencia(linea, dialecto)
+        if estado is not None and fin is not None:
+            if linea == fin:
+                cerrar(False)
+                fin = None
+            else:
+                valor += linea + "\n"
+            continue
         if estado is not None:
             marca = marcas[estado]
             if marca:
@@ -145,6 +156,9 @@ def leer_vpl(texto, dialecto):
                     actual.salidas.append(dato[:dato.index(marca)])
             else:
                 estado, valor = nombre, dato + "\n"
+                fin, hasta = hasta, None
+        elif nombre == "multiline end" and dialecto == "giotes":
+            hasta = dato.strip()
         elif nombre == CASO:
             actual = Caso(dato.strip())
             casos.append(actual)
@@ -158,6 +172,7 @@ def leer_vpl(texto, dialecto):
             assert dato.strip().endswith("%"), linea
         else:
             raise ValueError(f"{dialecto} no conoce la sentencia de {linea!r}")
+    assert fin is None, f"falta la línea {fin!r}"
     if estado is not None:
         cerrar(True)
     return casos
@@ -248,8 +263,9 @@ def dejados(texto):
 
 
 class Vpl(unittest.TestCase):
-    def exportar_todos(self, carpeta, todo):
-        estado, _, errores = ejercicios("vpl", "--todos", carpeta, *(["--todo"] if todo else []))
+    def exportar_todos(self, carpeta, todo, evaluador="biotes"):
+        estado, _, errores = ejercicios("vpl", "--todos", carpeta, "--evaluador", evaluador,
+                                        *(["--todo"] if todo else []))
         self.assertEqual(estado, 0, errores)
         textos = {}
         for p in programas():
@@ -259,20 +275,29 @@ class Vpl(unittest.TestCase):
         return textos
 
     def test_every_file_reads_back_as_its_cases(self):
-        for todo in (False, True):
+        for todo, evaluador in [(t, e) for t in (False, True) for e in ("biotes", "giotes")]:
             with tempfile.TemporaryDirectory() as carpeta:
-                textos = self.exportar_todos(carpeta, todo)
+                textos = self.exportar_todos(carpeta, todo, evaluador)
             for p, texto in textos.items():
-                with self.subTest(programa=p, todo=todo):
+                with self.subTest(programa=p, todo=todo, evaluador=evaluador):
                     esperados = {c.name: c for c in casos_de(p, todo)}
                     fuera = dejados(texto)
-                    # Left out only what a terminal cannot type or the file cannot hold.
+                    # Left out only what a terminal cannot type or the file cannot hold
+                    # (and, for GIOTES, an input without its final newline).
                     for n in fuera:
                         c = esperados[n]
                         self.assertTrue(re.search(rb"[\x00-\x08\x0b-\x1f\x7f]", c.input)
                                         or any(len(l) > 4095 for l in c.input.split(b"\n"))
                                         or b"\0" in c.output, n)
-                    dialectos = ["biotes"] + ([] if "input end" in texto else ["giotes"])
+                    # The header says which evaluator the file is for.
+                    self.assertIn({"biotes": "# Para el evaluador por defecto de VPL (BIOTES)",
+                                   "giotes": "# Para GIOTES"}[evaluador], texto.split("\ncase =")[0])
+                    if evaluador == "giotes":
+                        self.assertNotIn("input end", texto)
+                        dialectos = ["giotes"]
+                    else:
+                        self.assertNotIn("multiline end", texto)
+                        dialectos = ["biotes"] + ([] if "input end" in texto else ["giotes"])
                     for dialecto in dialectos:
                         leidos = leer_vpl(texto, dialecto)
                         self.assertEqual([nombre_del_caso(c.descripcion) for c in leidos],
@@ -282,7 +307,11 @@ class Vpl(unittest.TestCase):
                             tipo = "extra" if caso.kind == "extra" else "del ejercicio"
                             self.assertIn(f"({tipo})", leido.descripcion)
                             entrada = caso.input
-                            if dialecto == "giotes" and entrada.startswith(b" "):
+                            if evaluador == "giotes" and entrada and not entrada.endswith(b"\n"):
+                                # GIOTES ends every input line; the file says so.
+                                self.assertRegex(texto, f"# GIOTES pone un salto de línea .*{caso.name}")
+                                entrada += b"\n"
+                            if evaluador == "biotes" and dialecto == "giotes" and entrada.startswith(b" "):
                                 # GIOTES drops the blank after "input ="; the file says so.
                                 self.assertRegex(texto, f"# Con GIOTES, la entrada de .*{caso.name}")
                                 entrada = entrada[1:]
@@ -296,18 +325,21 @@ class Vpl(unittest.TestCase):
                             # where the input ends at a terminal.
                             mostrada = caso.output.replace(b"\r", b"").replace(
                                 b"Argumento 0: " + p.encode(), b"Argumento 0: " + ARGUMENTO_0.encode())
-                            self.assertIn(salida, (mostrada, mostrada + b"\n"))
+                            if entrada == caso.input:
+                                self.assertIn(salida, (mostrada, mostrada + b"\n"))
 
     def test_the_reference_programs_pass_every_case(self):
-        with tempfile.TemporaryDirectory() as carpeta:
-            textos = self.exportar_todos(carpeta, True)
-        for p, texto in textos.items():
-            referencia = os.path.join(OPCIONES.build, "libexec", "ejercicios", p)
-            for caso in leer_vpl(texto, "biotes"):
-                with self.subTest(programa=p, caso=caso.descripcion):
-                    salida, estado = en_vpl(referencia, caso)
-                    for dialecto in ("biotes", "giotes"):
-                        self.assertTrue(aprobado(caso, salida, estado, dialecto), (dialecto, salida))
+        # (evaluator the file is for, the readers and graders that must pass it)
+        for evaluador, dialectos in (("biotes", ("biotes", "giotes")), ("giotes", ("giotes",))):
+            with tempfile.TemporaryDirectory() as carpeta:
+                textos = self.exportar_todos(carpeta, True, evaluador)
+            for p, texto in textos.items():
+                referencia = os.path.join(OPCIONES.build, "libexec", "ejercicios", p)
+                for caso in leer_vpl(texto, dialectos[0]):
+                    with self.subTest(programa=p, caso=caso.descripcion, evaluador=evaluador):
+                        salida, estado = en_vpl(referencia, caso)
+                        for dialecto in dialectos:
+                            self.assertTrue(aprobado(caso, salida, estado, dialecto), (dialecto, salida))
 
     # (faulty solution, its exercise, whether only its exit status is wrong)
     FALLOS = [("intake_final_newline", "intake", False), ("largest_blank", "largest", False),
@@ -362,6 +394,24 @@ class Vpl(unittest.TestCase):
         self.assertEqual(leidos["sin-salto-final"].codigo, -3)
         self.assertEqual(leidos["sin-entrada"].entrada, "")
         self.assertEqual(exacto(leidos["sin-entrada"].salidas[0]), "  hola  \n\n")
+
+    def test_giotes_form_keeps_what_looks_like_a_statement_and_a_first_blank(self):
+        fichero_casos = (
+            'case parece-sentencia\nin "uno\\noutput = 3\\ncase = 4\\n"\n'
+            'out "Total:\\ncase = 1\\n  input = \\"2\\"\\ngrade reduction = 5\\n"\nkind ejercicio\n'
+            'case con-blanco\nin "  7\\n"\nout "a\\n"\nstatus 3\nkind ejercicio\n'
+            'case sin-salto-final\nin "7"\nout "fin"\nkind ejercicio\n')
+        estado, salida, errores = con_casos("vpl", fichero_casos, "--evaluador", "giotes")
+        self.assertEqual(estado, 0, errores)
+        texto = salida.decode()
+        self.assertEqual(dejados(texto), {"sin-salto-final"})
+        self.assertNotIn("Con GIOTES", texto)
+        leidos = {nombre_del_caso(c.descripcion): c for c in leer_vpl(texto, "giotes")}
+        self.assertEqual(set(leidos), {"parece-sentencia", "con-blanco"})
+        self.assertEqual(leidos["parece-sentencia"].entrada, "uno\noutput = 3\ncase = 4\n")
+        self.assertEqual(exacto(leidos["parece-sentencia"].salidas[0]),
+                         'Total:\ncase = 1\n  input = "2"\ngrade reduction = 5\n')
+        self.assertEqual((leidos["con-blanco"].entrada, leidos["con-blanco"].codigo), ("  7\n", -3))
 
     def test_own_cases_with_a_program_are_added_and_run_by_the_reference(self):
         estado, salida, errores = con_casos(
@@ -467,6 +517,8 @@ class Errors(unittest.TestCase):
                 (["vpl", "quadratic", "--salida", os.path.join(fichero, "dentro")], "no puedo escribir"),
                 (["vpl", "--casos", os.path.join(carpeta, "no-hay.cases")], "no encuentro el fichero de casos"),
                 (["vpl", "quadratic", "sobra"], "sobra «sobra»"),
+                (["moodle", "quadratic", "--evaluador", "giotes"], "--evaluador es de vpl"),
+                (["vpl", "quadratic", "--evaluador", "vpl"], "--evaluador es biotes o giotes"),
             ]
             for args, mensaje in TABLA:
                 with self.subTest(args):
