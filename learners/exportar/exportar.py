@@ -107,6 +107,7 @@ def texto_vpl(ejercicio: Ejercicio, todo: bool = False, evaluador: str = "biotes
                            + "; la salida esperada es la que escribe entonces el programa de referencia.")
     if not elegidos:
         raise NadaQueExportar(f"ningún caso de {ejercicio.nombre} se puede exportar a VPL")
+    print(f"ejercicios exportar: {ejercicio.nombre}: {vpl.aviso_de_tiempo(len(elegidos))}", file=sys.stderr)
     return vpl.fichero(elegidos, comentarios, evaluador)
 
 

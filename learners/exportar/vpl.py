@@ -34,6 +34,21 @@ ARGUMENTO_0 = "./vpl_test"   # how VPL starts the program it evaluates
 LINEA_MAXIMA = 4095          # a terminal's line in canonical mode, its newline apart
 ESPERA = 10                  # seconds the reference program may take over one case
 EVALUADORES = ("biotes", "giotes")  # VPL's default evaluator first
+# VPL gives each case the activity's maximum execution time over the number of cases,
+# and with 1 s or less a case fails the whole evaluation («Global timeout»): 2 s a case.
+SEGUNDOS_POR_CASO = 2
+
+
+def tiempo_minimo(casos: int) -> int:
+    """The least maximum execution time (s) a VPL activity with that many cases needs."""
+    return SEGUNDOS_POR_CASO * casos
+
+
+def aviso_de_tiempo(casos: int) -> str:
+    return (f"la actividad VPL necesita un tiempo máximo de ejecución de al menos "
+            f"{tiempo_minimo(casos)} s ({SEGUNDOS_POR_CASO} s por caso, {casos} casos): VPL lo reparte "
+            "entre los casos, y si a cada uno le toca 1 s o menos la evaluación falla entera "
+            "(«Global timeout»)")
 
 # The statements of both evaluators, each as its reader writes a statement's name
 # once normalized: BIOTES keeps the letters, GIOTES the words one blank apart.
@@ -177,7 +192,8 @@ def fichero(elegidos: list[tuple[cases.Case, bytes]], comentarios: list[str],
     `elegidos`, each (case, expected output), in the evaluator's form; `comentarios` go
     at the top, where both evaluators take a line starting with `#` and holding no `=`
     for a comment."""
-    comentarios = [comentarios[0], CABECERA[evaluador]] + comentarios[1:]
+    tiempo = aviso_de_tiempo(len(elegidos))
+    comentarios = [comentarios[0], CABECERA[evaluador], tiempo[0].upper() + tiempo[1:] + "."] + comentarios[1:]
     if evaluador == "giotes":
         return _fichero_giotes(elegidos, comentarios)
     return _fichero_biotes(elegidos, comentarios)
@@ -219,6 +235,7 @@ def _fichero_giotes(elegidos, comentarios):
 
     for caso, salida in elegidos:
         lineas += _sentencias_del_caso(caso, len(elegidos))
+        lineas.append(f"time limit = {SEGUNDOS_POR_CASO}")
         if caso.input:
             lineas += valor("input", caso.input[:-1])  # the reader gives each line its newline
         lineas += valor("output", b'"' + salida + b'"')

@@ -92,6 +92,7 @@ class Caso:
         self.salidas = []
         self.codigo = None
         self.argumentos = ""
+        self.tiempo = None
 
 
 def leer_vpl(texto, dialecto):
@@ -166,6 +167,8 @@ def leer_vpl(texto, dialecto):
             actual.codigo = int(dato)
         elif nombre == ARGUMENTOS:
             actual.argumentos = dato.strip()
+        elif nombre == "time limit" and dialecto == "giotes":
+            actual.tiempo = float(dato)
         elif nombre in (FIN_ENTRADA, FIN_SALIDA) and dialecto == "biotes":
             marcas[ENTRADA if nombre == FIN_ENTRADA else SALIDA] = dato.strip()
         elif nombre == REDUCCION:
@@ -267,6 +270,10 @@ class Vpl(unittest.TestCase):
         estado, _, errores = ejercicios("vpl", "--todos", carpeta, "--evaluador", evaluador,
                                         *(["--todo"] if todo else []))
         self.assertEqual(estado, 0, errores)
+        # The command says each file's least maximum execution time too.
+        for p in programas():
+            self.assertRegex(errores, f"exportar: {p}: la actividad VPL necesita un tiempo máximo "
+                             r"de ejecución de al menos \d+ s")
         textos = {}
         for p in programas():
             with open(os.path.join(carpeta, p, "vpl_evaluate.cases"), encoding="utf-8",
@@ -300,6 +307,13 @@ class Vpl(unittest.TestCase):
                         dialectos = ["biotes"] + ([] if "input end" in texto else ["giotes"])
                     for dialecto in dialectos:
                         leidos = leer_vpl(texto, dialecto)
+                        # VPL shares the activity's time among the cases, and fails the
+                        # whole evaluation at 1 s or less a case: the header asks for 2 s
+                        # a case; GIOTES gets them case by case.
+                        self.assertIn(f"al menos {2 * len(leidos)} s (2 s por caso, {len(leidos)} casos)",
+                                      texto.split("\ncase =")[0])
+                        if evaluador == "giotes":
+                            self.assertEqual({c.tiempo for c in leidos}, {2})
                         self.assertEqual([nombre_del_caso(c.descripcion) for c in leidos],
                                          [n for n in esperados if n not in fuera])
                         for leido in leidos:
