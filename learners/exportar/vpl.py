@@ -141,8 +141,11 @@ def en_el_terminal(ruta: str, caso: cases.Case) -> tuple[bytes, int] | None:
             if escribibles:
                 try:
                     if pendiente:
-                        os.write(maestro, pendiente[0])
-                        pendiente.pop(0)
+                        # The terminal may take part of a line: the rest goes next time.
+                        escrito = os.write(maestro, pendiente[0])
+                        pendiente[0] = pendiente[0][escrito:]
+                        if not pendiente[0]:
+                            pendiente.pop(0)
                     else:
                         os.write(maestro, fin_de_fichero)
                         time.sleep(0.005)

@@ -247,8 +247,12 @@ def en_vpl(programa, caso):
             hijo.kill()
             raise AssertionError(f"{programa} no terminó")
         try:
-            os.write(nuestro, lineas[0] if lineas else fin)
-            lineas = lineas[1:]
+            if lineas:
+                # What the terminal does not take of a line goes next time.
+                lineas[0] = lineas[0][os.write(nuestro, lineas[0]):]
+                lineas = lineas if lineas[0] else lineas[1:]
+            else:
+                os.write(nuestro, fin)
         except BlockingIOError:
             pass  # the terminal holds all it can until the program reads
     os.close(nuestro)
@@ -426,6 +430,21 @@ class Vpl(unittest.TestCase):
         self.assertEqual(exacto(leidos["parece-sentencia"].salidas[0]),
                          'Total:\ncase = 1\n  input = "2"\ngrade reduction = 5\n')
         self.assertEqual((leidos["con-blanco"].entrada, leidos["con-blanco"].codigo), ("  7\n", -3))
+
+    def test_a_long_input_reaches_the_reference_whole(self):
+        # More than a terminal takes at once: lines of 4,000 bytes, 16 KiB in all. The
+        # sum is the oracle: a byte lost or doubled on the way changes it.
+        lineas = [" ".join(str((i * 7 + j) % 999 + 1) for j in range(1000))[:3990].rsplit(" ", 1)[0]
+                  for i in range(4)]
+        numeros = [int(n) for linea in lineas for n in linea.split()]  # none is 0, which ends it
+        entrada = "".join(linea + "\\n" for linea in lineas) + "0\\n"
+        self.assertGreater(len(entrada), 8192)
+        estado, salida, errores = con_casos(
+            "vpl", f'case largo\nin "{entrada}"\nout "La suma es: 0"\nkind ejercicio\n', "totalizer")
+        self.assertEqual(estado, 0, errores)
+        leido = leer_vpl(salida.decode(), "biotes")[-1]
+        self.assertEqual(nombre_del_caso(leido.descripcion), "largo")
+        self.assertEqual(exacto(leido.salidas[0]).rstrip("\n"), f"La suma es: {sum(numeros)}")
 
     def test_own_cases_with_a_program_are_added_and_run_by_the_reference(self):
         estado, salida, errores = con_casos(
