@@ -197,6 +197,11 @@ def fichero(elegidos: list[tuple[cases.Case, bytes]], comentarios: list[str],
     for a comment."""
     tiempo = aviso_de_tiempo(len(elegidos))
     comentarios = [comentarios[0], CABECERA[evaluador], tiempo[0].upper() + tiempo[1:] + "."] + comentarios[1:]
+    sin_salto = [c.name for c, salida in elegidos if not salida.endswith(b"\n")]
+    if sin_salto:
+        # Both evaluators' exact text takes one more final newline than expected.
+        comentarios.append("Lo que VPL no comprueba: en " + ", ".join(sin_salto) + ", cuya salida no "
+                           "acaba en un salto de línea, da por buena también la que acaba en uno.")
     if evaluador == "giotes":
         return _fichero_giotes(elegidos, comentarios)
     return _fichero_biotes(elegidos, comentarios)

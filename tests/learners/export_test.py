@@ -318,6 +318,16 @@ class Vpl(unittest.TestCase):
                                       texto.split("\ncase =")[0])
                         if evaluador == "giotes":
                             self.assertEqual({c.tiempo for c in leidos}, {2})
+                        # The header names the cases where VPL lets one more final
+                        # newline pass: those whose expected output has none.
+                        sin_salto = [nombre_del_caso(c.descripcion) for c in leidos
+                                     if not exacto(c.salidas[0]).endswith("\n")]
+                        cabecera = texto.split("\ncase =")[0]
+                        if sin_salto:
+                            self.assertIn("# Lo que VPL no comprueba: en " + ", ".join(sin_salto) + ", cuya",
+                                          cabecera)
+                        else:
+                            self.assertNotIn("Lo que VPL no comprueba", cabecera)
                         self.assertEqual([nombre_del_caso(c.descripcion) for c in leidos],
                                          [n for n in esperados if n not in fuera])
                         for leido in leidos:
