@@ -72,9 +72,49 @@ class Parse(unittest.TestCase):
             with self.subTest(text=text):
                 with self.assertRaises(cases.FormatError) as raised:
                     cases.parse(text, "f.cases")
-                self.assertEqual(raised.exception.line, line)
-                self.assertIn(message, str(raised.exception))
-                self.assertTrue(str(raised.exception).startswith(f"f.cases:{line}: "))
+                # The row's error is among the file's, at its line (a row's fixture may
+                # have another: a case without out).
+                found = [m for n, m in raised.exception.errors if n == line and message in m]
+                self.assertEqual(len(found), 1, raised.exception.errors)
+                self.assertIn(f"f.cases:{line}: {found[0]}", str(raised.exception).split("\n"))
+
+    def test_every_error_of_a_file_at_once(self):
+        # Each wrong line is reported with its number, and a wrong line does not make
+        # the right ones after it wrong: the continuation of a field whose first string
+        # is wrong, the fields of a misnamed case.
+        text = ('case bien\n'
+                'in "\\q"\n'            # 2: bad escape
+                '   "1\\n"\n'            # still the in field: no error
+                'out "ok\n'               # 4: unclosed quote
+                'status x\n'              # 5
+                'case Mal\n'              # 6: bad name, yet a case
+                'out ""\n'
+                'kind otro\n'             # 8
+                'case bien\n'             # 9: duplicate
+                'in "1\\n"\n')           # and no out: 9 again
+        with self.assertRaises(cases.FormatError) as raised:
+            cases.parse(text, "f.cases")
+        e = raised.exception
+        self.assertEqual([n for n, _ in e.errors], [2, 4, 5, 6, 8, 9, 9])
+        self.assertEqual((e.line, e.message), e.errors[0])
+        lines = str(e).split("\n")
+        self.assertEqual(len(lines), len(e.errors))
+        for (number, message), line in zip(e.errors, lines):
+            self.assertEqual(line, f"f.cases:{number}: {message}")
+        self.assertIn("ya está en la línea 1", e.errors[5][1])
+        self.assertIn("no tiene out", e.errors[6][1])
+
+    def test_the_manual_example_reads_as_it_says(self):
+        # The manual page's worked example of the format is a valid file.
+        page = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "man", "ejercicios.1.in")
+        with open(page, encoding="utf-8") as f:
+            section = f.read().split('.SH "FORMATO DE LOS CASOS"', 1)[1]
+        example = section.split(".EX\n", 1)[1].split(".EE\n", 1)[0].replace("\\e", "\\")
+        first, second = cases.parse(example, "suma.cases")
+        self.assertEqual((first.input, first.kind), (b"3\n4\n", "ejercicio"))
+        self.assertEqual(first.output, "Primer número: Segundo número: La suma es 7\n".encode())
+        self.assertEqual(second.kind, "extra")
+        self.assertTrue(second.output.startswith("Primer número: \nNo es".encode()))
 
     def test_a_file_that_is_not_utf8(self):
         with tempfile.TemporaryDirectory() as folder:

@@ -24,7 +24,8 @@ that any keyboard and shell types them, and digits, joined by single hyphens
 (`no-es-un-numero`, `fin-de-la-entrada`, `edad-17`); unique within its file.
 
 The API:
-    load(path) / parse(text, origin)    -> [Case]; FormatError names file and line
+    load(path) / parse(text, origin)    -> [Case]; FormatError names file and line of
+                                        every error the file has
     valid_name(name)                    whether a case may be called so
     Case                                name, args (bytes each), input, output (bytes),
                                         status, kind (None when absent), line
@@ -53,13 +54,16 @@ _NAME = re.compile(r"[a-z0-9]+(-[a-z0-9]+)*")
 
 
 class FormatError(Exception):
-    """A cases file that does not follow the format; str() is "origin:line: message"."""
+    """A cases file that does not follow the format. It holds every error found in the
+    file (`errors`: (line, message), in the order of the lines); `line` and `message`
+    are the first one's, and str() is one "origin:line: message" per error, a line each."""
 
-    def __init__(self, origin, line, message):
+    def __init__(self, origin, line, message, errors=None):
         self.origin = origin
-        self.line = line
-        self.message = message
-        super().__init__(f"{origin}:{line}: {message}" if line else f"{origin}: {message}")
+        self.errors = errors if errors is not None else [(line, message)]
+        self.line, self.message = self.errors[0]
+        super().__init__("\n".join(f"{origin}:{n}: {m}" if n else f"{origin}: {m}"
+                                   for n, m in self.errors))
 
 
 @dataclass
@@ -122,66 +126,85 @@ def _strings(text, origin, line):
 
 
 def parse(text, origin="<cases>"):
-    """The cases of a cases file's text."""
+    """The cases of a cases file's text. Every error of the file is found before any is
+    raised, so that one FormatError names them all: a wrong line is skipped, and the
+    lines after it are read as they would be were it right."""
     cases = []
+    errors = []
     case = None
     current = None  # the quoted field that indented lines continue
+
+    def strings(field, text, number):
+        try:
+            found = _strings(text, origin, number)
+        except FormatError as e:
+            errors.append((number, e.message))
+            found = []
+        case.spans[field].append((number, found))
+
     for number, line in enumerate(text.split("\n"), 1):
         if not line.strip() or line.lstrip().startswith("#"):
             continue
         if line[0].isspace():
             if current is None:
-                raise FormatError(origin, number, "una línea sangrada fuera de un campo")
-            case.spans[current].append((number, _strings(line, origin, number)))
+                errors.append((number, "una línea sangrada fuera de un campo"))
+            else:
+                strings(current, line, number)
             continue
         word, _, rest = line.partition(" ")
         rest = rest.strip()
         current = None
         if word == "case":
             if not rest or any(c.isspace() for c in rest):
-                raise FormatError(origin, number, "un caso necesita un nombre de una sola palabra")
-            if not valid_name(rest):
-                raise FormatError(origin, number, f"el nombre de caso {rest!r} no vale: letras "
-                                  "minúsculas sin tildes ni ñ y cifras, unidas por guiones sueltos")
+                errors.append((number, "un caso necesita un nombre de una sola palabra"))
+            elif not valid_name(rest):
+                errors.append((number, f"el nombre de caso {rest!r} no vale: letras minúsculas "
+                               "sin tildes ni ñ y cifras, unidas por guiones sueltos"))
+            # Even misnamed, it is a case: its fields are its own, not the one before's.
             case = Case(name=rest, line=number)
             cases.append(case)
         elif case is None:
-            raise FormatError(origin, number, "un campo antes del primer caso")
+            errors.append((number, "un campo antes del primer caso"))
         elif word not in FIELDS:
-            raise FormatError(origin, number, f"campo desconocido {word!r}")
+            errors.append((number, f"campo desconocido {word!r}"))
         elif word in case.spans:
-            raise FormatError(origin, number, f"{word} repetido en el caso {case.name}")
+            errors.append((number, f"{word} repetido en el caso {case.name}"))
         elif word == "status":
+            case.spans[word] = number
             try:
                 case.status = int(rest)
             except ValueError:
-                raise FormatError(origin, number, f"status es un número, no {rest!r}") from None
-            case.spans[word] = number
+                errors.append((number, f"status es un número, no {rest!r}"))
         elif word == "kind":
-            if rest not in KINDS:
-                raise FormatError(origin, number, f"kind es {' o '.join(KINDS)}")
-            case.kind = rest
             case.spans[word] = number
+            if rest in KINDS:
+                case.kind = rest
+            else:
+                errors.append((number, f"kind es {' o '.join(KINDS)}"))
         else:
             current = word
-            case.spans[word] = [(number, _strings(rest, origin, number))]
+            case.spans[word] = []
+            strings(word, rest, number)
     seen = {}
     for case in cases:
         if case.name in seen:
-            raise FormatError(origin, case.line, f"el caso {case.name} ya está en la línea {seen[case.name]}")
-        seen[case.name] = case.line
+            errors.append((case.line, f"el caso {case.name} ya está en la línea {seen[case.name]}"))
+        seen.setdefault(case.name, case.line)
         if "out" not in case.spans:
-            raise FormatError(origin, case.line, f"el caso {case.name} no tiene out")
+            errors.append((case.line, f"el caso {case.name} no tiene out"))
         pieces = {f: [s for _, strings in case.spans.get(f, []) for s in strings]
                   for f in ("args", "in", "out")}
         for number, strings in case.spans.get("args", []):
             if any(b"\0" in s for s in strings):
                 # A program's argument is a C string: the NUL would end it.
-                raise FormatError(origin, number, "un argumento no puede llevar el byte NUL (\\0 o \\x00): "
-                                  "el programa lo recibiría cortado ahí")
+                errors.append((number, "un argumento no puede llevar el byte NUL (\\0 o \\x00): "
+                               "el programa lo recibiría cortado ahí"))
         case.args = pieces["args"]
         case.input = b"".join(pieces["in"])
         case.output = b"".join(pieces["out"])
+    if errors:
+        errors.sort(key=lambda e: e[0])  # stable: one line's errors keep their order
+        raise FormatError(origin, errors[0][0], errors[0][1], errors)
     return cases
 
 

@@ -41,17 +41,27 @@ def casos(p: raiz.Programa) -> list[cases.Case]:
     for fichero in (p.casos, p.propios):
         if fichero is None:
             continue
+        quien = p.nombre if fichero == p.casos else visibles.escapado(fichero)
         try:
             leidos = cases.load(fichero)
-        except (OSError, cases.FormatError) as e:
-            quien = p.nombre if fichero == p.casos else visibles.escapado(fichero)
+        except OSError as e:
             raise errores.ErrorDeUso(f"no puedo leer los casos de {quien}: {e}") from None
+        except cases.FormatError as e:
+            raise errores.ErrorDeUso(_errores(quien, e)) from None
         vistos = {c.name for c in lista}
-        for c in leidos:
-            if c.name in vistos:
-                raise errores.ErrorDeUso(f"{visibles.escapado(fichero)}:{c.line}: el ejercicio {p.nombre} "
-                                         f"ya tiene un caso llamado «{c.name}»: dale otro nombre")
+        repetidos = [(c.line, f"el ejercicio {p.nombre} ya tiene un caso llamado «{c.name}»: dale otro nombre")
+                     for c in leidos if c.name in vistos]
+        if repetidos:
+            raise errores.ErrorDeUso(_errores(quien, cases.FormatError(visibles.escapado(fichero), *repetidos[0],
+                                                                       repetidos)))
         lista += leidos
     if not lista:
         raise errores.ErrorDeUso(f"{visibles.escapado(p.propios or p.casos)} no tiene ningún caso")
     return lista
+
+
+def _errores(quien: str, e: cases.FormatError) -> str:
+    """A cases file's errors, all of them, each on its own line with its line number."""
+    if len(e.errors) == 1:
+        return f"no puedo leer los casos de {quien}: {e}"
+    return f"no puedo leer los casos de {quien}, que tiene {len(e.errors)} errores:\n{e}"

@@ -7,6 +7,8 @@ CARPETA: CARPETA/PROGRAMA/vpl_evaluate.cases (VPL wants that name) or
 CARPETA/PROGRAMA.xml.
 """
 
+import dataclasses
+import functools
 import os
 import sys
 
@@ -62,13 +64,22 @@ def _dejado(ejercicio, caso, motivo, comentarios):
     _aviso(texto)
 
 
-def texto_vpl(ejercicio: Ejercicio, todo: bool = False) -> str:
+def texto_vpl(ejercicio: Ejercicio, todo: bool = False, evaluador: str = "biotes") -> str:
     comentarios = [f"{ejercicio.nombre}: casos para VPL escritos por «ejercicios exportar»."]
     if ejercicio.programa is None:
         comentarios.append("Sin programa de referencia: las salidas son las del fichero de casos.")
     elegidos = []
+    con_salto = []
     for caso in _elegidos(ejercicio, todo):
         motivo = vpl.motivo_para_dejarlo(caso)
+        if motivo is None and evaluador == "giotes" and vpl.sin_salto_final(caso):
+            # GIOTES gives the input's last line a newline: the reference program,
+            # when there is one, says what is written then.
+            if ejercicio.programa is None:
+                motivo = "la entrada no acaba en un salto de línea, y GIOTES le pone uno"
+            else:
+                caso = dataclasses.replace(caso, input=caso.input + b"\n")
+                con_salto.append(caso.name)
         salida = caso.output.replace(b"\r", b"")
         if motivo is None and ejercicio.programa is not None:
             corrida = vpl.en_el_terminal(ejercicio.programa.ruta, caso)
@@ -91,9 +102,13 @@ def texto_vpl(ejercicio: Ejercicio, todo: bool = False) -> str:
             _dejado(ejercicio, caso, motivo, comentarios)
         else:
             elegidos.append((caso, salida))
+    if con_salto:
+        comentarios.append("GIOTES pone un salto de línea al final de la entrada de " + ", ".join(con_salto)
+                           + "; la salida esperada es la que escribe entonces el programa de referencia.")
     if not elegidos:
         raise NadaQueExportar(f"ningún caso de {ejercicio.nombre} se puede exportar a VPL")
-    return vpl.fichero(elegidos, comentarios)
+    print(f"ejercicios exportar: {ejercicio.nombre}: {vpl.aviso_de_tiempo(len(elegidos))}", file=sys.stderr)
+    return vpl.fichero(elegidos, comentarios, evaluador)
 
 
 def _pagina(nombre):
@@ -147,7 +162,7 @@ def escribir(ruta: str, texto: str) -> None:
 
 
 def exportar(operandos: list[str], todo: bool = False, salida: str | None = None, todos: str | None = None,
-             casos: str | None = None) -> int:
+             casos: str | None = None, evaluador: str | None = None) -> int:
     """`ejercicios exportar FORMATO [PROGRAMA]` with its options; the exit status."""
     if not operandos:
         raise errores.ErrorDeUso("falta el formato: vpl o moodle")
@@ -159,6 +174,10 @@ def exportar(operandos: list[str], todo: bool = False, salida: str | None = None
         raise errores.ErrorDeUso(f"sobra «{visibles.nombre(operandos[2])}»")
     nombre = operandos[1] if len(operandos) > 1 else None
     escritor = ESCRITORES[formato]
+    if evaluador is not None:
+        if formato != "vpl":
+            raise errores.ErrorDeUso("--evaluador es de vpl: una pregunta CodeRunner no tiene evaluador que elegir")
+        escritor = functools.partial(texto_vpl, evaluador=evaluador)
     if todos is not None:
         if nombre is not None:
             raise errores.ErrorDeUso("con --todos no se nombra ningún programa: se exportan todos")

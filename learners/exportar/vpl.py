@@ -1,5 +1,6 @@
-"""An exercise's cases as a VPL `vpl_evaluate.cases` file, read by VPL's evaluator
-(BIOTES, and GIOTES, which reads the same files) exactly as written.
+"""An exercise's cases as a VPL `vpl_evaluate.cases` file, for one of VPL's two
+evaluators: BIOTES, its default, or GIOTES, which reads most of BIOTES's files but not
+its end markers and has its own.
 
 VPL runs the program on a pseudo-terminal in canonical mode without echo, with
 argument 0 `./vpl_test`; it writes the input a line at a time, then the end-of-file
@@ -12,6 +13,11 @@ The format's multi-line values end at the next statement, and a line of input or
 output that reads like one (`case = ...`) would end them early; so would the file's own
 end of a value without a final newline. Then the whole file uses the end markers
 (`input end`, `output end`), and every value ends at its marker.
+
+GIOTES's form: a value that holds such a line is preceded by `multiline end = MARCA`
+and ends at a line that is MARCA alone; GIOTES drops the blank after `=`, so one blank
+always stands there; and it gives every line of an input its newline, so an input that
+does not end in one cannot be written for it.
 """
 
 import os
@@ -27,6 +33,22 @@ from learners.casos import cases
 ARGUMENTO_0 = "./vpl_test"   # how VPL starts the program it evaluates
 LINEA_MAXIMA = 4095          # a terminal's line in canonical mode, its newline apart
 ESPERA = 10                  # seconds the reference program may take over one case
+EVALUADORES = ("biotes", "giotes")  # VPL's default evaluator first
+# VPL gives each case the activity's maximum execution time over the number of cases,
+# and with 1 s or less a case fails the whole evaluation («Global timeout»): 2 s a case.
+SEGUNDOS_POR_CASO = 2
+
+
+def tiempo_minimo(casos: int) -> int:
+    """The least maximum execution time (s) a VPL activity with that many cases needs."""
+    return SEGUNDOS_POR_CASO * casos
+
+
+def aviso_de_tiempo(casos: int) -> str:
+    return (f"la actividad VPL necesita un tiempo máximo de ejecución de al menos "
+            f"{tiempo_minimo(casos)} s ({SEGUNDOS_POR_CASO} s por caso, {casos} casos): VPL lo reparte "
+            "entre los casos, y si a cada uno le toca 1 s o menos la evaluación falla entera "
+            "(«Global timeout»)")
 
 # The statements of both evaluators, each as its reader writes a statement's name
 # once normalized: BIOTES keeps the letters, GIOTES the words one blank apart.
@@ -65,6 +87,11 @@ def motivo_para_dejarlo(caso: cases.Case) -> str | None:
     if any(b in _CONTROL for b in caso.input):
         return "caracteres de control en la entrada, que el terminal no pasa tal cual"
     return None
+
+
+def sin_salto_final(caso: cases.Case) -> bool:
+    """Whether the case's input ends without a newline, which GIOTES adds."""
+    return bool(caso.input) and not caso.input.endswith(b"\n")
 
 
 def _leer_todo(maestro, salida):
@@ -114,8 +141,11 @@ def en_el_terminal(ruta: str, caso: cases.Case) -> tuple[bytes, int] | None:
             if escribibles:
                 try:
                     if pendiente:
-                        os.write(maestro, pendiente[0])
-                        pendiente.pop(0)
+                        # The terminal may take part of a line: the rest goes next time.
+                        escrito = os.write(maestro, pendiente[0])
+                        pendiente[0] = pendiente[0][escrito:]
+                        if not pendiente[0]:
+                            pendiente.pop(0)
                     else:
                         os.write(maestro, fin_de_fichero)
                         time.sleep(0.005)
@@ -152,13 +182,75 @@ def _porcentaje(n):
     return f"{100 / n:.6g}%"
 
 
-def fichero(elegidos: list[tuple[cases.Case, bytes]], comentarios: list[str]) -> str:
-    """The file's text (str, its bytes that are not UTF-8 as surrogates) for the cases
-    `elegidos`, each (case, expected output); `comentarios` go at the top, where both
-    evaluators take a line starting with `#` and holding no `=` for a comment."""
-    def texto(b):
-        return b.decode("utf-8", "surrogateescape")
+CABECERA = {
+    "biotes": "Para el evaluador por defecto de VPL (BIOTES); para GIOTES, "
+              "«ejercicios exportar vpl --evaluador giotes».",
+    "giotes": "Para GIOTES: en la actividad VPL, GIOTES como evaluador.",
+}
 
+
+def fichero(elegidos: list[tuple[cases.Case, bytes]], comentarios: list[str],
+            evaluador: str = "biotes") -> str:
+    """The file's text (str, its bytes that are not UTF-8 as surrogates) for the cases
+    `elegidos`, each (case, expected output), in the evaluator's form; `comentarios` go
+    at the top, where both evaluators take a line starting with `#` and holding no `=`
+    for a comment."""
+    tiempo = aviso_de_tiempo(len(elegidos))
+    comentarios = [comentarios[0], CABECERA[evaluador], tiempo[0].upper() + tiempo[1:] + "."] + comentarios[1:]
+    sin_salto = [c.name for c, salida in elegidos if not salida.endswith(b"\n")]
+    if sin_salto:
+        # Both evaluators' exact text takes one more final newline than expected.
+        comentarios.append("Lo que VPL no comprueba: en " + ", ".join(sin_salto) + ", cuya salida no "
+                           "acaba en un salto de línea, da por buena también la que acaba en uno.")
+    if evaluador == "giotes":
+        return _fichero_giotes(elegidos, comentarios)
+    return _fichero_biotes(elegidos, comentarios)
+
+
+def _texto(b):
+    return b.decode("utf-8", "surrogateescape")
+
+
+def _comentarios(comentarios):
+    return [f"# {c}".replace("=", "\uff1d") for c in comentarios]
+
+
+def _sentencias_del_caso(caso, n):
+    """The statements before a case's input and output, the same in both forms."""
+    tipo = "extra" if caso.kind == "extra" else "del ejercicio"
+    lineas = [f"case = {caso.name} ({tipo})"]
+    if caso.args:
+        lineas.append("program arguments = " + " ".join(_argumento(a) for a in caso.args))
+    if caso.status:
+        # Negative: the status and the output must both match (GIOTES); BIOTES,
+        # which only knows "either", never sees a status below 0 and so grades
+        # the output alone. A status of 0 is left unchecked: written as such, it
+        # would pass a wrong output that ends well.
+        lineas.append(f"expected exit code = -{caso.status}")
+    lineas.append(f"grade reduction = {_porcentaje(n)}")
+    return lineas
+
+
+def _fichero_giotes(elegidos, comentarios):
+    marca = _marca([t for c, s in elegidos for t in (c.input, s)])
+    lineas = _comentarios(comentarios)
+
+    def valor(sentencia, datos):
+        # Lines after the first that read like a statement need the marker.
+        if any(_parece_sentencia(l) for l in datos.split(b"\n")[1:]):
+            return [f"multiline end = {marca}", f"{sentencia} = {_texto(datos)}", marca]
+        return [f"{sentencia} = {_texto(datos)}"]
+
+    for caso, salida in elegidos:
+        lineas += _sentencias_del_caso(caso, len(elegidos))
+        lineas.append(f"time limit = {SEGUNDOS_POR_CASO}")
+        if caso.input:
+            lineas += valor("input", caso.input[:-1])  # the reader gives each line its newline
+        lineas += valor("output", b'"' + salida + b'"')
+    return "\n".join(lineas) + "\n"
+
+
+def _fichero_biotes(elegidos, comentarios):
     marcas = any(_necesita_marcas(c.input, salida) for c, salida in elegidos)
     marca = _marca([t for c, s in elegidos for t in (c.input, s)]) if marcas else ""
     blancos = [c.name for c, _ in elegidos if c.input.startswith(b" ")]
@@ -168,25 +260,15 @@ def fichero(elegidos: list[tuple[cases.Case, bytes]], comentarios: list[str]) ->
         comentarios = comentarios + [
             "Con GIOTES, la entrada de " + ", ".join(blancos) + " pierde el blanco con que "
             "empieza; BIOTES la lee entera."]
-    lineas = [f"# {c}".replace("=", "\uff1d") for c in comentarios]
+    lineas = _comentarios(comentarios)
     if marcas:
         lineas += [f"input end = {marca}", f"output end = {marca}"]
     for caso, salida in elegidos:
-        tipo = "extra" if caso.kind == "extra" else "del ejercicio"
-        lineas.append(f"case = {caso.name} ({tipo})")
-        if caso.args:
-            lineas.append("program arguments = " + " ".join(_argumento(a) for a in caso.args))
-        if caso.status:
-            # Negative: the status and the output must both match (GIOTES); BIOTES,
-            # which only knows "either", never sees a status below 0 and so grades
-            # the output alone. A status of 0 is left unchecked: written as such, it
-            # would pass a wrong output that ends well.
-            lineas.append(f"expected exit code = -{caso.status}")
-        lineas.append(f"grade reduction = {_porcentaje(len(elegidos))}")
+        lineas += _sentencias_del_caso(caso, len(elegidos))
         if caso.input or marcas:
-            entrada = texto(caso.input)
+            entrada = _texto(caso.input)
             if not marcas:
                 entrada = entrada[:-1]  # the reader gives back each line's newline
             lineas.append(f"input ={entrada}{marca}")
-        lineas.append(f'output ="{texto(salida)}"{marca}')
+        lineas.append(f'output ="{_texto(salida)}"{marca}')
     return "\n".join(lineas) + "\n"

@@ -92,17 +92,22 @@ class Caso:
         self.salidas = []
         self.codigo = None
         self.argumentos = ""
+        self.tiempo = None
 
 
 def leer_vpl(texto, dialecto):
     """The cases of a vpl_evaluate.cases text as the evaluator `dialecto` reads them.
     BIOTES: input ends at output, grade reduction or case; output also at input; or,
     once "input end"/"output end" are given, at those markers. GIOTES: a value ends at
-    any statement it knows; one blank after "=" is dropped; markers are unknown."""
+    any statement it knows, or, after "multiline end = TOKEN", the next one ends at a
+    line that is TOKEN alone; one blank after "=" is dropped; BIOTES's markers are
+    unknown."""
     casos = []
     actual = None
     estado, valor = None, ""
     marcas = {ENTRADA: "", SALIDA: ""}
+    hasta = None  # GIOTES: the line that ends the next multi-line value
+    fin = None    # ... and the one that ends the value being read
     fin_de = {"biotes": {ENTRADA: {SALIDA, REDUCCION, CASO}, SALIDA: {ENTRADA, SALIDA, REDUCCION, CASO}},
               "giotes": {ENTRADA: GIOTES_CONOCE, SALIDA: GIOTES_CONOCE}}[dialecto]
 
@@ -116,6 +121,13 @@ def leer_vpl(texto, dialecto):
 
     for linea in texto.split("\n")[:-1] if texto.endswith("\n") else texto.split("\n"):
         nombre = sentencia(linea, dialecto)
+        if estado is not None and fin is not None:
+            if linea == fin:
+                cerrar(False)
+                fin = None
+            else:
+                valor += linea + "\n"
+            continue
         if estado is not None:
             marca = marcas[estado]
             if marca:
@@ -145,6 +157,9 @@ def leer_vpl(texto, dialecto):
                     actual.salidas.append(dato[:dato.index(marca)])
             else:
                 estado, valor = nombre, dato + "\n"
+                fin, hasta = hasta, None
+        elif nombre == "multiline end" and dialecto == "giotes":
+            hasta = dato.strip()
         elif nombre == CASO:
             actual = Caso(dato.strip())
             casos.append(actual)
@@ -152,12 +167,15 @@ def leer_vpl(texto, dialecto):
             actual.codigo = int(dato)
         elif nombre == ARGUMENTOS:
             actual.argumentos = dato.strip()
+        elif nombre == "time limit" and dialecto == "giotes":
+            actual.tiempo = float(dato)
         elif nombre in (FIN_ENTRADA, FIN_SALIDA) and dialecto == "biotes":
             marcas[ENTRADA if nombre == FIN_ENTRADA else SALIDA] = dato.strip()
         elif nombre == REDUCCION:
             assert dato.strip().endswith("%"), linea
         else:
             raise ValueError(f"{dialecto} no conoce la sentencia de {linea!r}")
+    assert fin is None, f"falta la línea {fin!r}"
     if estado is not None:
         cerrar(True)
     return casos
@@ -229,8 +247,12 @@ def en_vpl(programa, caso):
             hijo.kill()
             raise AssertionError(f"{programa} no terminó")
         try:
-            os.write(nuestro, lineas[0] if lineas else fin)
-            lineas = lineas[1:]
+            if lineas:
+                # What the terminal does not take of a line goes next time.
+                lineas[0] = lineas[0][os.write(nuestro, lineas[0]):]
+                lineas = lineas if lineas[0] else lineas[1:]
+            else:
+                os.write(nuestro, fin)
         except BlockingIOError:
             pass  # the terminal holds all it can until the program reads
     os.close(nuestro)
@@ -248,9 +270,14 @@ def dejados(texto):
 
 
 class Vpl(unittest.TestCase):
-    def exportar_todos(self, carpeta, todo):
-        estado, _, errores = ejercicios("vpl", "--todos", carpeta, *(["--todo"] if todo else []))
+    def exportar_todos(self, carpeta, todo, evaluador="biotes"):
+        estado, _, errores = ejercicios("vpl", "--todos", carpeta, "--evaluador", evaluador,
+                                        *(["--todo"] if todo else []))
         self.assertEqual(estado, 0, errores)
+        # The command says each file's least maximum execution time too.
+        for p in programas():
+            self.assertRegex(errores, f"exportar: {p}: la actividad VPL necesita un tiempo máximo "
+                             r"de ejecución de al menos \d+ s")
         textos = {}
         for p in programas():
             with open(os.path.join(carpeta, p, "vpl_evaluate.cases"), encoding="utf-8",
@@ -259,22 +286,48 @@ class Vpl(unittest.TestCase):
         return textos
 
     def test_every_file_reads_back_as_its_cases(self):
-        for todo in (False, True):
+        for todo, evaluador in [(t, e) for t in (False, True) for e in ("biotes", "giotes")]:
             with tempfile.TemporaryDirectory() as carpeta:
-                textos = self.exportar_todos(carpeta, todo)
+                textos = self.exportar_todos(carpeta, todo, evaluador)
             for p, texto in textos.items():
-                with self.subTest(programa=p, todo=todo):
+                with self.subTest(programa=p, todo=todo, evaluador=evaluador):
                     esperados = {c.name: c for c in casos_de(p, todo)}
                     fuera = dejados(texto)
-                    # Left out only what a terminal cannot type or the file cannot hold.
+                    # Left out only what a terminal cannot type or the file cannot hold
+                    # (and, for GIOTES, an input without its final newline).
                     for n in fuera:
                         c = esperados[n]
                         self.assertTrue(re.search(rb"[\x00-\x08\x0b-\x1f\x7f]", c.input)
                                         or any(len(l) > 4095 for l in c.input.split(b"\n"))
                                         or b"\0" in c.output, n)
-                    dialectos = ["biotes"] + ([] if "input end" in texto else ["giotes"])
+                    # The header says which evaluator the file is for.
+                    self.assertIn({"biotes": "# Para el evaluador por defecto de VPL (BIOTES)",
+                                   "giotes": "# Para GIOTES"}[evaluador], texto.split("\ncase =")[0])
+                    if evaluador == "giotes":
+                        self.assertNotIn("input end", texto)
+                        dialectos = ["giotes"]
+                    else:
+                        self.assertNotIn("multiline end", texto)
+                        dialectos = ["biotes"] + ([] if "input end" in texto else ["giotes"])
                     for dialecto in dialectos:
                         leidos = leer_vpl(texto, dialecto)
+                        # VPL shares the activity's time among the cases, and fails the
+                        # whole evaluation at 1 s or less a case: the header asks for 2 s
+                        # a case; GIOTES gets them case by case.
+                        self.assertIn(f"al menos {2 * len(leidos)} s (2 s por caso, {len(leidos)} casos)",
+                                      texto.split("\ncase =")[0])
+                        if evaluador == "giotes":
+                            self.assertEqual({c.tiempo for c in leidos}, {2})
+                        # The header names the cases where VPL lets one more final
+                        # newline pass: those whose expected output has none.
+                        sin_salto = [nombre_del_caso(c.descripcion) for c in leidos
+                                     if not exacto(c.salidas[0]).endswith("\n")]
+                        cabecera = texto.split("\ncase =")[0]
+                        if sin_salto:
+                            self.assertIn("# Lo que VPL no comprueba: en " + ", ".join(sin_salto) + ", cuya",
+                                          cabecera)
+                        else:
+                            self.assertNotIn("Lo que VPL no comprueba", cabecera)
                         self.assertEqual([nombre_del_caso(c.descripcion) for c in leidos],
                                          [n for n in esperados if n not in fuera])
                         for leido in leidos:
@@ -282,7 +335,11 @@ class Vpl(unittest.TestCase):
                             tipo = "extra" if caso.kind == "extra" else "del ejercicio"
                             self.assertIn(f"({tipo})", leido.descripcion)
                             entrada = caso.input
-                            if dialecto == "giotes" and entrada.startswith(b" "):
+                            if evaluador == "giotes" and entrada and not entrada.endswith(b"\n"):
+                                # GIOTES ends every input line; the file says so.
+                                self.assertRegex(texto, f"# GIOTES pone un salto de línea .*{caso.name}")
+                                entrada += b"\n"
+                            if evaluador == "biotes" and dialecto == "giotes" and entrada.startswith(b" "):
                                 # GIOTES drops the blank after "input ="; the file says so.
                                 self.assertRegex(texto, f"# Con GIOTES, la entrada de .*{caso.name}")
                                 entrada = entrada[1:]
@@ -296,18 +353,21 @@ class Vpl(unittest.TestCase):
                             # where the input ends at a terminal.
                             mostrada = caso.output.replace(b"\r", b"").replace(
                                 b"Argumento 0: " + p.encode(), b"Argumento 0: " + ARGUMENTO_0.encode())
-                            self.assertIn(salida, (mostrada, mostrada + b"\n"))
+                            if entrada == caso.input:
+                                self.assertIn(salida, (mostrada, mostrada + b"\n"))
 
     def test_the_reference_programs_pass_every_case(self):
-        with tempfile.TemporaryDirectory() as carpeta:
-            textos = self.exportar_todos(carpeta, True)
-        for p, texto in textos.items():
-            referencia = os.path.join(OPCIONES.build, "libexec", "ejercicios", p)
-            for caso in leer_vpl(texto, "biotes"):
-                with self.subTest(programa=p, caso=caso.descripcion):
-                    salida, estado = en_vpl(referencia, caso)
-                    for dialecto in ("biotes", "giotes"):
-                        self.assertTrue(aprobado(caso, salida, estado, dialecto), (dialecto, salida))
+        # (evaluator the file is for, the readers and graders that must pass it)
+        for evaluador, dialectos in (("biotes", ("biotes", "giotes")), ("giotes", ("giotes",))):
+            with tempfile.TemporaryDirectory() as carpeta:
+                textos = self.exportar_todos(carpeta, True, evaluador)
+            for p, texto in textos.items():
+                referencia = os.path.join(OPCIONES.build, "libexec", "ejercicios", p)
+                for caso in leer_vpl(texto, dialectos[0]):
+                    with self.subTest(programa=p, caso=caso.descripcion, evaluador=evaluador):
+                        salida, estado = en_vpl(referencia, caso)
+                        for dialecto in dialectos:
+                            self.assertTrue(aprobado(caso, salida, estado, dialecto), (dialecto, salida))
 
     # (faulty solution, its exercise, whether only its exit status is wrong)
     FALLOS = [("intake_final_newline", "intake", False), ("largest_blank", "largest", False),
@@ -362,6 +422,39 @@ class Vpl(unittest.TestCase):
         self.assertEqual(leidos["sin-salto-final"].codigo, -3)
         self.assertEqual(leidos["sin-entrada"].entrada, "")
         self.assertEqual(exacto(leidos["sin-entrada"].salidas[0]), "  hola  \n\n")
+
+    def test_giotes_form_keeps_what_looks_like_a_statement_and_a_first_blank(self):
+        fichero_casos = (
+            'case parece-sentencia\nin "uno\\noutput = 3\\ncase = 4\\n"\n'
+            'out "Total:\\ncase = 1\\n  input = \\"2\\"\\ngrade reduction = 5\\n"\nkind ejercicio\n'
+            'case con-blanco\nin "  7\\n"\nout "a\\n"\nstatus 3\nkind ejercicio\n'
+            'case sin-salto-final\nin "7"\nout "fin"\nkind ejercicio\n')
+        estado, salida, errores = con_casos("vpl", fichero_casos, "--evaluador", "giotes")
+        self.assertEqual(estado, 0, errores)
+        texto = salida.decode()
+        self.assertEqual(dejados(texto), {"sin-salto-final"})
+        self.assertNotIn("Con GIOTES", texto)
+        leidos = {nombre_del_caso(c.descripcion): c for c in leer_vpl(texto, "giotes")}
+        self.assertEqual(set(leidos), {"parece-sentencia", "con-blanco"})
+        self.assertEqual(leidos["parece-sentencia"].entrada, "uno\noutput = 3\ncase = 4\n")
+        self.assertEqual(exacto(leidos["parece-sentencia"].salidas[0]),
+                         'Total:\ncase = 1\n  input = "2"\ngrade reduction = 5\n')
+        self.assertEqual((leidos["con-blanco"].entrada, leidos["con-blanco"].codigo), ("  7\n", -3))
+
+    def test_a_long_input_reaches_the_reference_whole(self):
+        # More than a terminal takes at once: lines of 4,000 bytes, 16 KiB in all. The
+        # sum is the oracle: a byte lost or doubled on the way changes it.
+        lineas = [" ".join(str((i * 7 + j) % 999 + 1) for j in range(1000))[:3990].rsplit(" ", 1)[0]
+                  for i in range(4)]
+        numeros = [int(n) for linea in lineas for n in linea.split()]  # none is 0, which ends it
+        entrada = "".join(linea + "\\n" for linea in lineas) + "0\\n"
+        self.assertGreater(len(entrada), 8192)
+        estado, salida, errores = con_casos(
+            "vpl", f'case largo\nin "{entrada}"\nout "La suma es: 0"\nkind ejercicio\n', "totalizer")
+        self.assertEqual(estado, 0, errores)
+        leido = leer_vpl(salida.decode(), "biotes")[-1]
+        self.assertEqual(nombre_del_caso(leido.descripcion), "largo")
+        self.assertEqual(exacto(leido.salidas[0]).rstrip("\n"), f"La suma es: {sum(numeros)}")
 
     def test_own_cases_with_a_program_are_added_and_run_by_the_reference(self):
         estado, salida, errores = con_casos(
@@ -467,6 +560,8 @@ class Errors(unittest.TestCase):
                 (["vpl", "quadratic", "--salida", os.path.join(fichero, "dentro")], "no puedo escribir"),
                 (["vpl", "--casos", os.path.join(carpeta, "no-hay.cases")], "no encuentro el fichero de casos"),
                 (["vpl", "quadratic", "sobra"], "sobra «sobra»"),
+                (["moodle", "quadratic", "--evaluador", "giotes"], "--evaluador es de vpl"),
+                (["vpl", "quadratic", "--evaluador", "vpl"], "--evaluador es biotes o giotes"),
             ]
             for args, mensaje in TABLA:
                 with self.subTest(args):
@@ -477,6 +572,13 @@ class Errors(unittest.TestCase):
             with open(existente) as f:
                 self.assertEqual(f.read(), "antes\n")
             self.assertEqual(sorted(os.listdir(carpeta)), ["fichero", "ya.cases"])
+
+    def test_a_cases_file_with_errors_names_them_all(self):
+        estado, salida, errores = con_casos("vpl", 'case bien\nout "a\\q"\nstatus x\ncase Mal\nout ""\n')
+        self.assertEqual((estado, salida), (2, b""))
+        self.assertIn("que tiene 3 errores", errores)
+        for linea in ("propio.cases:2: ", "propio.cases:3: status", "propio.cases:4: el nombre de caso"):
+            self.assertIn(linea, errores)
 
     def test_the_default_file_names(self):
         with tempfile.TemporaryDirectory() as carpeta:
