@@ -1,20 +1,28 @@
 """A dialogue as it looks on the screen: each prompt, the answer typed after it, what
 the program prints next.
 
-Which answer goes with which prompt is found by running the reference program: given
-its input cut after line k, a program prints exactly what it prints before it waits
-for line k + 1, and then ends at the end of its input. So the runs on every cut of the
-input give the interleaving.
+Which answer goes with which prompt is told by the reference program itself: asked
+through EJERCICIOS_LECTURAS, its console takes the input one line at a time, as at a
+terminal, and says at each wait how much input it had been given and how much output it
+had written (src/console/console.hpp). A runner that does not pass the variable on (the
+page's) gets no such lines; the interleaving is then guessed from the runs on every cut
+of the input.
 """
 
 from dataclasses import dataclass, field
 import html
+import re
 
 from learners import errores
 from learners.casos import cases
 from learners.casos import raiz
 from learners.ejecucion import corredor
 from learners.ejecucion import ejecucion
+
+# The console's variable, and the descriptor it names: standard error, which our
+# programs write nothing else to but a failure's one line.
+LECTURAS = {"EJERCICIOS_LECTURAS": "2"}
+_LECTURA = re.compile(rb"(\d+) (\d+)")
 
 NEGRITA = "\x1b[1;36m"
 TENUE = "\x1b[2m"
@@ -57,10 +65,11 @@ def _comun(a, b):
     return i
 
 
-def peticion(p: raiz.Programa, args: list[bytes], entrada: bytes, tiempo: float = 5.0) -> ejecucion.Peticion:
+def peticion(p: raiz.Programa, args: list[bytes], entrada: bytes, tiempo: float = 5.0,
+             **otros) -> ejecucion.Peticion:
     """A run of the reference program p, started under its bare name."""
     return ejecucion.Peticion([p.nombre] + [a.decode("utf-8", "surrogateescape") for a in args],
-                              p.ruta, entrada, tiempo)
+                              p.ruta, entrada, tiempo, **otros)
 
 
 def de_referencia(p: raiz.Programa, peticiones: list[ejecucion.Peticion],
@@ -87,6 +96,42 @@ def entrelazar(p: raiz.Programa, args: list[bytes], entrada: bytes,
     without one, whose prompts cannot be told from the rest of its output."""
     if not p.referencia:
         return Dialogo()
+    # Each wait is a line of its own: room for one per byte of input and a few more.
+    (r,) = de_referencia(p, [peticion(p, args, entrada, entorno=LECTURAS,
+                                      guardar_errores=64 * (len(entrada) + 16))], quien)
+    esperas = [tuple(map(int, m.groups())) for m in map(_LECTURA.fullmatch, r.errores.splitlines()) if m]
+    if not esperas and entrada:
+        return _adivinar(p, args, entrada, quien)
+    return dialogo_de(cases.lines(entrada), r.salida, esperas, r.estado)
+
+
+def dialogo_de(lineas: list[bytes], salida: bytes, esperas: list[tuple[int, int]],
+               estado: int | None) -> Dialogo:
+    """The dialogue of a run given these lines, which wrote `salida` and waited for input
+    at each (input given, output written) of `esperas`: each line typed where the program
+    waited for it, a line it never asked for after the rest."""
+    donde = {}
+    for dada, escrita in esperas:
+        donde.setdefault(dada, escrita)
+    dialogo = Dialogo(estado=estado, completo=sum(map(len, lineas)) not in donde)
+    hecho = dada = 0
+    for linea in lineas:
+        n = max(hecho, min(donde.get(dada, len(salida)), len(salida)))
+        if n > hecho:
+            dialogo.piezas.append((False, salida[hecho:n]))
+        dialogo.piezas.append((True, linea))
+        hecho = n
+        dada += len(linea)
+    if hecho < len(salida):
+        dialogo.piezas.append((False, salida[hecho:]))
+    return dialogo
+
+
+def _adivinar(p: raiz.Programa, args: list[bytes], entrada: bytes,
+              quien: corredor.Corredor | None) -> Dialogo:
+    """The dialogue guessed from the runs on every cut of the input: given its input cut
+    after line k, a program prints what it prints before it waits for line k + 1, and
+    then ends at the end of its input (most do so silently)."""
     trozos = cases.lines(entrada)
     cortes = [b"".join(trozos[:k]) for k in range(len(trozos) + 1)]
     peticiones = [peticion(p, args, c) for c in cortes]

@@ -1,11 +1,14 @@
-"""Plays a program at the terminal as usual while recording the dialogue, and writes it
+"""Plays a program at the terminal as usual (on a terminal of its own) while recording the dialogue, and writes it
 as a case: what was typed is its input, and what the program prints given that input
 is its output, taken from a replay so that the case passes when it is run again."""
 
+import fcntl
 import os
+import pty
 import selectors
 import subprocess
 import sys
+import termios
 
 from learners import errores
 from learners.casos import cases
@@ -37,28 +40,68 @@ def _preguntar(texto, defecto):
     return respuesta or defecto
 
 
+def _terminal() -> tuple[int, int]:
+    """A pseudo-terminal for the program (master, slave): it takes the lines typed here
+    whole, as a terminal does, and neither echoes them (this terminal has) nor changes a
+    byte either way; its one special key is Ctrl-D, the end of the input."""
+    maestro, esclavo = pty.openpty()
+    modo = termios.tcgetattr(esclavo)
+    modo[0] &= ~(termios.ICRNL | termios.INLCR | termios.IGNCR | termios.IXON)
+    modo[1] &= ~termios.OPOST
+    modo[3] &= ~(termios.ECHO | termios.ECHONL | termios.ISIG | termios.IEXTEN)
+    modo[3] |= termios.ICANON
+    for tecla in (termios.VERASE, termios.VKILL, termios.VWERASE, termios.VREPRINT, termios.VLNEXT,
+                  termios.VINTR, termios.VQUIT, termios.VSUSP, termios.VEOL, termios.VEOL2):
+        modo[6][tecla] = b"\0"
+    termios.tcsetattr(esclavo, termios.TCSANOW, modo)
+    if os.isatty(sys.stdout.fileno()):
+        tamano = fcntl.ioctl(sys.stdout.fileno(), termios.TIOCGWINSZ, b"\0" * 8)
+        fcntl.ioctl(esclavo, termios.TIOCSWINSZ, tamano)
+    return maestro, esclavo
+
+
 def jugar(p: raiz.Programa, args: list[bytes]) -> tuple[bytes, bool]:
-    """Runs p with this terminal's input and output; what was typed, what it printed,
-    and whether the input ended (Ctrl-D) before the program did."""
+    """Runs p on a terminal of its own, relaying this terminal's input and output, so
+    that it sees a terminal (a C program's prompts show before it reads, as they would);
+    what was typed, and whether the input ended (Ctrl-D) before the program did."""
+    maestro, esclavo = _terminal()
     try:
         proceso = subprocess.Popen([p.nombre] + [a.decode("utf-8", "surrogateescape") for a in args],
-                                   executable=p.ruta, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                   bufsize=0, start_new_session=True)
+                                   executable=p.ruta, stdin=esclavo, stdout=esclavo, start_new_session=True)
     except OSError as e:
+        os.close(maestro)
         raise errores.ErrorDeUso(f"no puedo ejecutar {p.ruta}: {e.strerror}") from None
+    finally:
+        os.close(esclavo)
+    os.set_blocking(maestro, False)
     tecleado = bytearray()
+    pendiente = bytearray()  # typed, not yet taken by the program's terminal
     ultimo = b"\n"
     cortada = False
     # poll, not epoll: a file or /dev/null as standard input is always ready to read,
     # where epoll refuses to watch it.
     with selectors.PollSelector() as selector:
         selector.register(sys.stdin.fileno(), selectors.EVENT_READ, "in")
-        selector.register(proceso.stdout, selectors.EVENT_READ, "out")
+        selector.register(maestro, selectors.EVENT_READ, "out")
         fin = False
         while not fin:
-            for clave, _ in selector.select():
+            for clave, eventos in selector.select():
                 if clave.data == "out":
-                    datos = os.read(proceso.stdout.fileno(), 65536)
+                    if eventos & selectors.EVENT_WRITE and pendiente:
+                        try:
+                            del pendiente[: os.write(maestro, pendiente)]
+                        except BlockingIOError:
+                            pass
+                        if not pendiente:
+                            selector.modify(maestro, selectors.EVENT_READ, "out")
+                    if not eventos & selectors.EVENT_READ:
+                        continue
+                    try:
+                        datos = os.read(maestro, 65536)
+                    except BlockingIOError:
+                        continue
+                    except OSError:
+                        datos = b""  # EIO: the program and all it started have closed it
                     if not datos:
                         fin = True
                         break
@@ -66,17 +109,18 @@ def jugar(p: raiz.Programa, args: list[bytes]) -> tuple[bytes, bool]:
                     ultimo = datos[-1:]
                     continue
                 datos = os.read(sys.stdin.fileno(), 65536)
-                if not datos:
+                if datos:
+                    tecleado += datos
+                    pendiente += datos
+                else:
                     selector.unregister(sys.stdin.fileno())
                     cortada = True
-                    proceso.stdin.close()
-                    continue
-                tecleado += datos
-                try:
-                    proceso.stdin.write(datos)
-                except BrokenPipeError:
-                    fin = True
-                    break
+                    # Ctrl-D: a line not ended by a newline is given as it is, and then
+                    # the next one tells the end of the input.
+                    pendiente += b"\x04" * (1 if tecleado.endswith(b"\n") or not tecleado else 2)
+                if pendiente:
+                    selector.modify(maestro, selectors.EVENT_READ | selectors.EVENT_WRITE, "out")
+    os.close(maestro)
     proceso.wait()
     if ultimo != b"\n" or cortada:
         print(flush=True)  # what comes next starts on a line of its own

@@ -13,6 +13,12 @@
 // input before a read has taken anything ends the run at once with status 0 (after one
 // newline when the output is a terminal). Words and lines longer than their field are
 // cut at a UTF-8 character boundary.
+//
+// For the tools that show a dialogue as it happened: when the environment variable
+// EJERCICIOS_LECTURAS names a descriptor, the reads are given the input one line at a
+// time, as at a terminal, and each time the program must wait for more the console writes
+// there one line "E S": the bytes of input given to it so far and the bytes of output it
+// has written (all of it, as it is written first). Without the variable nothing changes.
 #pragma once
 
 #include <cstddef>

@@ -16,34 +16,84 @@ namespace {
 
 constexpr std::size_t tamanoEntrada = 1 << 16;
 
+// The variable that asks the console to tell where each read waits: the number of the
+// descriptor it writes to (see console.hpp).
+constexpr const char* variableDeLecturas = "EJERCICIOS_LECTURAS";
+
 struct Entrada {
     char datos[tamanoEntrada];
-    std::size_t pos;  // next byte to read
-    std::size_t fin;  // end of the bytes received
-    bool agotada;     // the system said there is no more
+    std::size_t pos;       // next byte to read
+    std::size_t fin;       // end of the bytes the reads may see
+    std::size_t recibido;  // end of the bytes received (past fin only when reads are told)
+    std::uint64_t dados;   // bytes before datos[0] that the reads have seen
+    bool agotada;          // the system said there is no more
+    bool lecturasMiradas;  // the environment was asked whether reads are told
+    int lecturas;          // where reads are told, or -1
     int descriptor;
 };
-constinit Entrada entrada{{}, 0, 0, false, 0};
+constinit Entrada entrada{{}, 0, 0, 0, 0, false, false, -1, 0};
+
+// The descriptor that EJERCICIOS_LECTURAS names, or -1 when there is none.
+int descriptorDeLecturas() {
+    const char* texto = std::getenv(variableDeLecturas);
+    if (texto == nullptr) return -1;
+    const char* const fin = texto + std::strlen(texto);
+    int descriptor = -1;
+    const auto [resto, error] = std::from_chars(texto, fin, descriptor);
+    return error == std::errc{} && resto == fin && resto != texto ? descriptor : -1;
+}
+
+// Tells the tools that the program waits for input here: "<input bytes it has been
+// given> <output bytes it has written>", one line. Best effort: a tool that has gone
+// changes nothing of the run.
+void contarLectura() {
+    constexpr std::size_t cifras = 20;  // of the largest 64-bit value
+    char linea[2 * cifras + 2];
+    char* p = std::to_chars(linea, linea + cifras, entrada.dados + entrada.fin).ptr;
+    *p++ = ' ';
+    p = std::to_chars(p, p + cifras, salidaEscrita()).ptr;
+    *p++ = '\n';
+    [[maybe_unused]] const bool dicho =
+        sistema::escribir(entrada.lecturas, linea, static_cast<std::size_t>(p - linea));
+}
 
 // Asks the system for more, keeping the unread bytes. Output is written first: this
-// is where the program may wait for the person at the terminal.
+// is where the program may wait for the person at the terminal. When reads are told,
+// each call lets the reads see one more line at most, as a terminal gives them, and
+// says where it happened.
 bool recibirMas() {
-    if (entrada.agotada) return false;
+    if (entrada.agotada && entrada.fin == entrada.recibido) return false;
     if (entrada.pos > 0) {
-        std::memmove(entrada.datos, entrada.datos + entrada.pos, entrada.fin - entrada.pos);
+        std::memmove(entrada.datos, entrada.datos + entrada.pos, entrada.recibido - entrada.pos);
         entrada.fin -= entrada.pos;
+        entrada.recibido -= entrada.pos;
+        entrada.dados += entrada.pos;
         entrada.pos = 0;
     }
     vaciarSalida();
-    const auto leido =
-        sistema::leer(entrada.descriptor, entrada.datos + entrada.fin, tamanoEntrada - entrada.fin);
-    // A refused read is no end of input: the run fails, loudly, as on a refused write.
-    if (!leido) sistema::salirPorError("error de lectura");
-    if (*leido == 0) {
-        entrada.agotada = true;
-        return false;
+    if (!entrada.lecturasMiradas) {
+        entrada.lecturasMiradas = true;
+        entrada.lecturas = descriptorDeLecturas();
     }
-    entrada.fin += *leido;
+    if (entrada.lecturas >= 0) contarLectura();
+    if (entrada.fin == entrada.recibido) {
+        const auto leido = sistema::leer(entrada.descriptor, entrada.datos + entrada.recibido,
+                                         tamanoEntrada - entrada.recibido);
+        // A refused read is no end of input: the run fails, loudly, as on a refused write.
+        if (!leido) sistema::salirPorError("error de lectura");
+        if (*leido == 0) {
+            entrada.agotada = true;
+            return false;
+        }
+        entrada.recibido += *leido;
+    }
+    std::size_t hasta = entrada.recibido;
+    if (entrada.lecturas >= 0) {
+        const auto* salto = static_cast<const char*>(
+            std::memchr(entrada.datos + entrada.fin, '\n', entrada.recibido - entrada.fin));
+        if (salto != nullptr) hasta = static_cast<std::size_t>(salto - entrada.datos) + 1;
+    }
+    entrada.fin = hasta;
     return true;
 }
 
@@ -206,8 +256,10 @@ std::size_t puntoDeCorte(const char* texto, std::size_t cabe, const unsigned cha
 }  // namespace
 
 void reiniciar(int descriptorEntrada, int descriptorSalida, Finalizador finalizador) {
-    entrada.pos = entrada.fin = 0;
+    entrada.pos = entrada.fin = entrada.recibido = 0;
+    entrada.dados = 0;
     entrada.agotada = false;
+    entrada.lecturasMiradas = false;
     entrada.descriptor = descriptorEntrada;
     reiniciarSalida(descriptorSalida, finalizador);
 }

@@ -3,6 +3,7 @@
 
 #include <charconv>  // __cpp_lib_to_chars
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "console/console.hpp"  // vaciarSalida
@@ -40,6 +41,9 @@ namespace consola::detalle {
 
 // Whether standard output goes to a terminal.
 bool salidaEsTerminal();
+
+// How many bytes of output the system has taken so far.
+std::uint64_t salidaEscrita();
 
 // A finite real with `precision` decimals, as printf's "%.*f" writes it, into texto
 // (room for capacidad bytes); gives its length. Two ways to the same bytes: the library's

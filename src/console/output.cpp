@@ -16,9 +16,11 @@ namespace {
 
 constinit int descriptorSalida = 1;
 constinit Finalizador finalizadorActual = nullptr;
+constinit std::uint64_t escritos = 0;
 
 void escribirTodo(const char* p, std::size_t n) {
     if (!sistema::escribir(descriptorSalida, p, n)) sistema::salirPorError("error de escritura");
+    escritos += n;
 }
 
 // Writes what is left in the buffer when the run ends, however it ends.
@@ -71,8 +73,11 @@ void terminar(int estado) {
 
 bool salidaEsTerminal() { return sistema::esTerminal(descriptorSalida); }
 
+std::uint64_t salidaEscrita() { return escritos; }
+
 void reiniciarSalida(int descriptor, Finalizador finalizador) {
     salida.usado = 0;
+    escritos = 0;
     descriptorSalida = descriptor;
     finalizadorActual = finalizador;
 }

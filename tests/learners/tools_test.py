@@ -7,7 +7,9 @@ transcript runner's own check.)"""
 import argparse
 import json
 import os
+import pty
 import re
+import select
 import shutil
 import subprocess
 import sys
@@ -361,6 +363,46 @@ class Record(unittest.TestCase):
                                 os.path.join(OPCIONES.build, "libexec", "ejercicios"), fichero],
                                capture_output=True, text=True)
             self.assertEqual(r.returncode, 0, r.stdout)
+
+    def test_a_teachers_program_is_played_on_a_terminal(self):
+        # A C program that never flushes: a terminal shows its prompt before it reads, so
+        # grabar --con must give it one. The answer is typed only once the prompt shows.
+        with tempfile.TemporaryDirectory() as carpeta:
+            fuente = os.path.join(carpeta, "doble.c")
+            with open(fuente, "w") as f:
+                f.write('#include <stdio.h>\nint main(void) { int n; printf("N\\u00famero: ");\n'
+                        '  while (scanf("%d", &n) == 1) printf("El doble es %d\\nOtro: ", 2 * n);\n'
+                        '  return 0; }\n')
+            fichero = os.path.join(carpeta, "doble.cases")
+            maestro, esclavo = pty.openpty()
+            proceso = subprocess.Popen([OPCIONES.launcher, "grabar", "--con", fuente, "--nombre", "dos",
+                                        "--tipo", "ejercicio", fichero],
+                                       stdin=esclavo, stdout=esclavo, stderr=subprocess.PIPE)
+            os.close(esclavo)
+            visto = bytearray()
+
+            def hasta(texto, veces=1):
+                # A hang bound only: the prompt either shows or never does.
+                while visto.count(texto) < veces:
+                    listos, _, _ = select.select([maestro], [], [], 120)
+                    self.assertTrue(listos, f"never shown: {texto!r}; shown: {bytes(visto)!r}")
+                    visto.extend(os.read(maestro, 65536))
+
+            hasta("Número: ".encode())
+            os.write(maestro, b"21\n")
+            hasta(b"Otro: ")
+            os.write(maestro, b"4\n")
+            hasta(b"Otro: ", 2)
+            os.write(maestro, b"\x04")
+            _, errores = proceso.communicate(timeout=120)
+            os.close(maestro)
+            self.assertEqual(proceso.returncode, 0, errores)
+            (caso,) = cases.load(fichero)
+            self.assertEqual((caso.input, caso.output),
+                             (b"21\n4\n", "Número: El doble es 42\nOtro: El doble es 8\nOtro: ".encode()))
+            # The case shows the output a line at a time, as it was written.
+            with open(fichero, encoding="utf-8") as f:
+                self.assertIn('out  "Número: El doble es 42\\n"\n     "Otro: El doble es 8\\n"', f.read())
 
     def test_input_from_a_file_or_dev_null(self):
         # (standard input, the case recorded): read as from a pipe.

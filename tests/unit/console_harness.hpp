@@ -36,6 +36,7 @@ inline std::string leerTodo(int fd) {
 struct Ejecucion {
     std::string salida;      // everything written
     std::optional<int> fin;  // the exit status, when the run ended inside
+    std::string lecturas;    // where the reads waited, when they were asked to tell
 };
 
 // Runs `cuerpo` reading from the descriptor `in`.
@@ -64,6 +65,20 @@ Ejecucion conEntrada(const std::string& entrada, Cuerpo cuerpo) {
     ::lseek(in, 0, SEEK_SET);
     Ejecucion resultado = leyendoDe(in, cuerpo);
     ::close(in);
+    return resultado;
+}
+
+// The same, with EJERCICIOS_LECTURAS naming a descriptor of its own (or set to
+// `valor` when one is given): what the console told there is the run's `lecturas`.
+template <class Cuerpo>
+Ejecucion conLecturas(const std::string& entrada, Cuerpo cuerpo,
+                      std::optional<std::string> valor = std::nullopt) {
+    const int lecturas = ::memfd_create("lecturas", 0);
+    ::setenv("EJERCICIOS_LECTURAS", valor.value_or(std::to_string(lecturas)).c_str(), 1);
+    Ejecucion resultado = conEntrada(entrada, cuerpo);
+    ::unsetenv("EJERCICIOS_LECTURAS");
+    resultado.lecturas = leerTodo(lecturas);
+    ::close(lecturas);
     return resultado;
 }
 

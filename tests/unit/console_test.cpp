@@ -739,6 +739,85 @@ TEST(Vaciado, OutputIsWrittenWhenTheProgramWaitsAndNotBeforeABufferedRead) {
     close(out);
 }
 
+// ---- Telling the tools where the reads wait ---------------------------------------
+
+// A dialogue of three prompts: two numbers and a word.
+void tresPreguntas() {
+    escribir("A: ");
+    const auto a = leerEntero();
+    escribir("B: ");
+    const auto b = leerEntero();
+    escribirLinea("%d", a + b);
+    char palabra[8];
+    escribir("C: ");
+    leerPalabra(palabra);
+    escribirLinea("[%s]", palabra);
+}
+
+struct CasoLecturas {
+    std::string entrada;
+    std::string lecturas;  // "<input given> <output written>" at each wait
+    std::optional<int> fin;
+};
+
+TEST(Lecturas, EachWaitIsToldWithTheInputGivenAndTheOutputWritten) {
+    const std::string no = reintento;
+    const CasoLecturas casos[] = {
+        // One line at a time, as at a terminal, though all of it is there at once.
+        {"3\n4\nhola\n", "0 3\n2 6\n4 11\n", std::nullopt},
+        // Two answers on one line are one wait; the word's line is the second.
+        {"3 4\nhola\n", "0 3\n4 11\n", std::nullopt},
+        // Text that is not a number: its line, then the retry's, each a wait.
+        {"x\n3\n4\nfin\n",
+         "0 3\n2 " + std::to_string(3 + no.size()) + "\n4 " + std::to_string(6 + no.size()) +
+             "\n6 " + std::to_string(11 + no.size()) + "\n",
+         std::nullopt},
+        // The end of input: the last wait is the one that finds nothing.
+        {"3\n", "0 3\n2 6\n", 0},
+        {"", "0 3\n", 0},
+        // A last line with no newline, its number cut short by the end of input, which
+        // is found once: the word's read ends the run with no wait.
+        {"3\n4", "0 3\n2 6\n3 6\n", 0},
+        // Blank lines before a number: each one a wait of its own.
+        {"\n\n3\n4\nz\n", "0 3\n1 3\n2 3\n4 6\n6 11\n", std::nullopt},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.entrada);
+        const auto dicho = prueba::conLecturas(caso.entrada, tresPreguntas);
+        EXPECT_EQ(dicho.lecturas, caso.lecturas);
+        EXPECT_EQ(dicho.fin, caso.fin);
+        // What the program writes is the same as when nobody asks.
+        const auto callado = conEntrada(caso.entrada, tresPreguntas);
+        EXPECT_EQ(dicho.salida, callado.salida);
+        EXPECT_EQ(dicho.fin, callado.fin);
+    }
+}
+
+TEST(Lecturas, OnlyADescriptorNumberAsksForThem) {
+    for (const std::string valor : {"", "x", "2x", "-1", " 3"}) {
+        SCOPED_TRACE(valor);
+        const auto r = prueba::conLecturas("3\n4\nhola\n", tresPreguntas, valor);
+        EXPECT_EQ(r.lecturas, "");
+        EXPECT_EQ(r.salida, "A: B: 7\nC: [hola]\n");
+    }
+}
+
+TEST(Lecturas, ALineLongerThanTheBufferIsGivenWhole) {
+    const std::string largo(200000, 'a');
+    std::string guardado;
+    const auto r = prueba::conLecturas(largo + "\nfin\n", [&] {
+        char campo[8];
+        leerLinea(campo);
+        guardado = campo;
+        leerLinea(campo);
+        escribir("%s", campo);
+    });
+    EXPECT_EQ(guardado, "aaaaaaa");
+    EXPECT_EQ(r.salida, "fin");
+    // The long line takes several refills; the next line starts at its own wait.
+    EXPECT_NE(r.lecturas.find("\n" + std::to_string(largo.size() + 1) + " 0\n"), std::string::npos);
+}
+
 // ---- Descriptors in non-blocking mode ----------------------------------------------
 
 // A pipe whose end `extremo` (0 read, 1 write) is in non-blocking mode.
