@@ -89,8 +89,9 @@ def buscar_vigia() -> str | None:
     return None
 
 
+@functools.lru_cache(maxsize=1)
 def _usuario():
-    """The uid and gid a run gets when root checks: nobody's."""
+    """The uid and gid a run gets when root checks: nobody's (looked up once)."""
     import pwd  # a system's user database, which a browser's Python has not
     try:
         p = pwd.getpwnam("nobody")

@@ -271,11 +271,29 @@ class Presupuestos:
     def de(self, peticion):
         return peticion.grupo if peticion.grupo in self.segundos else None
 
-    def gastado(self, grupo, en_curso, ahora):
-        return self.usado[grupo] + sum(ahora - c.inicio for c in en_curso if self.de(c.peticion) == grupo)
+    def _yendo(self, en_curso, ahora):
+        """For each group with runs going: how many, and the time they have taken so far
+        (one pass over the runs, as the loop asks at every turn)."""
+        yendo = {}
+        if self.segundos:
+            for c in en_curso:
+                grupo = self.de(c.peticion)
+                if grupo is not None:
+                    n, t = yendo.get(grupo, (0, 0.0))
+                    yendo[grupo] = (n + 1, t + ahora - c.inicio)
+        return yendo
+
+    def agotados(self, en_curso, ahora) -> set:
+        """The groups that have used their budget."""
+        return {grupo for grupo, (_, t) in self._yendo(en_curso, ahora).items()
+                if self.usado[grupo] + t >= self.segundos[grupo]}
 
     def agotado(self, grupo, en_curso, ahora):
-        return grupo is not None and self.gastado(grupo, en_curso, ahora) >= self.segundos[grupo]
+        """Whether the group has used its budget (before one more of its runs starts)."""
+        if grupo is None:
+            return False
+        _, t = self._yendo(en_curso, ahora).get(grupo, (0, 0.0))
+        return self.usado[grupo] + t >= self.segundos[grupo]
 
     def acabo(self, curso, ahora):
         grupo = self.de(curso.peticion)
@@ -285,10 +303,9 @@ class Presupuestos:
     def proximo(self, en_curso, ahora):
         """When the first group of those going will have used its budget (or None)."""
         cuando = None
-        for grupo in {self.de(c.peticion) for c in en_curso} - {None}:
-            yendo = sum(self.de(c.peticion) == grupo for c in en_curso)
-            t = ahora + max(0.0, self.segundos[grupo] - self.gastado(grupo, en_curso, ahora)) / yendo
-            cuando = t if cuando is None else min(cuando, t)
+        for grupo, (n, t) in self._yendo(en_curso, ahora).items():
+            fin = ahora + max(0.0, self.segundos[grupo] - self.usado[grupo] - t) / n
+            cuando = fin if cuando is None else min(cuando, fin)
         return cuando
 
 
@@ -415,12 +432,13 @@ def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos):
                     curso, cual = clave.data
                     atender(curso, cual, clave.fileobj)
                 ahora = time.monotonic()
+                agotados = presupuestos.agotados(en_curso, ahora)
                 for curso in list(en_curso):
                     if curso.limite is None and ahora >= curso.fin:
                         curso.limite = limites.TIEMPO
                         curso.matar()
                     grupo = presupuestos.de(curso.peticion)
-                    if curso.limite is None and presupuestos.agotado(grupo, en_curso, ahora):
+                    if curso.limite is None and grupo in agotados:
                         curso.limite, curso.presupuesto = limites.PRESUPUESTO, presupuestos.segundos[grupo]
                         curso.matar()
                     if curso.pidfd is None and curso.proceso.returncode is None and curso.salio():
