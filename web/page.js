@@ -82,6 +82,18 @@
     return words;
   }
 
+  // The question a program waits on: the last line it wrote that shows something (a
+  // prompt may end with its newline), never what the learner typed after it.
+  const PROMPT_TAIL = 1024;
+  function promptOf(tail) {
+    const lines = tail.replace(/\x1b(?:\[[0-9;?]*[ -\/]*[@-~]|.)/g, "").split(/[\r\n]/);
+    for (let i = lines.length - 1; i >= 0; i--) {
+      const line = lines[i].replace(/[\x00-\x1f\x7f]/g, " ").trim();
+      if (line) return line;
+    }
+    return "";
+  }
+
   const MODIFIERS = new Set(["Shift", "Control", "Alt", "Meta", "AltGraph"]);
 
   class Session {
@@ -176,12 +188,15 @@
 
     // A new run: at once, so that keys typed while its code loads are kept and echoed.
     begin(starter = this.referenceStarter()) {
-      const run = { id: ++runs, discipline: null, running: true, state: "loading",
+      const run = { id: ++runs, discipline: null, running: true, state: "loading", tail: "",
                     marker: this.terminal.registerMarker(0), typed: false, starter, stop: null };
       run.discipline = new LineDiscipline({
         echo: (text) => this.draw(text),
         interrupt: () => this.end(run, null),
+        width: () => this.terminal.cols,
       });
+      run.output = new TextDecoder(); // the program's bytes as text: its last line asks
+      run.tail = "";
       this.run = run;
       this.pending = 0;
       this.drained = null;
@@ -224,37 +239,28 @@
       const answer = run.discipline.read(max);
       if (run.discipline.waiting) {
         answer.then(() => {
-          if (run.state !== "waiting") return;
+          if (this.run !== run || run.state !== "waiting") return;
           run.state = "running";
-          if (current === this) showControls();
+          this.say(`${run.starter.label} está en marcha.`);
         });
         // Said once the screen shows what the program wrote before asking.
         this.draw("", () => {
           if (this.run !== run || !run.running || !run.discipline.waiting) return;
           run.state = "waiting";
-          const prompt = this.promptLine();
+          const prompt = promptOf(run.tail);
           this.say(`${run.starter.label} espera lo que escribas` + (prompt ? `: «${prompt}»` : "."));
         });
       }
       return answer;
     }
 
-    // The screen's line where the cursor is, from its start when it wraps.
-    promptLine() {
-      const buffer = this.terminal.buffer.active;
-      let y = buffer.baseY + buffer.cursorY;
-      let text = "";
-      for (let line = buffer.getLine(y); line; line = buffer.getLine(--y)) {
-        text = line.translateToString(true) + text;
-        if (!line.isWrapped) break;
-      }
-      return text.trim();
-    }
-
     // Output of a stopped run is never drawn, and its writes never return: nothing is
     // left to wake it, so it is dropped with its terminal's run.
     write(run, bytes) {
       if (this.run !== run || !run.running) return new Promise(() => {});
+      const text = run.output.decode(bytes, { stream: true });
+      run.discipline.output(text);
+      run.tail = (run.tail + text).slice(-PROMPT_TAIL);
       this.pending += bytes.length;
       this.draw(bytes, () => {
         this.pending -= bytes.length;

@@ -24,7 +24,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 async function type(page, keys) {
   await page.focus("#screen .session:not([hidden]) textarea");
   for (const key of keys) {
-    if (["Enter", "Backspace", "Escape", "Tab"].includes(key)) await page.keyboard.press(key);
+    if (/^(Enter|Backspace|Escape|Tab|Arrow\w+|Home|End|Delete)$/.test(key)) await page.keyboard.press(key);
     else if (key.startsWith("Ctrl-")) {
       await page.keyboard.down("Control");
       await page.keyboard.press(key.slice(5));
@@ -177,6 +177,24 @@ const checks = {
     // At a terminal the end of input gets one newline first, on a line of its own here.
     const screen = await screenText(page);
     check(/^5\n\n\[Terminado con estado 0/.test(screen), `not one newline at the end:\n${screen}`);
+  },
+
+  // Editing a line as at a terminal: Tab then Backspace leaves no blanks, Left and
+  // Home move within the line, Up brings back the line before; the program gets what
+  // the screen shows.
+  async "editing a line: Tab and Backspace, Left, Home, Up"(page, { origin }) {
+    await page.goto(`${origin}/#multiples`);
+    await waitForState(page, "waiting");
+    await type(page, ["0", "Tab", "Backspace", "ArrowLeft", "7", "End", "x", "Backspace", "Enter"]);
+    await waitForScreen(page, "70 * 10 = 700");
+    check(/Indica el número de la tabla: *\n70\n/.test(await screenText(page)),
+          `the typed line is not shown as read:\n${await screenText(page)}`);
+    await page.goto(`${origin}/#noughts`);
+    await waitForState(page, "waiting");
+    await type(page, ["1", "Enter"]);
+    await waitForScreen(page, "Elige una columna:");
+    await type(page, ["ArrowUp", "Home", "ArrowRight", "Enter"]);
+    await waitForScreen(page, /Elige una columna: 1\s+[^]*Turno jugador 2/);
   },
 
   async "three answers pasted at once into sorter are read one by one"(page, { origin }) {
@@ -367,6 +385,41 @@ const checks = {
     check(/^Entrada del terminal/.test(label), `the terminal's input is labelled ${label}`);
     await type(page, ["x", "Enter"]);
     await waitForScreen(page, "No es un número válido");
+  },
+
+  // The status says what the program does, to a screen reader too: running while it
+  // writes, and the question it waits on, its last line when its prompt ends a line, and
+  // never what was typed after it.
+  async "the status tells the truth: running, and the question asked"(page, { origin, screens }) {
+    check(await page.goto(`${origin}/`).then(() => page.$eval("#status", (e) => e.getAttribute("role"))) === "status",
+          "the status line is not a status to a screen reader");
+    const faults = [];
+    for (const name of ["reckoner", "oddeven", "countup", "countloop", "totalizer", "zerostop",
+                        "multiples", "greeter"]) {
+      const lines = screens.find((s) => s.name === name).screen.split("\n").filter((l) => l.trim());
+      // A program that asks nothing before it reads (totalizer) is said to wait.
+      const wanted = `${name} espera lo que escribas` +
+        (lines.length > 0 ? `: «${lines[lines.length - 1].trim()}»` : ".");
+      await page.evaluate((n) => (location.hash = n), name);
+      await waitForState(page, "waiting");
+      const status = await text(page, "#status");
+      if (status !== wanted) faults.push(`${name}: «${status}», not «${wanted}»`);
+    }
+    check(faults.length === 0, faults.join("\n"));
+    await page.evaluate(() => (location.hash = "noughts"));
+    await waitForState(page, "waiting");
+    await type(page, ["2", "Ctrl-d"]);
+    await sleep(300);
+    await waitForStatus(page, "noughts espera lo que escribas: «Elige una fila:»");
+    await page.evaluate(() => (location.hash = "countup"));
+    await waitForState(page, "waiting");
+    await type(page, ["-100000000", "Enter"]);
+    await waitForScreen(page, "-99");
+    await waitForStatus(page, "countup está en marcha.");
+    await sleep(500);
+    await waitForStatus(page, "countup está en marcha.", 100);
+    await type(page, ["Ctrl-c"]);
+    await waitForStatus(page, "countup se ha detenido con Ctrl+C.");
   },
 
   async "every text has a contrast of 4.5:1 at least"(page, { origin }) {
