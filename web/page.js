@@ -366,9 +366,18 @@
     element("status").textContent = session.status;
     const state = session.state();
     element("exercise").dataset.state = state;
+    // A phone's keyboard has no Ctrl: its two keys as buttons while a program runs.
+    const running = state === "loading" || state === "running" || state === "waiting";
+    element("interrupt").hidden = !running;
+    element("end-input").hidden = !running;
     const again = element("again");
     again.hidden = !(state === "ended" || state === "unloaded");
     again.textContent = state === "unloaded" ? "Volver a intentarlo" : "Volver a empezar";
+  }
+
+  // «Detener»: the run on the screen stopped, as Ctrl-C stops it.
+  function stopRun() {
+    if (current && current.run && current.run.running) current.end(current.run, null, undefined, true);
   }
 
   function copyText(text) {
@@ -991,9 +1000,7 @@
   element("compile").addEventListener("click", withEditor(compile));
   element("run").addEventListener("click", withEditor(runSolution));
   element("check").addEventListener("click", withEditor(checkSolution));
-  element("stop").addEventListener("click", () => {
-    if (current && current.run && current.run.running) current.end(current.run, null, undefined, true);
-  });
+  element("stop").addEventListener("click", stopRun);
   element("open-file").addEventListener("click", withEditor(openFile));
   element("save-file").addEventListener("click", withEditor(saveFile));
   element("file-input").addEventListener("change", () => {
@@ -1059,6 +1066,14 @@
   window.exercisePage = { terminal: () => current && current.terminal };
 
   element("again").addEventListener("click", () => current && current.restart());
+  // The buttons take no focus from the terminal, so that a phone's keyboard stays open.
+  for (const id of ["interrupt", "end-input"]) {
+    element(id).addEventListener("pointerdown", (event) => event.preventDefault());
+  }
+  element("interrupt").addEventListener("click", stopRun);
+  element("end-input").addEventListener("click", () => {
+    if (current && current.run && current.run.running) current.typed("\x04");
+  });
   element("copy").addEventListener("click", copyRun);
   element("arguments").addEventListener("submit", (event) => {
     event.preventDefault();

@@ -491,6 +491,48 @@ const checks = {
           `the prompt is at ${cursor.top}-${cursor.bottom}px of ${cursor.height}px`);
   },
 
+  // A phone's keyboard has no Ctrl: «Fin de la entrada» and «Detener» are buttons while
+  // a program runs, kept in view with the status above the keyboard, and tapping them
+  // leaves the keyboard open (the terminal keeps the focus).
+  async "a phone: Fin de la entrada and Detener, in view above the keyboard"(page, { origin }) {
+    await page.setViewport(PHONE);
+    await page.goto(`${origin}/#parking`);
+    await waitForState(page, "waiting");
+    await page.focus("#screen .session:not([hidden]) textarea");
+    await page.setViewport({ ...PHONE, height: 380 });
+    await page.waitForFunction(() => document.body.classList.contains("keyboard"));
+    await sleep(300);
+    const seen = await page.evaluate(() => {
+      const inView = (id) => {
+        const r = document.getElementById(id).getBoundingClientRect();
+        return r.height > 0 && r.top >= 0 && r.bottom <= visualViewport.height;
+      };
+      const terminal = window.exercisePage.terminal();
+      const buffer = terminal.buffer.active;
+      return { status: inView("status"), stop: inView("interrupt"), end: inView("end-input"),
+               // rows left empty under the prompt while lines above it are out of view
+               below: buffer.baseY > 0 ? terminal.rows - 1 - buffer.cursorY : 0 };
+    });
+    check(seen.status && seen.stop && seen.end && seen.below <= 1,
+          `with the keyboard open: ${JSON.stringify(seen)}`);
+
+    await page.evaluate(() => (location.hash = "totalizer"));
+    await waitForState(page, "waiting");
+    await type(page, ["5", "Enter"]);
+    await page.tap("#end-input");
+    await waitForStatus(page, ENDED_0);
+    check(await page.$eval("#end-input", (e) => e.hidden), "«Fin de la entrada» stays after the end");
+
+    await page.evaluate(() => (location.hash = "countup"));
+    await waitForState(page, "waiting");
+    await type(page, ["-100000000", "Enter"]);
+    await waitForScreen(page, "-99");
+    await page.tap("#interrupt");
+    await waitForStatus(page, "countup se ha detenido.");
+    check(await page.evaluate(() => document.getElementById("screen").contains(document.activeElement)),
+          "tapping a button took the focus from the terminal");
+  },
+
   // countup from -100000000 writes 100 million lines: the page answers meanwhile and
   // Ctrl-C stops it at once.
   async "a flood of output: the page answers, Ctrl-C stops it"(page, { origin, context }) {
