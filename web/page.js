@@ -1031,8 +1031,49 @@
     });
   }
 
+  // A new build's worker waits while this page runs on the old one: it takes over at once
+  // when no run has been typed into (the page loads again, new), and otherwise the page
+  // offers «Recargar». A page whose worker another tab replaced offers it too.
+  let updating = false;
+  function typedInto() {
+    return [...sessions.values()].some((session) => session.run && session.run.typed);
+  }
+  function takeUpdate(worker) {
+    updating = true;
+    saveAllDrafts();
+    worker.postMessage({ take: true });
+  }
+  function offerUpdate(registration) {
+    const worker = registration.waiting;
+    if (!worker || !navigator.serviceWorker.controller) return; // a first visit replaces nothing
+    if (!typedInto()) return takeUpdate(worker);
+    element("update").hidden = false;
+  }
   if (navigator.serviceWorker && window.isSecureContext) {
-    navigator.serviceWorker.register("sw.js").catch(() => {});
+    navigator.serviceWorker.register("sw.js").then((registration) => {
+      offerUpdate(registration);
+      registration.addEventListener("updatefound", () => {
+        const worker = registration.installing;
+        worker.addEventListener("statechange", () => {
+          if (worker.state === "installed") offerUpdate(registration);
+        });
+      });
+    }).catch(() => {});
+    const controlled = Boolean(navigator.serviceWorker.controller);
+    navigator.serviceWorker.addEventListener("controllerchange", () => {
+      if (!controlled) return; // the first worker of a first visit
+      if (updating) location.reload();
+      else element("update").hidden = false;
+    });
+    element("reload").addEventListener("click", () => {
+      navigator.serviceWorker.getRegistration().then((registration) => {
+        if (registration && registration.waiting) takeUpdate(registration.waiting);
+        else {
+          updating = true;
+          location.reload();
+        }
+      });
+    });
   }
 
   // ---- Phones: the virtual keyboard ---------------------------------------------------

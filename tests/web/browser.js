@@ -891,6 +891,62 @@ const checks = {
     check(bytes <= 120 * 1024, `the page and noughts weigh ${(bytes / 1024).toFixed(1)} KiB`);
   },
 
+  // Two builds served as web/serve.py serves them: the second arrives at the first reload,
+  // whole; while a run has been typed into, the page says a new version is there and
+  // «Recargar» brings it.
+  async "a new build arrives at the first reload, or Hay una versión nueva"(page, { pageDir, trust }) {
+    const dir = fs.mkdtempSync(path.join(require("os").tmpdir(), "ejercicios-builds-"));
+    for (const name of fs.readdirSync(pageDir)) {
+      fs.symlinkSync(path.resolve(pageDir, name), path.join(dir, name));
+    }
+    // A build of its own: its version in sw.js, its name in index.html, with no
+    // compressed copies left of the old ones.
+    const build = (label) => {
+      for (const file of ["sw.js", "index.html"]) {
+        for (const suffix of ["", ".br", ".gz"]) fs.rmSync(path.join(dir, file + suffix), { force: true });
+        let text = fs.readFileSync(path.join(pageDir, file), "utf8");
+        if (file === "sw.js") text = text.replace(/const VERSION = "[^"]*"/, `const VERSION = "${label}"`);
+        else text = text.replace("<head>", `<head>\n  <meta name="build" content="${label}">`);
+        fs.writeFileSync(path.join(dir, file), text);
+      }
+    };
+    const shown = () => page.evaluate(() => document.querySelector('meta[name="build"]')?.content);
+    const worker = () => page.evaluate(async () => {
+      const names = await caches.keys();
+      return navigator.serviceWorker.controller ? names : null;
+    });
+    build("uno");
+    const server = await servePage(dir);
+    trust(server.origin);
+    try {
+      await page.goto(`${server.origin}/#multiples`);
+      await waitForState(page, "waiting");
+      await page.waitForFunction(() => navigator.serviceWorker.controller, { timeout: 15000 });
+      build("dos");
+      await page.reload();
+      await page.waitForFunction(() => document.querySelector('meta[name="build"]')?.content === "dos" &&
+                                 navigator.serviceWorker.controller, { timeout: 15000 });
+      await waitForState(page, "waiting");
+      check(JSON.stringify(await worker()) === JSON.stringify(["ejercicios-dos"]),
+            `after the first reload the caches are ${await worker()}`);
+
+      await type(page, ["7"]);
+      build("tres");
+      await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+      await page.waitForSelector("#update:not([hidden])", { timeout: 15000 });
+      check((await text(page, "#update")).replace(/\s+/g, " ") === "Hay una versión nueva · Recargar",
+            "the offer reads otherwise");
+      check(await shown() === "dos", "the page changed with a run typed into");
+      await Promise.all([page.waitForNavigation(), page.click("#reload")]);
+      await page.waitForFunction(() => document.querySelector('meta[name="build"]')?.content === "tres",
+                                 { timeout: 15000 });
+      await waitForState(page, "waiting");
+    } finally {
+      server.stop();
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  },
+
   // After one visit the service worker keeps the page and noughts: offline, it starts.
   async "offline after one visit: a reload still starts noughts"(page, { origin }) {
     await page.goto(`${origin}/#noughts`);
