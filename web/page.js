@@ -7,7 +7,15 @@
   "use strict";
 
   const FONT_SIZE = 15;
-  const SMALLEST_FONT = 9; // below this a program's lines scroll sideways instead
+  const SMALLEST_FONT = 12; // below this a program's lines scroll sideways instead
+  // The learner's own size, kept in this browser: the terminal's letters are then that
+  // size always, and a wider program scrolls sideways.
+  const FONT_CHOSEN = "ejercicios.letra";
+  const FONT_SIZES = { least: 10, most: 28 };
+  function chosenFont() {
+    const size = Number(localStorage.getItem(FONT_CHOSEN));
+    return size >= FONT_SIZES.least && size <= FONT_SIZES.most ? size : null;
+  }
   // Flow control: a program's writes wait while the screen has more than HIGH bytes
   // still to draw, and go on once it is down to LOW.
   const HIGH = 256 * 1024;
@@ -144,16 +152,18 @@
     }
 
     // The widest line of the program's first screen fits: the font shrinks for it, down
-    // to SMALLEST_FONT, and past that the terminal is wider than its box and scrolls.
+    // to SMALLEST_FONT, and past that (or at a size the learner chose) the terminal is
+    // wider than its box and scrolls.
     fitToBox() {
       if (!this.terminal || this.box.clientWidth === 0) return;
       const wanted = this.program.columns || 0;
-      let size = FONT_SIZE;
+      const chosen = chosenFont();
+      let size = chosen || FONT_SIZE;
       for (;;) {
         if (this.terminal.options.fontSize !== size) this.terminal.options.fontSize = size;
         const proposed = this.fit.proposeDimensions();
         if (!proposed || !Number.isFinite(proposed.cols)) return;
-        if (proposed.cols >= wanted || size <= SMALLEST_FONT) {
+        if (proposed.cols >= wanted || size <= SMALLEST_FONT || chosen) {
           const cols = Math.max(proposed.cols, wanted);
           const rows = Math.max(proposed.rows, 8);
           if (cols !== this.terminal.cols || rows !== this.terminal.rows) this.terminal.resize(cols, rows);
@@ -161,6 +171,18 @@
         }
         size = Math.max(SMALLEST_FONT, Math.floor(size * proposed.cols / wanted * 2) / 2 - 0.5);
       }
+    }
+
+    // A line of the page's own in the terminal, in its colour, broken between words where
+    // the terminal is narrower than it.
+    mark(text) {
+      const rows = [];
+      for (const word of text.split(" ")) {
+        const last = rows.length - 1;
+        if (last >= 0 && rows[last].length + 1 + word.length <= this.terminal.cols) rows[last] += ` ${word}`;
+        else rows.push(word);
+      }
+      return rows.map((row) => `${END_MARK}${row}\x1b[0m\r\n`).join("");
     }
 
     say(text) {
@@ -302,7 +324,7 @@
       if (current === this) solutionRunChanged();
       // The screen's cursor may lag behind what is still being drawn: ask what was sent.
       const newLine = this.atLineStart ? "" : "\r\n";
-      this.draw(`${newLine}${END_MARK}[${mark} · R: volver a empezar]\x1b[0m\r\n`);
+      this.draw(newLine + this.mark(`[${mark} · R: volver a empezar]`));
     }
 
     // Again, below what the last run left on the screen: the same program as the last
@@ -311,7 +333,7 @@
       if (this.run && this.run.running) return;
       if (this.run && this.run.state !== "unloaded") {
         const newLine = this.atLineStart ? "" : "\r\n";
-        this.draw(`${newLine}\r\n${END_MARK}──── ${starter.again} ────\x1b[0m\r\n\r\n`);
+        this.draw(`${newLine}\r\n${this.mark(`──── ${starter.again} ────`)}\r\n`);
       }
       this.begin(starter);
       this.terminal.focus();
@@ -1051,13 +1073,15 @@
   }
   if (navigator.serviceWorker && window.isSecureContext) {
     navigator.serviceWorker.register("sw.js").then((registration) => {
-      offerUpdate(registration);
-      registration.addEventListener("updatefound", () => {
-        const worker = registration.installing;
-        worker.addEventListener("statechange", () => {
-          if (worker.state === "installed") offerUpdate(registration);
-        });
+      // A new build may be installing already, found as the page loaded.
+      const installed = (worker) => worker && worker.addEventListener("statechange", () => {
+        if (worker.state === "installed") offerUpdate(registration);
       });
+      installed(registration.installing);
+      offerUpdate(registration);
+      registration.addEventListener("updatefound", () => installed(registration.installing));
+      // Asked at every load: a browser's own check may come loads later.
+      if (navigator.serviceWorker.controller) registration.update().catch(() => {});
     }).catch(() => {});
     const controlled = Boolean(navigator.serviceWorker.controller);
     navigator.serviceWorker.addEventListener("controllerchange", () => {
@@ -1107,6 +1131,22 @@
   window.exercisePage = { terminal: () => current && current.terminal };
 
   element("again").addEventListener("click", () => current && current.restart());
+  function changeFont(step) {
+    const size = (chosenFont() || (current ? current.terminal.options.fontSize : FONT_SIZE)) + step;
+    localStorage.setItem(FONT_CHOSEN, String(Math.max(FONT_SIZES.least, Math.min(FONT_SIZES.most,
+                                                                                    Math.round(size)))));
+    for (const session of sessions.values()) if (!session.box.hidden) session.fitToBox();
+    showFont();
+  }
+  function showFont() {
+    const size = chosenFont();
+    element("font-size").textContent = size ? `${size} px` : "";
+    element("smaller").disabled = size === FONT_SIZES.least;
+    element("larger").disabled = size === FONT_SIZES.most;
+  }
+  element("smaller").addEventListener("click", () => changeFont(-1));
+  element("larger").addEventListener("click", () => changeFont(1));
+  showFont();
   // The buttons take no focus from the terminal, so that a phone's keyboard stays open.
   for (const id of ["interrupt", "end-input"]) {
     element(id).addEventListener("pointerdown", (event) => event.preventDefault());

@@ -460,6 +460,8 @@ const checks = {
       if (lines.join("\n") !== wanted.join("\n")) {
         faults.push(`${name}: the screen is\n${lines.join("\n")}\n  not\n${wanted.join("\n")}`);
       }
+      const font = await page.evaluate(() => window.exercisePage.terminal().options.fontSize);
+      if (font < 12) faults.push(`${name}: a ${font} px font`);
       const widths = await page.evaluate(() => ({ page: document.documentElement.scrollWidth,
                                                    screen: innerWidth }));
       if (widths.page > widths.screen) faults.push(`${name}: the page is ${widths.page}px wide`);
@@ -469,6 +471,42 @@ const checks = {
     await waitForState(page, "waiting");
     const hall = await page.$eval("#screen", (e) => ({ inside: e.scrollWidth, box: e.clientWidth }));
     check(hall.inside > hall.box, "the cinema hall does not scroll inside the terminal");
+    // Scrolled to either end, the hall's first and last columns are within the box.
+    const ends = await page.$eval("#screen", (e) => [0, e.scrollWidth].map((left) => {
+      e.scrollLeft = left;
+      const box = e.getBoundingClientRect();
+      const rows = e.querySelector(".session:not([hidden]) .xterm-screen").getBoundingClientRect();
+      return left === 0 ? rows.left >= box.left : rows.right <= box.right;
+    }));
+    check(ends[0] && ends[1], `scrolled sideways the hall is cut: ${ends}`);
+  },
+
+  // The end-of-run line on a phone's narrow terminal breaks between words, never within
+  // one; «A+» makes the letters bigger, and the size chosen stays after a reload.
+  async "a phone: the end-of-run line whole, a font size that stays"(page, { origin }) {
+    await page.setViewport(PHONE);
+    await page.goto(`${origin}/#multiples`);
+    await waitForState(page, "waiting");
+    await type(page, ["7", "Enter"]);
+    await waitForState(page, "ended");
+    await waitForScreen(page, "empezar]");
+    const lines = await bufferLines(page);
+    const first = lines.findIndex((l) => l.text.startsWith("[Terminado"));
+    const rows = lines.slice(first).filter((l) => l.text.trim());
+    const words = "[Terminado con estado 0 · R: volver a empezar]";
+    check(rows.map((l) => l.text.trim()).join(" ") === words && rows.every((l) => !l.wrapped),
+          `the end-of-run line is ${JSON.stringify(rows)}`);
+    const size = () => page.evaluate(() => window.exercisePage.terminal().options.fontSize);
+    const before = await size();
+    await page.click("#larger");
+    await page.click("#larger");
+    check(await size() === before + 2, `A+ twice went from ${before} to ${await size()} px`);
+    check(await text(page, "#font-size") === `${before + 2} px`, "the size chosen is not said");
+    await page.reload();
+    await waitForState(page, "waiting");
+    check(await size() === before + 2, `after a reload the letters are ${await size()} px`);
+    await page.click("#smaller");
+    check(await size() === before + 1, "A− does not make them smaller");
   },
 
   // The virtual keyboard takes the lower half: the header gives way, the prompt stays.
@@ -900,14 +938,18 @@ const checks = {
       fs.symlinkSync(path.resolve(pageDir, name), path.join(dir, name));
     }
     // A build of its own: its version in sw.js, its name in index.html, with no
-    // compressed copies left of the old ones.
+    // compressed copies left of the old ones, and dated later than the one before (a
+    // server answers 304 to a file of the same second).
+    let builds = 0;
     const build = (label) => {
+      const date = Date.now() / 1000 + 10 * ++builds;
       for (const file of ["sw.js", "index.html"]) {
         for (const suffix of ["", ".br", ".gz"]) fs.rmSync(path.join(dir, file + suffix), { force: true });
         let text = fs.readFileSync(path.join(pageDir, file), "utf8");
         if (file === "sw.js") text = text.replace(/const VERSION = "[^"]*"/, `const VERSION = "${label}"`);
         else text = text.replace("<head>", `<head>\n  <meta name="build" content="${label}">`);
         fs.writeFileSync(path.join(dir, file), text);
+        fs.utimesSync(path.join(dir, file), date, date);
       }
     };
     const shown = () => page.evaluate(() => document.querySelector('meta[name="build"]')?.content);
