@@ -445,6 +445,7 @@
     element("touch").hidden = !TOUCH.matches;
     say("copied", "");
     document.title = `${program.name} · Ejercicios de programación`;
+    skipTo("Saltar al terminal", "#screen");
     for (const link of element("programs").querySelectorAll("a")) {
       if (link.dataset.name === program.name) link.setAttribute("aria-current", "page");
       else link.removeAttribute("aria-current");
@@ -505,6 +506,12 @@
     message.textContent = "";
     if (unknown) message.append(...unknown);
     document.title = "Ejercicios de programación";
+    skipTo("Saltar a la lista de ejercicios", "#programs");
+  }
+
+  function skipTo(text, target) {
+    element("skip").textContent = text;
+    element("skip").setAttribute("href", target);
   }
 
   // Edits from one name to another, a swap of two neighbours counting as one.
@@ -580,7 +587,7 @@
     for (const program of list) {
       if (program.group !== group) {
         group = program.group;
-        const heading = document.createElement("h3");
+        const heading = document.createElement("h2"); // under the page's h1
         heading.textContent = group;
         items = document.createElement("ul");
         nav.append(heading, items);
@@ -1165,11 +1172,19 @@
   element("skip").addEventListener("click", (event) => {
     event.preventDefault();
     if (current) current.terminal.focus();
-    else {
-      const first = element("programs").querySelector("a");
-      if (first) first.focus();
-    }
+    else toList();
   });
+  element("to-list").addEventListener("click", (event) => {
+    event.preventDefault();
+    toList();
+  });
+  // The list, open, at the exercise shown (or its first).
+  function toList() {
+    element("list").open = true;
+    const link = element("programs").querySelector('a[aria-current="page"]') ||
+      element("programs").querySelector("a");
+    if (link) link.focus();
+  }
   window.addEventListener("hashchange", follow);
   window.addEventListener("resize", () => current && current.fitToBox());
   if (window.visualViewport) {

@@ -1,9 +1,10 @@
 #!/usr/bin/env node
 // The page in a real browser (headless chromium), as learners meet it: every program's
-// first screen on a phone, dialogues typed, pasted and typed ahead, nothing lost to a
-// stray key or to leaving, copying, the keyboard alone, what a screen reader gets, the
-// contrast of every text, a flood of output, the failures a browser can meet, offline
-// after one visit, and no request leaving the page's origin.
+// first screen on a phone, dialogues typed, pasted, typed ahead and edited, nothing lost
+// to a stray key or to leaving, copying, the keyboard alone, what a screen reader gets,
+// the contrast of every text, axe-core's rules, a phone's buttons and letters, a flood
+// of output, the failures a browser can meet, offline after one visit, a new build, and
+// no request leaving the page's origin.
 //
 //   node tests/web/browser.js --page build/web/share/ejercicios/web [--screenshot FILE]
 //        [--only NAME-PART]
@@ -362,7 +363,7 @@ const checks = {
       await page.keyboard.press("Tab");
     }
     order.push((await where()).place);
-    const wanted = ["list", "statement", "arguments", "terminal", "controls"];
+    const wanted = ["list", "to-list", "statement", "arguments", "terminal", "controls"];
     check(JSON.stringify([...new Set(order)]) === JSON.stringify(wanted),
           `Tab went ${order.join(" → ")}`);
     await page.focus("#again");
@@ -420,6 +421,63 @@ const checks = {
     await waitForStatus(page, "countup está en marcha.", 100);
     await type(page, ["Ctrl-c"]);
     await waitForStatus(page, "countup se ha detenido con Ctrl+C.");
+  },
+
+  // axe-core finds nothing on the list, a running program and a finished one, on a
+  // laptop and on a phone.
+  async "axe-core: no violation on the list, a running and a finished program"(page, { origin }) {
+    const axe = path.join(ROOT, "web", "node_modules", "axe-core", "axe.min.js");
+    const faults = [];
+    const audit = async (where) => {
+      await page.addScriptTag({ path: axe });
+      const found = await page.evaluate(async () => (await window.axe.run(document)).violations
+        .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`));
+      faults.push(...found.map((f) => `${where}: ${f}`));
+    };
+    for (const viewport of [LAPTOP, PHONE]) {
+      const device = viewport === PHONE ? "phone" : "laptop";
+      await page.setViewport(viewport);
+      await page.goto(`${origin}/`);
+      await page.waitForSelector('a[data-name="noughts"]');
+      await audit(`${device}, the list`);
+      await page.goto(`${origin}/#multiples`);
+      await waitForState(page, "waiting");
+      await audit(`${device}, running`);
+      await type(page, ["7", "Enter"]);
+      await waitForState(page, "ended");
+      await audit(`${device}, finished`);
+    }
+    check(faults.length === 0, faults.join("\n"));
+  },
+
+  // The skip link says where it goes; from an exercise one early link goes back to the
+  // list, to the exercise shown.
+  async "the skip link says where it goes; one link back to the list"(page, { origin }) {
+    await page.goto(`${origin}/`);
+    await page.waitForSelector('a[data-name="noughts"]');
+    check(await text(page, "#skip") === "Saltar a la lista de ejercicios", `the skip link says ${await text(page, "#skip")}`);
+    await page.focus("#skip");
+    await page.keyboard.press("Enter");
+    check(await page.evaluate(() => document.activeElement.closest("#programs") !== null),
+          "the skip link does not go to the list");
+    for (const viewport of [LAPTOP, PHONE]) {
+      await page.setViewport(viewport);
+      await page.goto(`${origin}/#multiples`);
+      await waitForState(page, "waiting");
+      check(await text(page, "#skip") === "Saltar al terminal", "on an exercise the skip link is not the terminal's");
+      // From the terminal: Esc, then Shift+Tab reaches the link before anything else.
+      await type(page, ["Escape"]);
+      let tabs = 0;
+      while (tabs < 6 && !(await page.evaluate(() => document.activeElement.id === "to-list"))) {
+        await pressWith(page, "Shift", "Tab");
+        tabs++;
+      }
+      check(tabs < 6, "the link back to the list is not near the terminal");
+      await page.keyboard.press("Enter");
+      const at = await page.evaluate(() => ({ name: document.activeElement.dataset.name,
+                                              open: document.getElementById("list").open }));
+      check(at.name === "multiples" && at.open, `back to the list lands on ${JSON.stringify(at)}`);
+    }
   },
 
   async "every text has a contrast of 4.5:1 at least"(page, { origin }) {
