@@ -76,7 +76,7 @@
       });
       const program = Promise.all([loadScript(name), wasm])
         .then(([createProgram, wasmModule]) => ({ createProgram, wasmModule }));
-      program.then(() => keepOffline(name), () => loaded.delete(name)); // a later try
+      program.then(() => keepOffline(name).then(markOffline), () => loaded.delete(name)); // a later try
       loaded.set(name, program);
     }
     return loaded.get(name);
@@ -1053,11 +1053,36 @@
 
   // ---- Offline: a service worker keeps the page and every program used ----------------
 
+  // A promise settled once the worker has kept the program (a worker answering for the
+  // page kept it as it sent it; one that did not is asked, and answers when done).
   function keepOffline(name) {
-    if (!navigator.serviceWorker || !window.isSecureContext) return;
-    navigator.serviceWorker.ready.then((registration) => {
-      if (registration.active) registration.active.postMessage({ keep: [`${name}.js`, `${name}.wasm`] });
-    });
+    if (!navigator.serviceWorker || !window.isSecureContext) return Promise.resolve();
+    return navigator.serviceWorker.ready.then((registration) => new Promise((resolve) => {
+      if (!registration.active) return resolve();
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => resolve();
+      registration.active.postMessage({ keep: [`${name}.js`, `${name}.wasm`] }, [channel.port2]);
+    }));
+  }
+
+  // The list marks each program this browser keeps, that works offline.
+  function markOffline() {
+    if (!window.caches || !window.isSecureContext || !navigator.serviceWorker ||
+        !navigator.serviceWorker.controller) return;
+    for (const link of element("programs").querySelectorAll("a")) {
+      const name = link.dataset.name;
+      Promise.all([caches.match(`${name}.js`), caches.match(`${name}.wasm`)]).then((kept) => {
+        const offline = kept.every(Boolean);
+        let mark = link.querySelector(".offline");
+        if (offline && !mark) {
+          mark = document.createElement("small");
+          mark.className = "offline";
+          mark.textContent = "sin conexión";
+          link.querySelector("code").append(" ", mark);
+        }
+        if (!offline && mark) mark.remove();
+      }, () => {});
+    }
   }
 
   // A new build's worker waits while this page runs on the old one: it takes over at once
@@ -1092,6 +1117,7 @@
     }).catch(() => {});
     const controlled = Boolean(navigator.serviceWorker.controller);
     navigator.serviceWorker.addEventListener("controllerchange", () => {
+      markOffline();
       if (!controlled) return; // the first worker of a first visit
       if (updating) location.reload();
       else element("update").hidden = false;
@@ -1215,6 +1241,7 @@
     programs = new Map(json.programs.map((p) => [p.name, p]));
     listPrograms(json.programs);
     follow();
+    markOffline();
   }).catch(() => {
     const notice = element("notice");
     notice.textContent = "No se pudo leer la lista de ejercicios. Comprueba la conexión " +

@@ -70,7 +70,9 @@ self.addEventListener("message", (event) => {
   }
   const paths = event.data && event.data.keep;
   if (Array.isArray(paths)) {
-    event.waitUntil(caches.open(CACHE).then((cache) => keep(cache, paths)).catch(() => {}));
+    // Answered once kept (or not), on the channel the page sent.
+    const answer = () => event.ports[0] && event.ports[0].postMessage({ kept: paths });
+    event.waitUntil(caches.open(CACHE).then((cache) => keep(cache, paths)).catch(() => {}).then(answer));
   }
 });
 

@@ -1047,7 +1047,8 @@ const checks = {
     }
   },
 
-  // After one visit the service worker keeps the page and noughts: offline, it starts.
+  // After one visit the service worker keeps the page and noughts: offline, it starts,
+  // and the list says so.
   async "offline after one visit: a reload still starts noughts"(page, { origin }) {
     await page.goto(`${origin}/#noughts`);
     await waitForState(page, "waiting");
@@ -1059,10 +1060,19 @@ const checks = {
       }
       return false;
     }, { timeout: 15000, polling: 100 });
+    // The list marks noughts, and only it, as working offline.
+    const marked = () => page.$$eval("#programs a", (links) =>
+      links.filter((a) => a.querySelector(".offline")).map((a) => a.dataset.name));
+    await page.waitForFunction(() => document.querySelector('a[data-name="noughts"] .offline'),
+                               { timeout: 15000 });
+    check(JSON.stringify(await marked()) === '["noughts"]', `marked offline: ${await marked()}`);
     await page.setOfflineMode(true);
     await page.reload();
     await waitForState(page, "waiting");
     await waitForScreen(page, "Elige una fila:");
+    await page.waitForFunction(() => document.querySelector('a[data-name="noughts"] .offline'));
+    check(await text(page, 'a[data-name="noughts"] .offline') === "sin conexión", "the mark reads otherwise");
+    check(JSON.stringify(await marked()) === '["noughts"]', `offline, marked: ${await marked()}`);
   },
 };
 
