@@ -7,7 +7,15 @@
   "use strict";
 
   const FONT_SIZE = 15;
-  const SMALLEST_FONT = 9; // below this a program's lines scroll sideways instead
+  const SMALLEST_FONT = 12; // below this a program's lines scroll sideways instead
+  // The learner's own size, kept in this browser: the terminal's letters are then that
+  // size always, and a wider program scrolls sideways.
+  const FONT_CHOSEN = "ejercicios.letra";
+  const FONT_SIZES = { least: 10, most: 28 };
+  function chosenFont() {
+    const size = Number(localStorage.getItem(FONT_CHOSEN));
+    return size >= FONT_SIZES.least && size <= FONT_SIZES.most ? size : null;
+  }
   // Flow control: a program's writes wait while the screen has more than HIGH bytes
   // still to draw, and go on once it is down to LOW.
   const HIGH = 256 * 1024;
@@ -68,7 +76,7 @@
       });
       const program = Promise.all([loadScript(name), wasm])
         .then(([createProgram, wasmModule]) => ({ createProgram, wasmModule }));
-      program.then(() => keepOffline(name), () => loaded.delete(name)); // a later try
+      program.then(() => keepOffline(name).then(markOffline), () => loaded.delete(name)); // a later try
       loaded.set(name, program);
     }
     return loaded.get(name);
@@ -80,6 +88,18 @@
     const words = [];
     for (const m of text.matchAll(/"([^"]*)"|'([^']*)'|(\S+)/g)) words.push(m[1] ?? m[2] ?? m[3]);
     return words;
+  }
+
+  // The question a program waits on: the last line it wrote that shows something (a
+  // prompt may end with its newline), never what the learner typed after it.
+  const PROMPT_TAIL = 1024;
+  function promptOf(tail) {
+    const lines = tail.replace(/\x1b(?:\[[0-9;?]*[ -\/]*[@-~]|.)/g, "").split(/[\r\n]/);
+    for (let i = lines.length - 1; i >= 0; i--) {
+      const line = lines[i].replace(/[\x00-\x1f\x7f]/g, " ").trim();
+      if (line) return line;
+    }
+    return "";
   }
 
   const MODIFIERS = new Set(["Shift", "Control", "Alt", "Meta", "AltGraph"]);
@@ -132,16 +152,18 @@
     }
 
     // The widest line of the program's first screen fits: the font shrinks for it, down
-    // to SMALLEST_FONT, and past that the terminal is wider than its box and scrolls.
+    // to SMALLEST_FONT, and past that (or at a size the learner chose) the terminal is
+    // wider than its box and scrolls.
     fitToBox() {
       if (!this.terminal || this.box.clientWidth === 0) return;
       const wanted = this.program.columns || 0;
-      let size = FONT_SIZE;
+      const chosen = chosenFont();
+      let size = chosen || FONT_SIZE;
       for (;;) {
         if (this.terminal.options.fontSize !== size) this.terminal.options.fontSize = size;
         const proposed = this.fit.proposeDimensions();
         if (!proposed || !Number.isFinite(proposed.cols)) return;
-        if (proposed.cols >= wanted || size <= SMALLEST_FONT) {
+        if (proposed.cols >= wanted || size <= SMALLEST_FONT || chosen) {
           const cols = Math.max(proposed.cols, wanted);
           const rows = Math.max(proposed.rows, 8);
           if (cols !== this.terminal.cols || rows !== this.terminal.rows) this.terminal.resize(cols, rows);
@@ -149,6 +171,18 @@
         }
         size = Math.max(SMALLEST_FONT, Math.floor(size * proposed.cols / wanted * 2) / 2 - 0.5);
       }
+    }
+
+    // A line of the page's own in the terminal, in its colour, broken between words where
+    // the terminal is narrower than it.
+    mark(text) {
+      const rows = [];
+      for (const word of text.split(" ")) {
+        const last = rows.length - 1;
+        if (last >= 0 && rows[last].length + 1 + word.length <= this.terminal.cols) rows[last] += ` ${word}`;
+        else rows.push(word);
+      }
+      return rows.map((row) => `${END_MARK}${row}\x1b[0m\r\n`).join("");
     }
 
     say(text) {
@@ -176,12 +210,15 @@
 
     // A new run: at once, so that keys typed while its code loads are kept and echoed.
     begin(starter = this.referenceStarter()) {
-      const run = { id: ++runs, discipline: null, running: true, state: "loading",
+      const run = { id: ++runs, discipline: null, running: true, state: "loading", tail: "",
                     marker: this.terminal.registerMarker(0), typed: false, starter, stop: null };
       run.discipline = new LineDiscipline({
         echo: (text) => this.draw(text),
         interrupt: () => this.end(run, null),
+        width: () => this.terminal.cols,
       });
+      run.output = new TextDecoder(); // the program's bytes as text: its last line asks
+      run.tail = "";
       this.run = run;
       this.pending = 0;
       this.drained = null;
@@ -224,37 +261,28 @@
       const answer = run.discipline.read(max);
       if (run.discipline.waiting) {
         answer.then(() => {
-          if (run.state !== "waiting") return;
+          if (this.run !== run || run.state !== "waiting") return;
           run.state = "running";
-          if (current === this) showControls();
+          this.say(`${run.starter.label} está en marcha.`);
         });
         // Said once the screen shows what the program wrote before asking.
         this.draw("", () => {
           if (this.run !== run || !run.running || !run.discipline.waiting) return;
           run.state = "waiting";
-          const prompt = this.promptLine();
+          const prompt = promptOf(run.tail);
           this.say(`${run.starter.label} espera lo que escribas` + (prompt ? `: «${prompt}»` : "."));
         });
       }
       return answer;
     }
 
-    // The screen's line where the cursor is, from its start when it wraps.
-    promptLine() {
-      const buffer = this.terminal.buffer.active;
-      let y = buffer.baseY + buffer.cursorY;
-      let text = "";
-      for (let line = buffer.getLine(y); line; line = buffer.getLine(--y)) {
-        text = line.translateToString(true) + text;
-        if (!line.isWrapped) break;
-      }
-      return text.trim();
-    }
-
     // Output of a stopped run is never drawn, and its writes never return: nothing is
     // left to wake it, so it is dropped with its terminal's run.
     write(run, bytes) {
       if (this.run !== run || !run.running) return new Promise(() => {});
+      const text = run.output.decode(bytes, { stream: true });
+      run.discipline.output(text);
+      run.tail = (run.tail + text).slice(-PROMPT_TAIL);
       this.pending += bytes.length;
       this.draw(bytes, () => {
         this.pending -= bytes.length;
@@ -296,7 +324,7 @@
       if (current === this) solutionRunChanged();
       // The screen's cursor may lag behind what is still being drawn: ask what was sent.
       const newLine = this.atLineStart ? "" : "\r\n";
-      this.draw(`${newLine}${END_MARK}[${mark} · R: volver a empezar]\x1b[0m\r\n`);
+      this.draw(newLine + this.mark(`[${mark} · R: volver a empezar]`));
     }
 
     // Again, below what the last run left on the screen: the same program as the last
@@ -305,7 +333,7 @@
       if (this.run && this.run.running) return;
       if (this.run && this.run.state !== "unloaded") {
         const newLine = this.atLineStart ? "" : "\r\n";
-        this.draw(`${newLine}\r\n${END_MARK}──── ${starter.again} ────\x1b[0m\r\n\r\n`);
+        this.draw(`${newLine}\r\n${this.mark(`──── ${starter.again} ────`)}\r\n`);
       }
       this.begin(starter);
       this.terminal.focus();
@@ -360,9 +388,18 @@
     element("status").textContent = session.status;
     const state = session.state();
     element("exercise").dataset.state = state;
+    // A phone's keyboard has no Ctrl: its two keys as buttons while a program runs.
+    const running = state === "loading" || state === "running" || state === "waiting";
+    element("interrupt").hidden = !running;
+    element("end-input").hidden = !running;
     const again = element("again");
     again.hidden = !(state === "ended" || state === "unloaded");
     again.textContent = state === "unloaded" ? "Volver a intentarlo" : "Volver a empezar";
+  }
+
+  // «Detener»: the run on the screen stopped, as Ctrl-C stops it.
+  function stopRun() {
+    if (current && current.run && current.run.running) current.end(current.run, null, undefined, true);
   }
 
   function copyText(text) {
@@ -408,6 +445,7 @@
     element("touch").hidden = !TOUCH.matches;
     say("copied", "");
     document.title = `${program.name} · Ejercicios de programación`;
+    skipTo("Saltar al terminal", "#screen");
     for (const link of element("programs").querySelectorAll("a")) {
       if (link.dataset.name === program.name) link.setAttribute("aria-current", "page");
       else link.removeAttribute("aria-current");
@@ -468,6 +506,12 @@
     message.textContent = "";
     if (unknown) message.append(...unknown);
     document.title = "Ejercicios de programación";
+    skipTo("Saltar a la lista de ejercicios", "#programs");
+  }
+
+  function skipTo(text, target) {
+    element("skip").textContent = text;
+    element("skip").setAttribute("href", target);
   }
 
   // Edits from one name to another, a swap of two neighbours counting as one.
@@ -543,7 +587,7 @@
     for (const program of list) {
       if (program.group !== group) {
         group = program.group;
-        const heading = document.createElement("h3");
+        const heading = document.createElement("h2"); // under the page's h1
         heading.textContent = group;
         items = document.createElement("ul");
         nav.append(heading, items);
@@ -985,9 +1029,7 @@
   element("compile").addEventListener("click", withEditor(compile));
   element("run").addEventListener("click", withEditor(runSolution));
   element("check").addEventListener("click", withEditor(checkSolution));
-  element("stop").addEventListener("click", () => {
-    if (current && current.run && current.run.running) current.end(current.run, null, undefined, true);
-  });
+  element("stop").addEventListener("click", stopRun);
   element("open-file").addEventListener("click", withEditor(openFile));
   element("save-file").addEventListener("click", withEditor(saveFile));
   element("file-input").addEventListener("change", () => {
@@ -1011,15 +1053,84 @@
 
   // ---- Offline: a service worker keeps the page and every program used ----------------
 
+  // A promise settled once the worker has kept the program (a worker answering for the
+  // page kept it as it sent it; one that did not is asked, and answers when done).
   function keepOffline(name) {
-    if (!navigator.serviceWorker || !window.isSecureContext) return;
-    navigator.serviceWorker.ready.then((registration) => {
-      if (registration.active) registration.active.postMessage({ keep: [`${name}.js`, `${name}.wasm`] });
-    });
+    if (!navigator.serviceWorker || !window.isSecureContext) return Promise.resolve();
+    return navigator.serviceWorker.ready.then((registration) => new Promise((resolve) => {
+      if (!registration.active) return resolve();
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => resolve();
+      registration.active.postMessage({ keep: [`${name}.js`, `${name}.wasm`] }, [channel.port2]);
+    }));
   }
 
+  // The list marks each program this browser keeps, that works offline.
+  function markOffline() {
+    if (!window.caches || !window.isSecureContext || !navigator.serviceWorker ||
+        !navigator.serviceWorker.controller) return;
+    for (const link of element("programs").querySelectorAll("a")) {
+      const name = link.dataset.name;
+      Promise.all([caches.match(`${name}.js`), caches.match(`${name}.wasm`)]).then((kept) => {
+        const offline = kept.every(Boolean);
+        let mark = link.querySelector(".offline");
+        if (offline && !mark) {
+          mark = document.createElement("small");
+          mark.className = "offline";
+          mark.textContent = "sin conexión";
+          link.querySelector("code").append(" ", mark);
+        }
+        if (!offline && mark) mark.remove();
+      }, () => {});
+    }
+  }
+
+  // A new build's worker waits while this page runs on the old one: it takes over at once
+  // when no run has been typed into (the page loads again, new), and otherwise the page
+  // offers «Recargar». A page whose worker another tab replaced offers it too.
+  let updating = false;
+  function typedInto() {
+    return [...sessions.values()].some((session) => session.run && session.run.typed);
+  }
+  function takeUpdate(worker) {
+    updating = true;
+    saveAllDrafts();
+    worker.postMessage({ take: true });
+  }
+  function offerUpdate(registration) {
+    const worker = registration.waiting;
+    if (!worker || !navigator.serviceWorker.controller) return; // a first visit replaces nothing
+    if (!typedInto()) return takeUpdate(worker);
+    element("update").hidden = false;
+  }
   if (navigator.serviceWorker && window.isSecureContext) {
-    navigator.serviceWorker.register("sw.js").catch(() => {});
+    navigator.serviceWorker.register("sw.js").then((registration) => {
+      // A new build may be installing already, found as the page loaded.
+      const installed = (worker) => worker && worker.addEventListener("statechange", () => {
+        if (worker.state === "installed") offerUpdate(registration);
+      });
+      installed(registration.installing);
+      offerUpdate(registration);
+      registration.addEventListener("updatefound", () => installed(registration.installing));
+      // Asked at every load: a browser's own check may come loads later.
+      if (navigator.serviceWorker.controller) registration.update().catch(() => {});
+    }).catch(() => {});
+    const controlled = Boolean(navigator.serviceWorker.controller);
+    navigator.serviceWorker.addEventListener("controllerchange", () => {
+      markOffline();
+      if (!controlled) return; // the first worker of a first visit
+      if (updating) location.reload();
+      else element("update").hidden = false;
+    });
+    element("reload").addEventListener("click", () => {
+      navigator.serviceWorker.getRegistration().then((registration) => {
+        if (registration && registration.waiting) takeUpdate(registration.waiting);
+        else {
+          updating = true;
+          location.reload();
+        }
+      });
+    });
   }
 
   // ---- Phones: the virtual keyboard ---------------------------------------------------
@@ -1053,6 +1164,30 @@
   window.exercisePage = { terminal: () => current && current.terminal };
 
   element("again").addEventListener("click", () => current && current.restart());
+  function changeFont(step) {
+    const size = (chosenFont() || (current ? current.terminal.options.fontSize : FONT_SIZE)) + step;
+    localStorage.setItem(FONT_CHOSEN, String(Math.max(FONT_SIZES.least, Math.min(FONT_SIZES.most,
+                                                                                    Math.round(size)))));
+    for (const session of sessions.values()) if (!session.box.hidden) session.fitToBox();
+    showFont();
+  }
+  function showFont() {
+    const size = chosenFont();
+    element("font-size").textContent = size ? `${size} px` : "";
+    element("smaller").disabled = size === FONT_SIZES.least;
+    element("larger").disabled = size === FONT_SIZES.most;
+  }
+  element("smaller").addEventListener("click", () => changeFont(-1));
+  element("larger").addEventListener("click", () => changeFont(1));
+  showFont();
+  // The buttons take no focus from the terminal, so that a phone's keyboard stays open.
+  for (const id of ["interrupt", "end-input"]) {
+    element(id).addEventListener("pointerdown", (event) => event.preventDefault());
+  }
+  element("interrupt").addEventListener("click", stopRun);
+  element("end-input").addEventListener("click", () => {
+    if (current && current.run && current.run.running) current.typed("\x04");
+  });
   element("copy").addEventListener("click", copyRun);
   element("arguments").addEventListener("submit", (event) => {
     event.preventDefault();
@@ -1063,11 +1198,19 @@
   element("skip").addEventListener("click", (event) => {
     event.preventDefault();
     if (current) current.terminal.focus();
-    else {
-      const first = element("programs").querySelector("a");
-      if (first) first.focus();
-    }
+    else toList();
   });
+  element("to-list").addEventListener("click", (event) => {
+    event.preventDefault();
+    toList();
+  });
+  // The list, open, at the exercise shown (or its first).
+  function toList() {
+    element("list").open = true;
+    const link = element("programs").querySelector('a[aria-current="page"]') ||
+      element("programs").querySelector("a");
+    if (link) link.focus();
+  }
   window.addEventListener("hashchange", follow);
   window.addEventListener("resize", () => current && current.fitToBox());
   if (window.visualViewport) {
@@ -1098,6 +1241,7 @@
     programs = new Map(json.programs.map((p) => [p.name, p]));
     listPrograms(json.programs);
     follow();
+    markOffline();
   }).catch(() => {
     const notice = element("notice");
     notice.textContent = "No se pudo leer la lista de ejercicios. Comprueba la conexión " +

@@ -2,8 +2,10 @@
 // works offline after one visit; so are the statements shown, the editor of «Mi
 // solución» and, once loaded, the engine behind it (engine/, with the compiler's files in
 // clang/ and the checker's in pyodide/). Each build has its own cache (the build writes its
-// VERSION here); a new build is fetched on the next online visit, takes the programs
-// the old cache held, and is used from the visit after, all of it from one build.
+// VERSION here); a new build is fetched at the next online visit and takes the programs
+// the old cache held. It answers once the page asks it to (the page does at once when
+// nothing typed would be lost, and otherwise offers «Recargar»), and then the page loads
+// again, all of it from the new build.
 "use strict";
 
 const VERSION = "@VERSION@";
@@ -59,11 +61,18 @@ self.addEventListener("activate", (event) => {
   })());
 });
 
-// The page tells which programs it loaded before this worker answered for it.
+// The page tells which programs it loaded before this worker answered for it, and when a
+// new build waiting may take over.
 self.addEventListener("message", (event) => {
+  if (event.data && event.data.take) {
+    event.waitUntil(self.skipWaiting());
+    return;
+  }
   const paths = event.data && event.data.keep;
   if (Array.isArray(paths)) {
-    event.waitUntil(caches.open(CACHE).then((cache) => keep(cache, paths)).catch(() => {}));
+    // Answered once kept (or not), on the channel the page sent.
+    const answer = () => event.ports[0] && event.ports[0].postMessage({ kept: paths });
+    event.waitUntil(caches.open(CACHE).then((cache) => keep(cache, paths)).catch(() => {}).then(answer));
   }
 });
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env node
 // The page in a real browser (headless chromium), as learners meet it: every program's
-// first screen on a phone, dialogues typed, pasted and typed ahead, nothing lost to a
-// stray key or to leaving, copying, the keyboard alone, what a screen reader gets, the
-// contrast of every text, a flood of output, the failures a browser can meet, offline
-// after one visit, and no request leaving the page's origin.
+// first screen on a phone, dialogues typed, pasted, typed ahead and edited, nothing lost
+// to a stray key or to leaving, copying, the keyboard alone, what a screen reader gets,
+// the contrast of every text, axe-core's rules, a phone's buttons and letters, a flood
+// of output, the failures a browser can meet, offline after one visit, a new build, and
+// no request leaving the page's origin.
 //
 //   node tests/web/browser.js --page build/web/share/ejercicios/web [--screenshot FILE]
 //        [--only NAME-PART]
@@ -24,7 +25,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 async function type(page, keys) {
   await page.focus("#screen .session:not([hidden]) textarea");
   for (const key of keys) {
-    if (["Enter", "Backspace", "Escape", "Tab"].includes(key)) await page.keyboard.press(key);
+    if (/^(Enter|Backspace|Escape|Tab|Arrow\w+|Home|End|Delete)$/.test(key)) await page.keyboard.press(key);
     else if (key.startsWith("Ctrl-")) {
       await page.keyboard.down("Control");
       await page.keyboard.press(key.slice(5));
@@ -177,6 +178,24 @@ const checks = {
     // At a terminal the end of input gets one newline first, on a line of its own here.
     const screen = await screenText(page);
     check(/^5\n\n\[Terminado con estado 0/.test(screen), `not one newline at the end:\n${screen}`);
+  },
+
+  // Editing a line as at a terminal: Tab then Backspace leaves no blanks, Left and
+  // Home move within the line, Up brings back the line before; the program gets what
+  // the screen shows.
+  async "editing a line: Tab and Backspace, Left, Home, Up"(page, { origin }) {
+    await page.goto(`${origin}/#multiples`);
+    await waitForState(page, "waiting");
+    await type(page, ["0", "Tab", "Backspace", "ArrowLeft", "7", "End", "x", "Backspace", "Enter"]);
+    await waitForScreen(page, "70 * 10 = 700");
+    check(/Indica el número de la tabla: *\n70\n/.test(await screenText(page)),
+          `the typed line is not shown as read:\n${await screenText(page)}`);
+    await page.goto(`${origin}/#noughts`);
+    await waitForState(page, "waiting");
+    await type(page, ["1", "Enter"]);
+    await waitForScreen(page, "Elige una columna:");
+    await type(page, ["ArrowUp", "Home", "ArrowRight", "Enter"]);
+    await waitForScreen(page, /Elige una columna: 1\s+[^]*Turno jugador 2/);
   },
 
   async "three answers pasted at once into sorter are read one by one"(page, { origin }) {
@@ -344,7 +363,7 @@ const checks = {
       await page.keyboard.press("Tab");
     }
     order.push((await where()).place);
-    const wanted = ["list", "statement", "arguments", "terminal", "controls"];
+    const wanted = ["list", "to-list", "statement", "arguments", "terminal", "controls"];
     check(JSON.stringify([...new Set(order)]) === JSON.stringify(wanted),
           `Tab went ${order.join(" → ")}`);
     await page.focus("#again");
@@ -367,6 +386,98 @@ const checks = {
     check(/^Entrada del terminal/.test(label), `the terminal's input is labelled ${label}`);
     await type(page, ["x", "Enter"]);
     await waitForScreen(page, "No es un número válido");
+  },
+
+  // The status says what the program does, to a screen reader too: running while it
+  // writes, and the question it waits on, its last line when its prompt ends a line, and
+  // never what was typed after it.
+  async "the status tells the truth: running, and the question asked"(page, { origin, screens }) {
+    check(await page.goto(`${origin}/`).then(() => page.$eval("#status", (e) => e.getAttribute("role"))) === "status",
+          "the status line is not a status to a screen reader");
+    const faults = [];
+    for (const name of ["reckoner", "oddeven", "countup", "countloop", "totalizer", "zerostop",
+                        "multiples", "greeter"]) {
+      const lines = screens.find((s) => s.name === name).screen.split("\n").filter((l) => l.trim());
+      // A program that asks nothing before it reads (totalizer) is said to wait.
+      const wanted = `${name} espera lo que escribas` +
+        (lines.length > 0 ? `: «${lines[lines.length - 1].trim()}»` : ".");
+      await page.evaluate((n) => (location.hash = n), name);
+      await waitForState(page, "waiting");
+      const status = await text(page, "#status");
+      if (status !== wanted) faults.push(`${name}: «${status}», not «${wanted}»`);
+    }
+    check(faults.length === 0, faults.join("\n"));
+    await page.evaluate(() => (location.hash = "noughts"));
+    await waitForState(page, "waiting");
+    await type(page, ["2", "Ctrl-d"]);
+    await sleep(300);
+    await waitForStatus(page, "noughts espera lo que escribas: «Elige una fila:»");
+    await page.evaluate(() => (location.hash = "countup"));
+    await waitForState(page, "waiting");
+    await type(page, ["-100000000", "Enter"]);
+    await waitForScreen(page, "-99");
+    await waitForStatus(page, "countup está en marcha.");
+    await sleep(500);
+    await waitForStatus(page, "countup está en marcha.", 100);
+    await type(page, ["Ctrl-c"]);
+    await waitForStatus(page, "countup se ha detenido con Ctrl+C.");
+  },
+
+  // axe-core finds nothing on the list, a running program and a finished one, on a
+  // laptop and on a phone.
+  async "axe-core: no violation on the list, a running and a finished program"(page, { origin }) {
+    const axe = path.join(ROOT, "web", "node_modules", "axe-core", "axe.min.js");
+    const faults = [];
+    const audit = async (where) => {
+      await page.addScriptTag({ path: axe });
+      const found = await page.evaluate(async () => (await window.axe.run(document)).violations
+        .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`));
+      faults.push(...found.map((f) => `${where}: ${f}`));
+    };
+    for (const viewport of [LAPTOP, PHONE]) {
+      const device = viewport === PHONE ? "phone" : "laptop";
+      await page.setViewport(viewport);
+      await page.goto(`${origin}/`);
+      await page.waitForSelector('a[data-name="noughts"]');
+      await audit(`${device}, the list`);
+      await page.goto(`${origin}/#multiples`);
+      await waitForState(page, "waiting");
+      await audit(`${device}, running`);
+      await type(page, ["7", "Enter"]);
+      await waitForState(page, "ended");
+      await audit(`${device}, finished`);
+    }
+    check(faults.length === 0, faults.join("\n"));
+  },
+
+  // The skip link says where it goes; from an exercise one early link goes back to the
+  // list, to the exercise shown.
+  async "the skip link says where it goes; one link back to the list"(page, { origin }) {
+    await page.goto(`${origin}/`);
+    await page.waitForSelector('a[data-name="noughts"]');
+    check(await text(page, "#skip") === "Saltar a la lista de ejercicios", `the skip link says ${await text(page, "#skip")}`);
+    await page.focus("#skip");
+    await page.keyboard.press("Enter");
+    check(await page.evaluate(() => document.activeElement.closest("#programs") !== null),
+          "the skip link does not go to the list");
+    for (const viewport of [LAPTOP, PHONE]) {
+      await page.setViewport(viewport);
+      await page.goto(`${origin}/#multiples`);
+      await waitForState(page, "waiting");
+      check(await text(page, "#skip") === "Saltar al terminal", "on an exercise the skip link is not the terminal's");
+      // From the terminal: Esc, then Shift+Tab reaches the link before anything else.
+      await type(page, ["Escape"]);
+      let tabs = 0;
+      while (tabs < 6 && !(await page.evaluate(() => document.activeElement.id === "to-list"))) {
+        await pressWith(page, "Shift", "Tab");
+        tabs++;
+      }
+      check(tabs < 6, "the link back to the list is not near the terminal");
+      await page.keyboard.press("Enter");
+      const at = await page.evaluate(() => ({ name: document.activeElement.dataset.name,
+                                              open: document.getElementById("list").open }));
+      check(at.name === "multiples" && at.open, `back to the list lands on ${JSON.stringify(at)}`);
+    }
   },
 
   async "every text has a contrast of 4.5:1 at least"(page, { origin }) {
@@ -407,6 +518,8 @@ const checks = {
       if (lines.join("\n") !== wanted.join("\n")) {
         faults.push(`${name}: the screen is\n${lines.join("\n")}\n  not\n${wanted.join("\n")}`);
       }
+      const font = await page.evaluate(() => window.exercisePage.terminal().options.fontSize);
+      if (font < 12) faults.push(`${name}: a ${font} px font`);
       const widths = await page.evaluate(() => ({ page: document.documentElement.scrollWidth,
                                                    screen: innerWidth }));
       if (widths.page > widths.screen) faults.push(`${name}: the page is ${widths.page}px wide`);
@@ -416,6 +529,42 @@ const checks = {
     await waitForState(page, "waiting");
     const hall = await page.$eval("#screen", (e) => ({ inside: e.scrollWidth, box: e.clientWidth }));
     check(hall.inside > hall.box, "the cinema hall does not scroll inside the terminal");
+    // Scrolled to either end, the hall's first and last columns are within the box.
+    const ends = await page.$eval("#screen", (e) => [0, e.scrollWidth].map((left) => {
+      e.scrollLeft = left;
+      const box = e.getBoundingClientRect();
+      const rows = e.querySelector(".session:not([hidden]) .xterm-screen").getBoundingClientRect();
+      return left === 0 ? rows.left >= box.left : rows.right <= box.right;
+    }));
+    check(ends[0] && ends[1], `scrolled sideways the hall is cut: ${ends}`);
+  },
+
+  // The end-of-run line on a phone's narrow terminal breaks between words, never within
+  // one; «A+» makes the letters bigger, and the size chosen stays after a reload.
+  async "a phone: the end-of-run line whole, a font size that stays"(page, { origin }) {
+    await page.setViewport(PHONE);
+    await page.goto(`${origin}/#multiples`);
+    await waitForState(page, "waiting");
+    await type(page, ["7", "Enter"]);
+    await waitForState(page, "ended");
+    await waitForScreen(page, "empezar]");
+    const lines = await bufferLines(page);
+    const first = lines.findIndex((l) => l.text.startsWith("[Terminado"));
+    const rows = lines.slice(first).filter((l) => l.text.trim());
+    const words = "[Terminado con estado 0 · R: volver a empezar]";
+    check(rows.map((l) => l.text.trim()).join(" ") === words && rows.every((l) => !l.wrapped),
+          `the end-of-run line is ${JSON.stringify(rows)}`);
+    const size = () => page.evaluate(() => window.exercisePage.terminal().options.fontSize);
+    const before = await size();
+    await page.click("#larger");
+    await page.click("#larger");
+    check(await size() === before + 2, `A+ twice went from ${before} to ${await size()} px`);
+    check(await text(page, "#font-size") === `${before + 2} px`, "the size chosen is not said");
+    await page.reload();
+    await waitForState(page, "waiting");
+    check(await size() === before + 2, `after a reload the letters are ${await size()} px`);
+    await page.click("#smaller");
+    check(await size() === before + 1, "A− does not make them smaller");
   },
 
   // The virtual keyboard takes the lower half: the header gives way, the prompt stays.
@@ -436,6 +585,48 @@ const checks = {
     });
     check(cursor.top >= 0 && cursor.bottom <= cursor.height,
           `the prompt is at ${cursor.top}-${cursor.bottom}px of ${cursor.height}px`);
+  },
+
+  // A phone's keyboard has no Ctrl: «Fin de la entrada» and «Detener» are buttons while
+  // a program runs, kept in view with the status above the keyboard, and tapping them
+  // leaves the keyboard open (the terminal keeps the focus).
+  async "a phone: Fin de la entrada and Detener, in view above the keyboard"(page, { origin }) {
+    await page.setViewport(PHONE);
+    await page.goto(`${origin}/#parking`);
+    await waitForState(page, "waiting");
+    await page.focus("#screen .session:not([hidden]) textarea");
+    await page.setViewport({ ...PHONE, height: 380 });
+    await page.waitForFunction(() => document.body.classList.contains("keyboard"));
+    await sleep(300);
+    const seen = await page.evaluate(() => {
+      const inView = (id) => {
+        const r = document.getElementById(id).getBoundingClientRect();
+        return r.height > 0 && r.top >= 0 && r.bottom <= visualViewport.height;
+      };
+      const terminal = window.exercisePage.terminal();
+      const buffer = terminal.buffer.active;
+      return { status: inView("status"), stop: inView("interrupt"), end: inView("end-input"),
+               // rows left empty under the prompt while lines above it are out of view
+               below: buffer.baseY > 0 ? terminal.rows - 1 - buffer.cursorY : 0 };
+    });
+    check(seen.status && seen.stop && seen.end && seen.below <= 1,
+          `with the keyboard open: ${JSON.stringify(seen)}`);
+
+    await page.evaluate(() => (location.hash = "totalizer"));
+    await waitForState(page, "waiting");
+    await type(page, ["5", "Enter"]);
+    await page.tap("#end-input");
+    await waitForStatus(page, ENDED_0);
+    check(await page.$eval("#end-input", (e) => e.hidden), "«Fin de la entrada» stays after the end");
+
+    await page.evaluate(() => (location.hash = "countup"));
+    await waitForState(page, "waiting");
+    await type(page, ["-100000000", "Enter"]);
+    await waitForScreen(page, "-99");
+    await page.tap("#interrupt");
+    await waitForStatus(page, "countup se ha detenido.");
+    check(await page.evaluate(() => document.getElementById("screen").contains(document.activeElement)),
+          "tapping a button took the focus from the terminal");
   },
 
   // countup from -100000000 writes 100 million lines: the page answers meanwhile and
@@ -796,7 +987,68 @@ const checks = {
     check(bytes <= 120 * 1024, `the page and noughts weigh ${(bytes / 1024).toFixed(1)} KiB`);
   },
 
-  // After one visit the service worker keeps the page and noughts: offline, it starts.
+  // Two builds served as web/serve.py serves them: the second arrives at the first reload,
+  // whole; while a run has been typed into, the page says a new version is there and
+  // «Recargar» brings it.
+  async "a new build arrives at the first reload, or Hay una versión nueva"(page, { pageDir, trust }) {
+    const dir = fs.mkdtempSync(path.join(require("os").tmpdir(), "ejercicios-builds-"));
+    for (const name of fs.readdirSync(pageDir)) {
+      fs.symlinkSync(path.resolve(pageDir, name), path.join(dir, name));
+    }
+    // A build of its own: its version in sw.js, its name in index.html, with no
+    // compressed copies left of the old ones, and dated later than the one before (a
+    // server answers 304 to a file of the same second).
+    let builds = 0;
+    const build = (label) => {
+      const date = Date.now() / 1000 + 10 * ++builds;
+      for (const file of ["sw.js", "index.html"]) {
+        for (const suffix of ["", ".br", ".gz"]) fs.rmSync(path.join(dir, file + suffix), { force: true });
+        let text = fs.readFileSync(path.join(pageDir, file), "utf8");
+        if (file === "sw.js") text = text.replace(/const VERSION = "[^"]*"/, `const VERSION = "${label}"`);
+        else text = text.replace("<head>", `<head>\n  <meta name="build" content="${label}">`);
+        fs.writeFileSync(path.join(dir, file), text);
+        fs.utimesSync(path.join(dir, file), date, date);
+      }
+    };
+    const shown = () => page.evaluate(() => document.querySelector('meta[name="build"]')?.content);
+    const worker = () => page.evaluate(async () => {
+      const names = await caches.keys();
+      return navigator.serviceWorker.controller ? names : null;
+    });
+    build("uno");
+    const server = await servePage(dir);
+    trust(server.origin);
+    try {
+      await page.goto(`${server.origin}/#multiples`);
+      await waitForState(page, "waiting");
+      await page.waitForFunction(() => navigator.serviceWorker.controller, { timeout: 15000 });
+      build("dos");
+      await page.reload();
+      await page.waitForFunction(() => document.querySelector('meta[name="build"]')?.content === "dos" &&
+                                 navigator.serviceWorker.controller, { timeout: 15000 });
+      await waitForState(page, "waiting");
+      check(JSON.stringify(await worker()) === JSON.stringify(["ejercicios-dos"]),
+            `after the first reload the caches are ${await worker()}`);
+
+      await type(page, ["7"]);
+      build("tres");
+      await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+      await page.waitForSelector("#update:not([hidden])", { timeout: 15000 });
+      check((await text(page, "#update")).replace(/\s+/g, " ") === "Hay una versión nueva · Recargar",
+            "the offer reads otherwise");
+      check(await shown() === "dos", "the page changed with a run typed into");
+      await Promise.all([page.waitForNavigation(), page.click("#reload")]);
+      await page.waitForFunction(() => document.querySelector('meta[name="build"]')?.content === "tres",
+                                 { timeout: 15000 });
+      await waitForState(page, "waiting");
+    } finally {
+      server.stop();
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  },
+
+  // After one visit the service worker keeps the page and noughts: offline, it starts,
+  // and the list says so.
   async "offline after one visit: a reload still starts noughts"(page, { origin }) {
     await page.goto(`${origin}/#noughts`);
     await waitForState(page, "waiting");
@@ -808,10 +1060,19 @@ const checks = {
       }
       return false;
     }, { timeout: 15000, polling: 100 });
+    // The list marks noughts, and only it, as working offline.
+    const marked = () => page.$$eval("#programs a", (links) =>
+      links.filter((a) => a.querySelector(".offline")).map((a) => a.dataset.name));
+    await page.waitForFunction(() => document.querySelector('a[data-name="noughts"] .offline'),
+                               { timeout: 15000 });
+    check(JSON.stringify(await marked()) === '["noughts"]', `marked offline: ${await marked()}`);
     await page.setOfflineMode(true);
     await page.reload();
     await waitForState(page, "waiting");
     await waitForScreen(page, "Elige una fila:");
+    await page.waitForFunction(() => document.querySelector('a[data-name="noughts"] .offline'));
+    check(await text(page, 'a[data-name="noughts"] .offline') === "sin conexión", "the mark reads otherwise");
+    check(JSON.stringify(await marked()) === '["noughts"]', `offline, marked: ${await marked()}`);
   },
 };
 
