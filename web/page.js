@@ -431,6 +431,12 @@
                           "terminal y pulsa Ctrl+C."));
   }
 
+  // The page's address: the exercise and, for a program of arguments, those it runs with.
+  function copyLink() {
+    copyText(location.href).then(() => say("copied", "Enlace copiado."),
+                                 () => say("copied", `El navegador no ha dejado copiar: ${location.href}`));
+  }
+
   function say(id, text) {
     element(id).textContent = text;
   }
@@ -563,15 +569,26 @@
     return parts;
   }
 
+  // #NAME, and for a program of arguments #NAME?argumentos=THEM.
+  const ARGUMENTS = "argumentos";
+  function address(name, args) {
+    return args.trim() ? `#${name}?${new URLSearchParams({ [ARGUMENTS]: args })}` : `#${name}`;
+  }
+
   function follow() {
-    let wanted = location.hash.slice(1);
+    const [hash, query] = location.hash.split(/\?(.*)/s);
+    const args = new URLSearchParams(query || "").get(ARGUMENTS);
+    let wanted = hash.slice(1);
     try {
       wanted = decodeURIComponent(wanted);
     } catch (error) {
       // a malformed escape is shown as it was written
     }
     if (wanted === "") return showWelcome(null);
-    if (programs.has(wanted)) return show(wanted);
+    if (programs.has(wanted)) {
+      if (args !== null && programs.get(wanted).args) element("argument-text").value = args;
+      return show(wanted);
+    }
     const same = [...programs.keys()].find((n) => n.toLowerCase() === wanted.toLowerCase());
     if (same) {
       history.replaceState(null, "", `#${same}`);
@@ -579,6 +596,28 @@
     }
     return showWelcome(unknownName(wanted));
   }
+
+  // The filter over the list: names and descriptions holding every word typed, accents
+  // and capitals aside; a group with none left is hidden.
+  const plain = (text) => text.normalize("NFD").replace(/\p{M}/gu, "").toLowerCase();
+  function filterList() {
+    const words = plain(element("filter").value).split(/\s+/).filter(Boolean);
+    let shown = 0;
+    for (const items of element("programs").querySelectorAll("ul")) {
+      let any = false;
+      for (const item of items.children) {
+        const match = words.every((word) => plain(item.textContent).includes(word));
+        item.hidden = !match;
+        any = any || match;
+        if (match) shown++;
+      }
+      items.hidden = !any;
+      items.previousElementSibling.hidden = !any;
+    }
+    element("filtered").textContent = words.length === 0 ? "" :
+      shown === 0 ? "Ningún ejercicio lo tiene." : `${shown} ${shown === 1 ? "ejercicio" : "ejercicios"}.`;
+  }
+  element("filter").addEventListener("input", filterList);
 
   function listPrograms(list) {
     const nav = element("programs");
@@ -1189,9 +1228,11 @@
     if (current && current.run && current.run.running) current.typed("\x04");
   });
   element("copy").addEventListener("click", copyRun);
+  element("copy-link").addEventListener("click", copyLink);
   element("arguments").addEventListener("submit", (event) => {
     event.preventDefault();
     if (!current) return;
+    history.replaceState(null, "", address(current.name, element("argument-text").value));
     if (current.run && current.run.running) current.end(current.run, null);
     current.restart(current.referenceStarter());
   });
@@ -1232,7 +1273,7 @@
   });
 
   // The program in the address starts loading with the list (a wrong name only fails).
-  const named = /^#([a-z0-9]+)$/.exec(location.hash);
+  const named = /^#([a-z0-9]+)(?:\?|$)/.exec(location.hash);
   if (named) loadProgram(named[1]).catch(() => {});
   fetch("programs.json").then((response) => {
     if (!response.ok) throw new Error("no list");

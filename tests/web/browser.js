@@ -140,6 +140,23 @@ function lowContrast(page) {
   });
 }
 
+// Texts under 4.5:1 on the list, a finished program and an unknown name's answer.
+async function contrastEverywhere(page, origin) {
+  const low = [];
+  await page.goto(`${origin}/`);
+  await page.waitForSelector('a[data-name="noughts"]');
+  low.push(...await lowContrast(page));
+  await page.goto(`${origin}/#multiples`);
+  await waitForState(page, "waiting");
+  await type(page, ["7", "Enter"]);
+  await waitForState(page, "ended");
+  low.push(...await lowContrast(page));
+  await page.goto(`${origin}/#multiplos`);
+  await page.waitForSelector("#unknown:not([hidden])");
+  low.push(...await lowContrast(page));
+  return low;
+}
+
 const checks = {
   // The board and the first prompt are there before anything is typed; a row typed
   // with a slip corrected by Backspace counts as the corrected row; a win ends at 0.
@@ -424,7 +441,7 @@ const checks = {
   },
 
   // axe-core finds nothing on the list, a running program and a finished one, on a
-  // laptop and on a phone.
+  // laptop and on a phone, in the light theme and the dark.
   async "axe-core: no violation on the list, a running and a finished program"(page, { origin }) {
     const axe = path.join(ROOT, "web", "node_modules", "axe-core", "axe.min.js");
     const faults = [];
@@ -434,9 +451,10 @@ const checks = {
         .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`));
       faults.push(...found.map((f) => `${where}: ${f}`));
     };
-    for (const viewport of [LAPTOP, PHONE]) {
-      const device = viewport === PHONE ? "phone" : "laptop";
+    for (const [viewport, scheme] of [[LAPTOP, "light"], [PHONE, "light"], [PHONE, "dark"]]) {
+      const device = `${viewport === PHONE ? "phone" : "laptop"}, ${scheme}`;
       await page.setViewport(viewport);
+      await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
       await page.goto(`${origin}/`);
       await page.waitForSelector('a[data-name="noughts"]');
       await audit(`${device}, the list`);
@@ -480,21 +498,67 @@ const checks = {
     }
   },
 
-  async "every text has a contrast of 4.5:1 at least"(page, { origin }) {
-    const low = [];
+  async "every text has a contrast of 4.5:1 at least, in the light and the dark theme"(page, { origin }) {
+    for (const scheme of ["light", "dark"]) {
+      await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+      const low = await contrastEverywhere(page, origin);
+      check(low.length === 0, `${scheme}, under 4.5:1: ${low.join("; ")}`);
+      const paper = await page.evaluate(() => getComputedStyle(document.documentElement).backgroundColor);
+      check((scheme === "dark") === (paper !== "rgb(246, 248, 250)"), `the ${scheme} theme's paper is ${paper}`);
+    }
+  },
+
+  // A program of arguments keeps them in the address; «Copiar el enlace» copies it, and
+  // the link opens the program running with them.
+  async "cmdline's arguments in the link, and Copiar el enlace"(page, { origin, context, browser }) {
+    await context.overridePermissions(origin, ["clipboard-read", "clipboard-write",
+                                               "clipboard-sanitized-write"]);
+    await page.goto(`${origin}/#cmdline`);
+    await waitForState(page, "ended");
+    await page.type("#argument-text", "3 4");
+    await page.click("#arguments button");
+    await waitForScreen(page, "La suma es 7");
+    check(await page.evaluate(() => location.hash) === "#cmdline?argumentos=3+4",
+          `the address is ${await page.evaluate(() => location.hash)}`);
+    await page.click("#copy-link");
+    await page.waitForFunction(() => document.getElementById("copied").textContent === "Enlace copiado.");
+    const link = await page.evaluate(() => navigator.clipboard.readText());
+    check(link === `${origin}/#cmdline?argumentos=3+4`, `copied ${link}`);
+    const other = await (await browser.createBrowserContext()).newPage();
+    await other.goto(link);
+    await waitForScreen(other, "La suma es 7");
+    check(await other.$eval("#argument-text", (e) => e.value) === "3 4", "the field does not hold the link's arguments");
+    await other.close();
+  },
+
+  // On a phone the list has a filter: by name or words of the description, accents and
+  // capitals aside, its count said; nothing found is said too.
+  async "a phone: the filter over the list"(page, { origin }) {
+    await page.setViewport(PHONE);
     await page.goto(`${origin}/`);
     await page.waitForSelector('a[data-name="noughts"]');
-    low.push(...await lowContrast(page));
-    await page.goto(`${origin}/#multiples`);
-    await waitForState(page, "waiting");
-    await type(page, ["7", "Enter"]);
-    await waitForState(page, "ended");
-    low.push(...await lowContrast(page));
-    await page.goto(`${origin}/#multiplos`);
-    await page.waitForSelector("#unknown:not([hidden])");
-    low.push(...await lowContrast(page));
-    check(low.length === 0, `under 4.5:1: ${low.join("; ")}`);
+    const visible = () => page.$$eval("#programs a", (links) =>
+      links.filter((a) => a.offsetParent !== null).map((a) => a.dataset.name));
+    const all = (await visible()).length;
+    const description = await text(page, 'a[data-name="noughts"] span');
+    const word = description.split(/\s+/).sort((a, b) => b.length - a.length)[0];
+    await page.type("#filter", "NOUG");
+    check(JSON.stringify(await visible()) === '["noughts"]', `NOUG leaves ${await visible()}`);
+    check(await text(page, "#filtered") === "1 ejercicio.", `the count reads ${await text(page, "#filtered")}`);
+    await page.$eval("#filter", (e) => (e.value = ""));
+    await page.type("#filter", word.toUpperCase().normalize("NFD").replace(/\p{M}/gu, ""));
+    check((await visible()).includes("noughts"), `${word} without accents does not find noughts`);
+    await page.$eval("#filter", (e) => (e.value = ""));
+    await page.type("#filter", "zzzz");
+    check((await visible()).length === 0 && await text(page, "#filtered") === "Ningún ejercicio lo tiene.",
+          "nothing found is not said");
+    check(await page.$$eval("#programs h2", (hs) => hs.every((h) => h.offsetParent === null)),
+          "a group with nothing left still shows");
+    await page.$eval("#filter", (e) => (e.value = ""));
+    await page.type("#filter", " ");
+    check((await visible()).length === all, "an empty filter does not show the whole list");
   },
+
 
   // On a phone every program's first screen is the one it writes, no row wrapped; the
   // page never scrolls sideways, the cinema hall scrolls inside the terminal.
