@@ -55,10 +55,17 @@ def _propio(montajes):
     return propios
 
 
+# Where a cgroup counts the kernel's out-of-memory kills, by hierarchy.
+EVENTOS = {"v2": "memory.events", "memory": "memory.oom_control"}
+
+
 @dataclass
 class Grupo:
-    """The cgroups of one run (one per hierarchy: a v2 one, or v1 pids and memory)."""
+    """The cgroups of one run (one per hierarchy: a v2 one, or v1 pids and memory); each
+    holds every process of the run. `eventos`, the files that count its memory kills."""
     carpetas: list
+    eventos: list = field(default_factory=list)
+    muertes: int = 0    # the memory kills counted before this run (a cgroup used again)
 
     def procesos(self):
         pids = set()
@@ -67,27 +74,35 @@ class Grupo:
         return pids
 
     def matar(self):
-        for c in self.carpetas:
+        """Every process of the run killed: at once where cgroup.kill is (v2), else one by
+        one, as one of its cgroups lists them."""
+        if not self.carpetas:
+            return
+        primera = self.carpetas[0]
+        try:
+            _escribir(os.path.join(primera, "cgroup.kill"), "1")
+            return
+        except OSError:
+            pass
+        for pid in _leer(os.path.join(primera, "cgroup.procs")).split():
             try:
-                _escribir(os.path.join(c, "cgroup.kill"), "1")
-                continue
+                os.kill(int(pid), 9)
             except OSError:
                 pass
-            for pid in self.procesos():
-                try:
-                    os.kill(pid, 9)
-                except OSError:
-                    pass
+
+    def _muertes(self):
+        """The memory kills its cgroups have counted."""
+        total = 0
+        for fichero in self.eventos:
+            for linea in _leer(fichero).splitlines():
+                clave, _, valor = linea.partition(" ")
+                if clave == "oom_kill" and valor.strip().isdigit():
+                    total += int(valor)
+        return total
 
     def sin_memoria(self):
         """The kernel killed a process of the run for its memory."""
-        for c in self.carpetas:
-            for fichero in ("memory.events", "memory.oom_control"):
-                for linea in _leer(os.path.join(c, fichero)).splitlines():
-                    clave, _, valor = linea.partition(" ")
-                    if clave == "oom_kill" and valor.strip() not in ("", "0"):
-                        return True
-        return False
+        return self._muertes() > self.muertes
 
     def quitar(self):
         """Removes its folders; False while a process in it still ends."""
@@ -114,16 +129,24 @@ class Cgroups:
     limites: dict = field(default_factory=dict)
     volver: dict = None     # where this process goes back to at the end (its own cgroup)
     siguiente: int = 0
+    libres: list = field(default_factory=list)  # cgroups of ended runs, empty, to use again
 
     def nuevo(self):
-        """A cgroup for one run, with its limits."""
+        """A cgroup for one run, with its limits: one an ended run left empty, or a new one
+        (making and removing one per run is a good part of a class's time)."""
+        if self.libres:
+            grupo = self.libres.pop()
+            grupo.muertes = grupo._muertes()
+            return grupo
         self.siguiente += 1
-        carpetas = []
+        carpetas, eventos = [], []
         try:
             for clave, base in self.base.items():
                 c = os.path.join(base, f"run-{self.siguiente}")
                 os.mkdir(c)
                 carpetas.append(c)
+                if clave in EVENTOS:
+                    eventos.append(os.path.join(c, EVENTOS[clave]))
                 for fichero, valor in self.limites[clave]:
                     try:
                         _escribir(os.path.join(c, fichero), valor)
@@ -133,9 +156,18 @@ class Cgroups:
         except OSError:
             Grupo(carpetas).quitar()
             raise
-        return Grupo(carpetas)
+        return Grupo(carpetas, eventos)
+
+    def devolver(self, grupo):
+        """A run's cgroup back, for the next run when nothing of its run is left in it;
+        False when something is (it is then removed once that has ended)."""
+        if grupo.procesos():
+            return False
+        self.libres.append(grupo)
+        return True
 
     def cerrar(self):
+        self.libres.clear()  # removed below with every run's
         for casa in (self.volver or self.casa).values():
             try:
                 _escribir(os.path.join(casa, "cgroup.procs"), "0")

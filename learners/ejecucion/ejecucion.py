@@ -119,6 +119,7 @@ class _Curso:
             argv, ejecutable, descriptores = peticion.argv, peticion.ejecutable, ()
             if a:
                 if a.grupos:
+                    self.grupos = a.grupos
                     self.grupo = a.grupos.nuevo()
                 self.preparada = preparada = a.preparar(argv[0], ejecutable, argv[1:], peticion.enlaces,
                                                         peticion.entorno, self.grupo)
@@ -168,7 +169,7 @@ class _Curso:
         if self.carpeta:
             self.escombros.append(self.carpeta)
             self.carpeta = None
-        if self.grupo and not self.grupo.quitar():
+        if self.grupo and not self.grupos.devolver(self.grupo):
             self.escombros.append(self.grupo)
         self.grupo = None
 
