@@ -30,7 +30,19 @@ endforeach()
 # one script and one style sheet. host.js is there on its own too, for web/run-node.js.
 set(WEB ${CMAKE_CURRENT_LIST_DIR})
 set(page_files "")
-foreach(pair IN ITEMS
+# Each "FROM|TO" copied to the page's folder as TO, one of the page's files.
+macro(copy_into_page)
+  foreach(pair IN ITEMS ${ARGN})
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 from)
+    list(GET pair 1 to)
+    add_custom_command(OUTPUT ${PAGE_DIR}/${to}
+                       COMMAND ${CMAKE_COMMAND} -E copy ${from} ${PAGE_DIR}/${to}
+                       DEPENDS ${from} VERBATIM)
+    list(APPEND page_files ${PAGE_DIR}/${to})
+  endforeach()
+endmacro()
+copy_into_page(
         "${WEB}/index.html|index.html"
         "${WEB}/manifest.webmanifest|manifest.webmanifest"
         "${WEB}/icon.svg|icon.svg"
@@ -38,14 +50,6 @@ foreach(pair IN ITEMS
         "${XTERM}/xterm/LICENSE|xterm/LICENSE"
         "${CODEMIRROR}/LICENSE|codemirror/LICENSE"
         "${CMAKE_BINARY_DIR}/programs.json|programs.json")
-  string(REPLACE "|" ";" pair "${pair}")
-  list(GET pair 0 from)
-  list(GET pair 1 to)
-  add_custom_command(OUTPUT ${PAGE_DIR}/${to}
-                     COMMAND ${CMAKE_COMMAND} -E copy ${from} ${PAGE_DIR}/${to}
-                     DEPENDS ${from} VERBATIM)
-  list(APPEND page_files ${PAGE_DIR}/${to})
-endforeach()
 foreach(bundle IN ITEMS
         "ejercicios.js|${XTERM}/xterm/lib/xterm.js;${XTERM}/addon-fit/lib/addon-fit.js;${WEB}/host.js;${WEB}/line-discipline.js;${WEB}/solution.js;${WEB}/page.js"
         "ejercicios.css|${XTERM}/xterm/css/xterm.css;${WEB}/style.css")
@@ -107,15 +111,7 @@ foreach(name IN ITEMS pyodide.mjs pyodide.asm.mjs pyodide.asm.wasm python_stdlib
     list(APPEND engine_pairs "${PYODIDE_DIR}/${name}|pyodide/${name}")
   endif()
 endforeach()
-foreach(pair IN LISTS engine_pairs)
-  string(REPLACE "|" ";" pair "${pair}")
-  list(GET pair 0 from)
-  list(GET pair 1 to)
-  add_custom_command(OUTPUT ${PAGE_DIR}/${to}
-                     COMMAND ${CMAKE_COMMAND} -E copy ${from} ${PAGE_DIR}/${to}
-                     DEPENDS ${from} VERBATIM)
-  list(APPEND page_files ${PAGE_DIR}/${to})
-endforeach()
+copy_into_page(${engine_pairs})
 file(GLOB_RECURSE learner_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/learners/*.py
      ${CMAKE_SOURCE_DIR}/learners/*.json)
 file(GLOB case_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cases/*.cases)
