@@ -6,7 +6,6 @@ import fcntl
 import os
 import pty
 import selectors
-import subprocess
 import sys
 import termios
 
@@ -19,6 +18,7 @@ from learners.casos import visibles
 from learners.comprobacion import ejecutable
 from learners.comprobacion import fuentes
 from learners.ejecucion import corredor
+from learners.exportar import terminal
 
 REINTENTO = "No es un número válido".encode()
 REGLA = "letras minúsculas sin tildes ni ñ, cifras y guiones (como «fin-de-la-entrada»)"
@@ -65,14 +65,8 @@ def jugar(p: raiz.Programa, args: list[bytes]) -> tuple[bytes, bool]:
     that it sees a terminal (a C program's prompts show before it reads, as they would);
     what was typed, and whether the input ended (Ctrl-D) before the program did."""
     maestro, esclavo = _terminal()
-    try:
-        proceso = subprocess.Popen([p.nombre] + [a.decode("utf-8", "surrogateescape") for a in args],
-                                   executable=p.ruta, stdin=esclavo, stdout=esclavo, start_new_session=True)
-    except OSError as e:
-        os.close(maestro)
-        raise errores.ErrorDeUso(f"no puedo ejecutar {p.ruta}: {e.strerror}") from None
-    finally:
-        os.close(esclavo)
+    proceso = terminal.empezar([p.nombre] + [a.decode("utf-8", "surrogateescape") for a in args],
+                               p.ruta, maestro, esclavo, con_errores=False)
     os.set_blocking(maestro, False)
     tecleado = bytearray()
     pendiente = bytearray()  # typed, not yet taken by the program's terminal

@@ -23,12 +23,11 @@ does not end in one cannot be written for it.
 import os
 import select
 import signal
-import subprocess
 import termios
 import time
 
-from learners import errores
 from learners.casos import cases
+from learners.exportar import terminal
 
 ARGUMENTO_0 = "./vpl_test"   # how VPL starts the program it evaluates
 LINEA_MAXIMA = 4095          # a terminal's line in canonical mode, its newline apart
@@ -116,15 +115,8 @@ def en_el_terminal(ruta: str, caso: cases.Case) -> tuple[bytes, int] | None:
     modo[3] = (modo[3] | termios.ICANON) & ~termios.ECHO
     termios.tcsetattr(esclavo, termios.TCSANOW, modo)
     fin_de_fichero = modo[6][termios.VEOF]
-    try:
-        proceso = subprocess.Popen([ARGUMENTO_0.encode()] + caso.args, executable=ruta,
-                                   stdin=esclavo, stdout=esclavo, stderr=esclavo,
-                                   start_new_session=True)
-    except OSError as e:
-        os.close(maestro)
-        raise errores.ErrorDeUso(f"no puedo ejecutar {ruta}: {e.strerror}") from None
-    finally:
-        os.close(esclavo)
+    proceso = terminal.empezar([ARGUMENTO_0.encode()] + caso.args, ruta, maestro, esclavo,
+                               con_errores=True)
     os.set_blocking(maestro, False)
     pendiente = cases.lines(caso.input)
     salida = bytearray()
