@@ -6,6 +6,13 @@ if(NOT IS_DIRECTORY "${_usr}")
 endif()
 set(_doc "${_usr}/share/doc/ejercicios")
 
+# No byte code in the package: its postinst compiles the tools there.
+file(GLOB_RECURSE _bytecode LIST_DIRECTORIES true "${_usr}/share/ejercicios/learners/*")
+list(FILTER _bytecode INCLUDE REGEX "/__pycache__$")
+if(_bytecode)
+  file(REMOVE_RECURSE ${_bytecode})
+endif()
+
 # The copyright file holds the licence; the changelog comes in Debian's format. The
 # guide's links to them follow.
 file(REMOVE "${_doc}/LICENSE" "${_doc}/CHANGELOG.md")

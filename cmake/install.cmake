@@ -100,6 +100,19 @@ if(IS_DIRECTORY ${EJERCICIOS_SHARE}/learners AND NOT IS_SYMLINK ${EJERCICIOS_SHA
   file(REMOVE_RECURSE ${EJERCICIOS_SHARE}/learners)
 endif()
 file(CREATE_LINK ${PROJECT_SOURCE_DIR}/learners ${EJERCICIOS_SHARE}/learners SYMBOLIC)
+# The tools byte-compiled for their interpreter, where it is: a start then reads its
+# modules' code instead of compiling some fifty of them (where Python writes no cache of
+# its own: PYTHONDONTWRITEBYTECODE, or an installed tree a user cannot write). Checked by
+# the source's hash, so that an edit, a copy or an install never leaves a stale one used.
+if(EXISTS ${EJERCICIOS_PYTHON} AND NOT EMSCRIPTEN)
+  file(GLOB_RECURSE _tools CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/learners/*.py)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/learners-bytecode.stamp
+                     COMMAND ${EJERCICIOS_PYTHON} -m compileall -q --invalidation-mode checked-hash
+                             ${PROJECT_SOURCE_DIR}/learners
+                     COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/learners-bytecode.stamp
+                     DEPENDS ${_tools} COMMENT "Byte-compiling the learners' tools")
+  add_custom_target(learners_bytecode ALL DEPENDS ${CMAKE_BINARY_DIR}/learners-bytecode.stamp)
+endif()
 # Each program's page, and the picture the README shows, where the installed README is:
 # the exports take a statement from its page, in the build tree as when installed.
 set(EJERCICIOS_PAGES "")
@@ -134,8 +147,7 @@ install(FILES ${CMAKE_BINARY_DIR}/programs.json DESTINATION ${CMAKE_INSTALL_DATA
 install(FILES ${EJERCICIOS_CASES} DESTINATION ${CMAKE_INSTALL_DATADIR}/ejercicios/cases)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/learners/
         DESTINATION ${CMAKE_INSTALL_DATADIR}/ejercicios/learners
-        USE_SOURCE_PERMISSIONS FILES_MATCHING PATTERN "*.py" PATTERN "*.json"
-        PATTERN "__pycache__" EXCLUDE)
+        USE_SOURCE_PERMISSIONS FILES_MATCHING PATTERN "*.py" PATTERN "*.json" PATTERN "*.pyc")
 # The web page, when a build has made it: this tree's, or the web preset's named here.
 set(EJERCICIOS_WEB_DIR ${EJERCICIOS_SHARE}/web CACHE PATH "The built web page to install")
 install(DIRECTORY ${EJERCICIOS_WEB_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/ejercicios/web

@@ -42,6 +42,11 @@ vectores y menús, fórmulas, propiedades de los números y bucles. La orden
 ejercicios los muestra y los inicia, enseña diálogos de ejemplo y comprueba
 la solución propia de quien aprende.")
 
+# The tools' byte code is made on the machine (Debian ships none in a package).
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/postinst
+                                       ${CMAKE_CURRENT_LIST_DIR}/debian/prerm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
 # Debian's own files (compressed manual page and changelog, the copyright file) are
 # made in the staging tree, so a plain cmake --install keeps plain files.
 set(CPACK_EJERCICIOS_SOURCE_DIR ${PROJECT_SOURCE_DIR})

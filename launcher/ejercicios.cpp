@@ -96,7 +96,14 @@ int iniciarOrden(const std::string& base, int argc, char* argv[]) {
     if (const char* previa = std::getenv("PYTHONPATH"); previa != nullptr && *previa != '\0')
         rutaPython.append(":").append(previa);
     ::setenv("PYTHONPATH", rutaPython.c_str(), 1);
-    ::execvp("python3", args.data());
+    // The system's interpreter, the one the package depends on, before whatever python3
+    // comes first on PATH (a version manager's shim costs a tenth of a second a start,
+    // and a virtual environment's may be older than the tools need); PATH's without it.
+    // Its argument 0 is its path, from which it finds its own (sys.executable).
+    args[0] = const_cast<char*>(EJERCICIOS_PYTHON);
+    ::execv(args[0], args.data());
+    args[0] = const_cast<char*>("python3");
+    ::execvp(args[0], args.data());
     const int error = errno;
     if (error == ENOENT)
         return fallar(2, mensaje("la orden «" + std::string(argv[1]) +

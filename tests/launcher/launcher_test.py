@@ -240,7 +240,7 @@ class Installed(unittest.TestCase):
             (tool / "ejercicios.py").write_text(
                 "import json, os, sys\n"
                 "print(json.dumps([sys.argv[1:], os.environ.get('EJERCICIOS_RAIZ'),\n"
-                "                  os.environ.get('PYTHONPATH')]))\n")
+                "                  os.environ.get('PYTHONPATH'), sys.executable]))\n")
         return root
 
     def test_subcommands_go_to_the_learners_tool(self):
@@ -252,9 +252,32 @@ class Installed(unittest.TestCase):
                 r = run([launcher] + args)
                 self.assertEqual(r.returncode, 0, r.stderr)
                 self.assertEqual(json.loads(r.stdout)[:2], [args, str(root)])
-        without_python = dict(os.environ, PATH=str(self.scratch / "empty"))
-        r = run([launcher, "ejemplo", "sorter"], env=without_python)
-        self.assertEqual(r.returncode, 2)
+
+    def test_the_systems_python_comes_before_paths(self):
+        # A python3 first on PATH (a version manager's shim, say) is not the one started
+        # while the system has its own; with neither, the launcher says what is missing.
+        root = self.make_tree("python", True)
+        launcher = root / "bin/ejercicios"
+        shim = self.scratch / "shim"
+        shim.mkdir(exist_ok=True)
+        (shim / "python3").write_text("#!/bin/sh\necho shim\n")
+        (shim / "python3").chmod(0o755)
+        r = run([launcher, "ejemplo", "sorter"], env=dict(os.environ, PATH=f"{shim}:{os.environ['PATH']}"))
+        if os.access("/usr/bin/python3", os.X_OK):
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertEqual(os.path.realpath(json.loads(r.stdout)[3]), os.path.realpath("/usr/bin/python3"))
+        else:
+            self.assertEqual(r.stdout, b"shim\n")
+        if not shutil.which("bwrap"):
+            self.skipTest("bubblewrap hides the system's python3 for the last check")
+        # /usr/bin hidden, its libraries kept; PATH names an empty folder.
+        hidden = [shutil.which("bwrap"), "--ro-bind", "/usr", "/usr", "--tmpfs", "/usr/bin", "--proc", "/proc",
+                  "--dev", "/dev", "--ro-bind", str(root), str(root)]
+        for link in ("bin", "lib", "lib64", "sbin"):
+            if os.path.islink("/" + link):
+                hidden += ["--symlink", os.readlink("/" + link), "/" + link]
+        r = run(hidden + ["--", launcher, "ejemplo", "sorter"], env=dict(os.environ, PATH="/nada"))
+        self.assertEqual(r.returncode, 2, r.stderr)
         self.assertIn("necesita python3", r.stderr.decode())
 
     def test_the_tools_package_folder_leads_the_users_pythonpath(self):
