@@ -139,7 +139,8 @@ def _fijo(bwrap: str, vigia: str, usuario: int, raiz: str | None,
           sistema: tuple[str, ...]) -> tuple[str, ...]:
     """The part of every run's command line that depends on this system alone (who runs
     it, which installs of this collection there are, which system folders are bound):
-    worked out once."""
+    worked out once. A hidden install is a tuple of its own in it, there only while it
+    exists (`_orden`): one removed while a class runs leaves nothing to hide over."""
     orden = [bwrap, "--unshare-all", "--die-with-parent", "--new-session", "--as-pid-1"]
     if usuario == 0:
         orden += ["--cap-drop", "ALL"]
@@ -155,11 +156,22 @@ def _fijo(bwrap: str, vigia: str, usuario: int, raiz: str | None,
     reales = [os.path.realpath(d) for d in sistema]
     for propia in _propios():
         if _bajo(propia, reales):  # an empty folder that cannot be written over it
-            orden += ["--size", "4096", "--tmpfs", propia, "--remount-ro", propia]
+            orden.append(("--size", "4096", "--tmpfs", propia, "--remount-ro", propia))
     orden += _solo_lectura(os.path.dirname(vigia), AYUDANTE)
     orden += ["--dev", "/dev", "--size", str(limites.COMPARTIDA), "--tmpfs", "/dev/shm",
               "--remount-ro", "/dev", "--proc", "/proc", "--chdir", CARPETA]
     return tuple(orden)
+
+
+def _orden(fijo):
+    """`_fijo`'s command line as it stands now: each hidden install while it exists."""
+    orden = []
+    for parte in fijo:
+        if isinstance(parte, str):
+            orden.append(parte)
+        elif os.path.isdir(parte[3]):
+            orden += parte
+    return orden
 
 
 class Preparada:
@@ -306,8 +318,8 @@ class Aislamiento:
             usuario = self._usuario()
             if usuario:
                 p.orden += ["--uid", str(usuario[0]), "--gid", str(usuario[1])]
-            p.orden += ["--"] + list(_fijo(self.bwrap, self.vigia, os.geteuid(),
-                                           os.environ.get("EJERCICIOS_RAIZ"), SISTEMA))
+            p.orden += ["--"] + _orden(_fijo(self.bwrap, self.vigia, os.geteuid(),
+                                             os.environ.get("EJERCICIOS_RAIZ"), SISTEMA))
             # Run by root, the run's user (nobody) reads copies of ours and writes in a
             # folder of its own, handed back afterwards (Preparada.devolver).
             p.orden += ["--ro-bind", self._copia(ejecutable) if usuario else ejecutable,

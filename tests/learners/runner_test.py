@@ -8,6 +8,7 @@ import resource
 import signal
 import subprocess
 import sys
+import shutil
 import tempfile
 import time
 import unittest
@@ -278,6 +279,25 @@ class Sandbox(unittest.TestCase):
         finally:
             aislamiento.SISTEMA = sistema
         self.assertEqual(r.salida.split(), [b"ejercicios"] + [b"0"] * len(carpetas))
+
+    def test_an_install_removed_meanwhile_is_no_longer_hidden_over(self):
+        # A copy of the collection under a bound folder, hidden while it exists; once it
+        # is removed (uninstalled while a class runs) the runs still start.
+        with tempfile.TemporaryDirectory() as sistema:
+            os.chmod(sistema, 0o755)  # as a system folder: root's runs are nobody's
+            copia = os.path.join(sistema, "share", "ejercicios")
+            os.makedirs(os.path.join(copia, "cases"))
+            propios, antes = aislamiento._propios, aislamiento.SISTEMA
+            aislamiento._propios = lambda: [copia]
+            aislamiento.SISTEMA = antes + (sistema,)
+            try:
+                oculta = self.correr(f"ls -A {copia} | wc -l")
+                shutil.rmtree(copia)
+                quitada = self.correr(f"ls -A {sistema}/share | wc -l")
+            finally:
+                aislamiento._propios, aislamiento.SISTEMA = propios, antes
+        self.assertEqual((oculta.error, oculta.salida), (None, b"0\n"))
+        self.assertEqual((quitada.error, quitada.salida), (None, b"0\n"))
 
     def test_processes_are_capped_per_run_with_or_without_a_cgroup(self):
         otros = [subprocess.Popen(["sleep", "30"]) for _ in range(100)]  # not counted
