@@ -7,11 +7,13 @@ import os
 
 from learners.casos import dialogos
 from learners.casos import visibles
+from learners.clase import anchura
 from learners.clase import hoja as hoja_de_calculo
 from learners.comprobacion import entregas
 from learners.comprobacion import explicacion
 from learners.comprobacion import informe_texto
 from learners.comprobacion import pedido
+from learners.ejecucion import corredor
 
 NINGUNO = "—"
 # The columns of the dialogues' kinds, in the order they are shown.
@@ -79,15 +81,24 @@ def tabla(pedido: pedido.Pedido, dadas: list[entregas.Entrega]) -> None:
             bien, total = e.cuenta(tipo)
             cuentas.append(f"{bien}/{total}" if total else NINGUNO)
         cuerpo.append([e.visible, compila(e)] + cuentas + [primer_fallo(e)])
-    anchos = [max(len(fila[i]) for fila in [cabecera] + cuerpo) for i in range(len(cabecera) - 1)]
-    for fila in [cabecera] + cuerpo:
-        print("  ".join(c.ljust(a) for c, a in zip(fila, anchos)) + "  " + fila[-1])
+    # Fitted to the screen: the names and counts whole, the first failure cut to fit.
+    ancho = anchura.columnas()
+    for linea in anchura.tabla([cabecera] + cuerpo, ancho):
+        print(linea)
     print()
-    print(_resumen(pedido.programa.nombre, dadas))
+    print(anchura.envuelto(_resumen(pedido.programa.nombre, dadas), ancho))
     sin_tiempo = [e.visible for e in dadas if e.sin_presupuesto]
     if sin_tiempo:
-        print(SIN_PRESUPUESTO.format(tiempo=pedido.tiempo, cuales=", ".join(sin_tiempo)))
-    print(LEYENDA)
+        cuales = ", ".join(sin_tiempo)
+        print(anchura.envuelto(SIN_PRESUPUESTO.format(tiempo=pedido.tiempo, cuales=cuales), ancho))
+    print(anchura.envuelto(LEYENDA, ancho))
+
+
+def resumen_del_aislamiento(pedido: pedido.Pedido, aislamiento: corredor.Aislamiento) -> str:
+    """The report's first line, the isolation its runs had: a class's broken into lines
+    as wide as the screen, like its table; one submission's as it is."""
+    resumen = aislamiento.resumen()
+    return anchura.envuelto(resumen, anchura.columnas()) if pedido.varios else resumen
 
 
 def _resumen(programa, dadas):

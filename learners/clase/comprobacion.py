@@ -47,7 +47,7 @@ def comprobar_todo(pedido: pedido.Pedido, quien: corredor.Corredor) -> int:
         if not pedido.varios and dadas[0].error:
             raise ejecutable.NoEsUnPrograma(dadas[0].error)
         if not pedido.json:
-            print(quien.aislamiento.resumen())
+            print(informe.clase.resumen_del_aislamiento(pedido, quien.aislamiento))
             print()
         todas = dialogos.de_casos(ejercicio.casos(pedido.programa), pedido.todo)
         if pedido.aleatorio:

@@ -21,7 +21,8 @@ import tools_test
 
 def ejercicios(*args, cwd=None, stdout=subprocess.PIPE):
     r = subprocess.run([tools_test.OPCIONES.launcher, *args], stdout=stdout, stderr=subprocess.PIPE,
-                       stdin=subprocess.DEVNULL, cwd=cwd, timeout=120)
+                       stdin=subprocess.DEVNULL, cwd=cwd, timeout=120,
+                       env=dict(os.environ, COLUMNS=tools_test.ANCHO))
     salida = r.stdout.decode("utf-8", "replace") if r.stdout is not None else ""
     return r.returncode, salida, r.stderr.decode("utf-8", "replace")
 

@@ -171,7 +171,7 @@ class Entorno:
         return ruta
 
     def comprobar(self, *args):
-        entorno = dict(os.environ, HOME=self.casa, TMPDIR=self.tmp)
+        entorno = dict(os.environ, COLUMNS=tools_test.ANCHO, HOME=self.casa, TMPDIR=self.tmp)
         inicio = time.monotonic()
         r = subprocess.run([OPCIONES.launcher, "comprobar", "--aislado", "--tiempo", str(TIEMPO), *args],
                            env=entorno, stdin=subprocess.DEVNULL, capture_output=True, timeout=300)

@@ -359,7 +359,8 @@ class Budget(Scratch):
         from learners.ejecucion import corredor
         dadas = [entregas.Entrega(tools_test.solucion("c", "sorter"), grupo=k) for k in range(2 if varios else 1)]
         salida = io.StringIO()
-        with corredor.nativo() as nativo, contextlib.redirect_stdout(salida):
+        with corredor.nativo() as nativo, contextlib.redirect_stdout(salida), \
+                mock.patch.dict(os.environ, COLUMNS=tools_test.ANCHO):
             quien = self.Corredor(nativo, 1 if varios else 0)
             estado = comprobacion.comprobar_todo(
                 pedido.Pedido(raiz.programa("sorter", tools_test.OPCIONES.build), dadas, tiempo=3.0,

@@ -8,6 +8,7 @@ import csv
 import json
 import os
 import pty
+import re
 import shutil
 import socket
 import subprocess
@@ -16,6 +17,7 @@ import tempfile
 import unittest
 
 from learners.casos import cases
+from learners.clase import anchura
 from learners.clase import clase
 from learners.comprobacion.entregas import Entrega
 import tools_test
@@ -25,7 +27,8 @@ def ejercicios(*args, entrada=b"", cwd=None):
     if args[0] == "comprobar":
         args = ("comprobar", "--tiempo", "10", *args[1:])  # a busy machine starts runs slowly
     r = subprocess.run([tools_test.OPCIONES.launcher, *args], input=entrada, capture_output=True,
-                       cwd=cwd, timeout=300)
+                       cwd=cwd, timeout=300,
+                       env=dict(os.environ, COLUMNS=tools_test.ANCHO))
     return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")
 
 
@@ -186,6 +189,113 @@ class Class(unittest.TestCase):
         estado, _, errores = ejercicios("comprobar", "--csv", "x.csv", "sorter", solucion("c", "sorter"))
         self.assertEqual(estado, 2)
         self.assertIn("va con --varios", errores)
+
+
+class Screen(unittest.TestCase):
+    """A class's table fits the screen: its names and counts whole, its first failures cut
+    with «…», the sentences around it broken at blanks; the grade sheet stays whole."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.carpeta = tempfile.mkdtemp()
+        cls.entregas = {  # name on disk: (what it is, the name the table shows)
+            b"ana": (solucion("c", "sorter"), "ana"),
+            b"bruno\tgarc\xc3\xada\xff": (solucion("faulty", "sorter_order"), "bruno\\tgarcía\\xff"),
+            "李".encode(): (solucion("faulty", "sorter_latin1"), "李"),
+            b"eva.c": (b"int main(void) { return 0 }\n", "eva.c"),
+        }
+        for nombre, (origen, _) in cls.entregas.items():
+            destino = os.path.join(os.fsencode(cls.carpeta), nombre)
+            if isinstance(origen, bytes):
+                with open(destino, "wb") as f:
+                    f.write(origen)
+            else:
+                shutil.copy(origen, destino)
+        # (width, COLUMNS): a terminal's width is told by COLUMNS; a pipe without it is 80 wide.
+        cls.salidas = {}
+        for ancho, columnas in [(40, "40"), (80, "80"), (200, "200"), (None, None)]:
+            entorno = {k: v for k, v in os.environ.items() if k != "COLUMNS"}
+            if columnas:
+                entorno["COLUMNS"] = columnas
+            hoja = os.path.join(cls.carpeta, f"notas-{ancho}.csv")
+            r = subprocess.run([tools_test.OPCIONES.launcher, "comprobar", "--tiempo", "10", "--varios", "sorter",
+                                *cls.entregas, "--csv", hoja], cwd=cls.carpeta, env=entorno,
+                               stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+            with open(hoja, encoding="utf-8-sig", newline="") as f:
+                cls.salidas[ancho] = (r, list(csv.reader(f, delimiter=";")))
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.carpeta)
+
+    @staticmethod
+    def columnas(linea):
+        """As a terminal shows it: 李, the one wide character here, takes two columns."""
+        return len(linea) + linea.count("李")
+
+    def test_the_table_fits_the_width(self):
+        _, hoja_entera = self.salidas[200]
+        fallos = {fila[1]: fila[-1] for fila in hoja_entera[1:]}
+        self.assertEqual(sorted(fallos), sorted(v for _, v in self.entregas.values()))
+        # The whole isolation sentence and legend, as a screen wide enough shows them.
+        aislamiento = self.salidas[200][0].stdout.decode().splitlines()[0]
+        for ancho in (40, 80, 200, None):
+            with self.subTest(ancho=ancho):
+                r, hoja = self.salidas[ancho]
+                self.assertEqual(r.returncode, 1, r.stderr)
+                salida = r.stdout.decode()
+                lineas = salida.splitlines()
+                ancho = ancho or 80
+                for linea in lineas:
+                    self.assertLessEqual(self.columnas(linea), ancho, linea)
+                # The sentences are broken at blanks only, every word kept.
+                cabecera, _, resto = salida.partition("\n\n")
+                self.assertEqual(" ".join(cabecera.splitlines()), aislamiento)
+                debajo = " ".join(salida.rpartition("\n\n")[2].splitlines())
+                self.assertTrue(debajo.startswith("sorter: 4 entregas; pasan 1, fallan 2 y no compila 1. "), debajo)
+                self.assertTrue(debajo.endswith(clase.LEYENDA), debajo)
+                # The grade sheet is whatever the width.
+                self.assertEqual(hoja, hoja_entera)
+                titulos = next(l for l in lineas if l.startswith("Entrega "))
+                columna = titulos.index("Ejercicio")
+                for visible, fallo in fallos.items():
+                    # Its name whole and its counts under their title, however it is escaped.
+                    (k,) = [k for k, l in enumerate(lineas) if l.startswith(visible + " ")]
+                    fila = re.match(re.escape(visible) + r" +\S+ +(\S+)", lineas[k])
+                    self.assertEqual(self.columnas(lineas[k][:fila.start(1)]), columna, lineas[k])
+                    if not fallo:
+                        continue
+                    # Its first failure beside it or, on a narrow screen, under it.
+                    donde = lineas[k] if len(lineas[k]) > fila.end(1) else lineas[k + 1]
+                    if fallo not in donde:
+                        # Cut with «…» at exactly the width.
+                        self.assertTrue(donde.endswith("…"), donde)
+                        self.assertEqual(self.columnas(donde), ancho, donde)
+                        self.assertTrue(any(donde.endswith(fallo[:n] + "…") for n in range(10, len(fallo))),
+                                        (donde, fallo))
+                if ancho == 200:
+                    self.assertTrue(all(f in salida for f in fallos.values()), salida)
+        # A pipe with no COLUMNS: as 80 columns.
+        self.assertEqual(self.salidas[None][0].stdout, self.salidas[80][0].stdout)
+
+    def test_fitting(self):
+        # (text, width, as cut): an escape or a wide character is never split.
+        for texto, ancho, cortado in [
+                ("hola", 4, "hola"),
+                ("holas", 4, "hol…"),
+                ("ab\\x1bcdef", 5, "ab…"),
+                ("ab\\x1bcdef", 7, "ab\\x1b…"),
+                ("李李李", 4, "李…"),
+                ("cafe\u0301s", 5, "cafe\u0301s")]:  # a combining accent takes no column
+            with self.subTest(texto=texto, ancho=ancho):
+                self.assertEqual(anchura.cortado(texto, ancho), cortado)
+        # (text, width, lines): broken at blanks; a word too wide is kept whole.
+        for texto, ancho, lineas in [
+                ("uno dos tres", 7, ["uno dos", "tres"]),
+                ("uno /una/ruta/muy/larga dos", 10, ["uno", "/una/ruta/muy/larga", "dos"]),
+                ("él va á", 4, ["él", "va á"])]:
+            with self.subTest(texto=texto, ancho=ancho):
+                self.assertEqual(anchura.envuelto(texto, ancho).split("\n"), lineas)
 
 
 class Causes(unittest.TestCase):

@@ -19,10 +19,14 @@ import unittest
 from learners.casos import cases
 
 OPCIONES = None
+# A screen wide enough for a class's table to show its cells whole (it is cut to the
+# terminal's width otherwise: 80 columns for a pipe).
+ANCHO = "1000"  # as COLUMNS
 
 
 def ejercicios(*args, entrada=b""):
-    r = subprocess.run([OPCIONES.launcher, *args], input=entrada, capture_output=True, timeout=120)
+    r = subprocess.run([OPCIONES.launcher, *args], input=entrada, capture_output=True, timeout=120,
+                       env=dict(os.environ, COLUMNS=ANCHO))
     return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")
 
 
