@@ -131,8 +131,9 @@ def exportar_orden(args, maquina):
         return _ayuda("exportar")
     _sin_argumentos(leida, "exportar no ejecuta ninguno")
     from learners.exportar import exportar  # only this tool needs it
-    # Each option is the function's argument of the same name.
-    return exportar.exportar(leida.operandos, **leida.opciones)
+    # Each option is the function's argument of the same name; a model answer is
+    # checked through the runner given.
+    return exportar.exportar(leida.operandos, maquina=maquina, **leida.opciones)
 
 
 def _ayuda(nombre):

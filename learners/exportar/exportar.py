@@ -5,6 +5,11 @@ Each file is written whole to a temporary file beside it and then renamed into p
 so that a failed export leaves no half file. With --todos, every exercise goes into
 CARPETA: CARPETA/PROGRAMA/vpl_evaluate.cases (VPL wants that name) or
 CARPETA/PROGRAMA.xml.
+
+A CodeRunner question can take its statement from a teacher's Markdown file
+(--enunciado) and a model answer (--solucion), which is first checked on the
+question's cases as `ejercicios comprobar` checks a source: nothing is written unless
+it passes them all.
 """
 
 import dataclasses
@@ -18,7 +23,13 @@ from learners.casos import cases
 from learners.casos import ejemplo
 from learners.casos import ejercicio
 from learners.casos import raiz
+from learners.casos import dialogos
 from learners.casos import visibles
+from learners.clase import comprobacion
+from learners.comprobacion import entregas
+from learners.comprobacion import fuentes
+from learners.ejecucion import corredor
+from learners.ejecucion import limites
 from learners.exportar import moodle
 from learners.exportar import vpl
 
@@ -29,14 +40,20 @@ class NadaQueExportar(errores.ErrorDeUso):
     """No case of the exercise can go into the format asked for."""
 
 
+class SolucionQueFalla(Exception):
+    """The model answer does not pass the question's cases (status 1)."""
+
+
 class Ejercicio:
     """What one export writes: a name, the reference program (None for a teacher's
-    file alone) and the cases."""
+    file alone), the cases, and the exercise as the checker runs it."""
 
-    def __init__(self, nombre: str, programa: raiz.Programa | None, casos: list[cases.Case]):
+    def __init__(self, nombre: str, programa: raiz.Programa | None, casos: list[cases.Case],
+                 ejercicio: raiz.Programa):
         self.nombre = nombre
         self.programa = programa
         self.casos = casos
+        self.ejercicio = ejercicio
 
 
 def _aviso(texto):
@@ -48,7 +65,7 @@ def _ejercicio(nombre, fichero):
     p, sobra = ejercicio.nombrado([nombre] if nombre is not None else [], fichero)
     if sobra:
         raiz.programa(nombre)  # not one of the collection's: it says so, and which are like it
-    return Ejercicio(p.nombre, p if p.referencia else None, ejercicio.casos(p))
+    return Ejercicio(p.nombre, p if p.referencia else None, ejercicio.casos(p), p)
 
 
 def _elegidos(ejercicio, todo):
@@ -120,11 +137,73 @@ def _pagina(nombre):
         raise errores.ErrorDeUso(f"no encuentro la página del ejercicio en {ruta} ({e.strerror})") from None
 
 
-def texto_moodle(ejercicio: Ejercicio, todo: bool = False) -> str:
-    if ejercicio.programa is not None:
+def _texto(ruta, que):
+    """A UTF-8 text file the question carries (a statement, an answer)."""
+    try:
+        with open(ruta, encoding="utf-8", newline="") as f:
+            texto = f.read()
+    except UnicodeDecodeError:
+        raise errores.ErrorDeUso(f"{que} {visibles.nombre(ruta)} no está en UTF-8, y XML no puede "
+                                 "llevar otra cosa") from None
+    except OSError as e:
+        raise errores.ErrorDeUso(f"no puedo leer {que} {visibles.nombre(ruta)}: {e.strerror}") from None
+    if moodle.sin_xml(texto):
+        raise errores.ErrorDeUso(f"{que} {visibles.nombre(ruta)} lleva caracteres de control que XML 1.0 "
+                                 "no puede llevar")
+    return texto
+
+
+def _lenguaje_de_la_solucion(ruta):
+    """The model answer of a c_program question is a C source."""
+    tipo = fuentes.lenguaje(ruta)
+    if tipo is fuentes.C:
+        return
+    if not os.path.isfile(ruta):
+        raise errores.ErrorDeUso(f"no encuentro la solución {visibles.nombre(ruta)}")
+    cual = ("un fuente en C++" if tipo is fuentes.CPP else "un fuente en Python" if tipo is fuentes.PYTHON
+            else "un programa y no un fuente")
+    raise errores.ErrorDeUso(f"la solución {visibles.nombre(ruta)} es {cual}, y la pregunta CodeRunner es "
+                             "de C (c_program): da un fuente en C (.c)")
+
+
+def comprobar_solucion(ejercicio: Ejercicio, pruebas: list[cases.Case], ruta: str,
+                       maquina=corredor.nativo) -> None:
+    """The model answer checked on the question's tests by the checker's own pipeline
+    (compiled in its sandbox, each test a dialogue); SolucionQueFalla names the first
+    one it does not pass, or why it does not compile."""
+    entrega = entregas.Entrega(ruta)
+    esperados = dialogos.de_casos(pruebas, True)
+    with maquina() as quien:
+        motivo = quien.aislamiento.motivo
+        if motivo is not None:
+            _aviso(comprobacion.SIN_AISLAR.format(motivo=motivo).removeprefix("aviso: "))
+        with fuentes.carpeta() as carpeta:
+            fuentes.preparar([entrega], carpeta, quien)
+            if entrega.error:
+                raise errores.ErrorDeUso(entrega.error)
+            if not entrega.compila:
+                raise SolucionQueFalla("\n".join([f"la solución {visibles.nombre(ruta)} no compila:"]
+                                                  + entrega.errores))
+            comprobacion.comprobar(ejercicio.ejercicio, [entrega], esperados, limites.TIEMPO_POR_DEFECTO,
+                                   quien, False)
+    for v in entrega.veredictos:
+        if not v.pasa:
+            raise SolucionQueFalla(f"la solución {visibles.nombre(ruta)} no pasa el caso {v.dialogo.nombre} "
+                                   f"de {ejercicio.nombre}: {v.motivo}")
+
+
+def texto_moodle(ejercicio: Ejercicio, todo: bool = False, enunciado: str | None = None,
+                 solucion: str | None = None, maquina=corredor.nativo) -> str:
+    if solucion is not None:
+        _lenguaje_de_la_solucion(solucion)
+    if enunciado is not None:
+        # The teacher's statement, whole: the title from its first "# " line.
+        titulo, html = moodle.enunciado(_texto(enunciado, "el enunciado"), hasta=None)
+    elif ejercicio.programa is not None:
         titulo, html = moodle.enunciado(_pagina(ejercicio.nombre))
     else:
         titulo, html = ejercicio.nombre, f"<p>Los casos de {ejercicio.nombre}.</p>"
+    respuesta = _texto(solucion, "la solución") if solucion is not None else None
     comentarios = []
     pruebas = []
     for caso in _elegidos(ejercicio, todo):
@@ -135,8 +214,10 @@ def texto_moodle(ejercicio: Ejercicio, todo: bool = False) -> str:
             pruebas.append(caso)
     if not pruebas:
         raise NadaQueExportar(f"ningún caso de {ejercicio.nombre} se puede exportar a CodeRunner")
+    if solucion is not None:
+        comprobar_solucion(ejercicio, pruebas, solucion, maquina)
     return moodle.fichero(titulo or ejercicio.nombre, html, pruebas,
-                          ejemplo.primero(pruebas), comentarios)
+                          ejemplo.primero(pruebas), comentarios, respuesta)
 
 
 ESCRITORES = {"vpl": texto_vpl, "moodle": texto_moodle}
@@ -162,8 +243,10 @@ def escribir(ruta: str, texto: str) -> None:
 
 
 def exportar(operandos: list[str], todo: bool = False, salida: str | None = None, todos: str | None = None,
-             casos: str | None = None, evaluador: str | None = None) -> int:
-    """`ejercicios exportar FORMATO [PROGRAMA]` with its options; the exit status."""
+             casos: str | None = None, evaluador: str | None = None, enunciado: str | None = None,
+             solucion: str | None = None, maquina=corredor.nativo) -> int:
+    """`ejercicios exportar FORMATO [PROGRAMA]` with its options; the exit status: 0,
+    or 1 when the model answer does not pass the question's cases."""
     if not operandos:
         raise errores.ErrorDeUso("falta el formato: vpl o moodle")
     formato = operandos[0]
@@ -178,12 +261,16 @@ def exportar(operandos: list[str], todo: bool = False, salida: str | None = None
         if formato != "vpl":
             raise errores.ErrorDeUso("--evaluador es de vpl: una pregunta CodeRunner no tiene evaluador que elegir")
         escritor = functools.partial(texto_vpl, evaluador=evaluador)
+    propios = [o for o, v in (("--enunciado", enunciado), ("--solucion", solucion)) if v is not None]
+    if propios and formato != "moodle":
+        raise errores.ErrorDeUso(f"{propios[0]} es de moodle: un fichero de casos de VPL no lleva "
+                                 "enunciado ni solución")
     if todos is not None:
         if nombre is not None:
             raise errores.ErrorDeUso("con --todos no se nombra ningún programa: se exportan todos")
-        if salida is not None or casos is not None:
+        if salida is not None or casos is not None or propios:
             raise errores.ErrorDeUso("--todos escribe un fichero por ejercicio: no va con "
-                                  "--salida ni con --casos")
+                                  "--salida, --casos, --enunciado ni --solucion")
         textos = []
         for p in raiz.programas():
             try:
@@ -205,7 +292,14 @@ def exportar(operandos: list[str], todo: bool = False, salida: str | None = None
     if nombre is None and casos is None:
         raise errores.ErrorDeUso("falta el nombre del programa (o --casos FICHERO, o --todos CARPETA)")
     ejercicio = _ejercicio(nombre, casos)
-    texto = escritor(ejercicio, todo)
+    if formato == "moodle":
+        escritor = functools.partial(texto_moodle, enunciado=enunciado, solucion=solucion, maquina=maquina)
+    try:
+        texto = escritor(ejercicio, todo)
+    except SolucionQueFalla as e:
+        print(f"ejercicios exportar: {e}", file=sys.stderr)
+        print("ejercicios exportar: no se escribe la pregunta", file=sys.stderr)
+        return 1
     if salida is None:
         salida = "vpl_evaluate.cases" if formato == "vpl" else ejercicio.nombre + ".xml"
     escribir(salida, texto)

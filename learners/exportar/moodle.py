@@ -1,30 +1,90 @@
 """An exercise as a Moodle XML file with one CodeRunner question (type c_program): the
-statement from its page, its cases as tests with their standard input and expected
-output, the example case shown to students.
+statement (its page's, or a teacher's Markdown file), its cases as tests with their
+standard input and expected output, the example case shown to students, and a model
+answer when one is given.
 
-CodeRunner's exact grader (EqualityGrader) drops the blanks that end each line and
-the final newlines before it compares; its RegexGrader keeps every byte when the
-pattern is the whole output, anchored (\\A ... \\z) and with its special characters
-escaped. That is how each expected output is written.
+The grading is exact, byte for byte, and each expected output is the plain text the
+program prints, which is what students see. None of CodeRunner's built-in graders
+does both: EqualityGrader drops the blanks that end each line and the final newlines
+of both texts before it compares, NearEqualityGrader also ignores case and spacing,
+and RegexGrader is exact only with the expected output written as an anchored,
+escaped pattern (\\A...\\z), which is what students would then read. So the question
+is a customised c_program with a per-test template grader: a Python script (run by
+CodeRunner's sandbox with the test's standard input) compiles the answer as
+`ejercicios comprobar` compiles C, runs it, and gives the mark 1 when its output is the
+expected one byte for byte and it ends with status 0, else 0; the output is shown as
+it came.
 
 XML 1.0 carries tab, newline and carriage return (written &#13;, which a parser would
 otherwise turn into a newline) but no other control character, nor bytes that are not
 UTF-8: a case holding one is left out, said in a comment and on standard error. So is
-a case with arguments or an exit status other than 0, which a c_program test cannot
-give or check, and one whose output is too long for a pattern: PHP's PCRE compiles a
-pattern into at most 64 KiB, two bytes for each byte of a literal.
+a case with arguments or an exit status other than 0, which a c_program test does not
+give or expect.
+
+The statement is written as HTML, not in Moodle's Markdown format: HTML is what the
+question editor edits, so the teacher can go on editing it in Moodle, and it reads the
+same in every Moodle; what is not Markdown's is escaped, never passed through.
 """
 
 import html
+import json
 import re
 
 from learners.casos import cases
+from learners.comprobacion import fuentes
+from learners.ejecucion import limites
 
-_ESPECIALES = set("\\^$.|?*+()[]{}")
-SALIDA_MAXIMA = 32000  # bytes of output, so that its compiled pattern fits in 64 KiB
 # What XML 1.0 can carry: tab, newline, carriage return and the characters from the
 # blank on, surrogates and U+FFFE, U+FFFF apart.
 _NO_XML = re.compile("[^\t\n\r\u0020-\ud7ff\ue000-\ufffd\U00010000-\U0010ffff]")
+VISTO = 20000  # characters of a run's output the result table shows
+
+# The per-test template: Twig fills in the answer and the expected output, each as a
+# JSON text inside a Python string (only ASCII, so no newline or carriage return of its
+# own reaches the script's source). It always prints one JSON line, the test's row.
+_PLANTILLA = r'''import json
+import subprocess
+import sys
+
+COMPILAR = @COMPILAR@
+TIEMPO = @TIEMPO@
+VISTO = @VISTO@
+
+
+def nota(fraccion, visto, parar=False):
+    fila = {"fraction": fraccion, "got": visto[:VISTO]}
+    if parar:
+        fila["abort"] = True  # a source that does not compile fails every test alike
+    print(json.dumps(fila))
+    sys.exit(0)
+
+
+fuente = json.loads("""{{ STUDENT_ANSWER | json_encode | e('py') }}""")
+esperada = json.loads("""{{ TEST.expected | json_encode | e('py') }}""").encode()
+with open("programa.c", "w", encoding="utf-8") as f:
+    f.write(fuente)
+compilado = subprocess.run(COMPILAR, stdin=subprocess.DEVNULL, capture_output=True)
+if compilado.returncode != 0:
+    nota(0.0, "No compila:\n" + compilado.stderr.decode("utf-8", "replace"), True)
+try:
+    corrida = subprocess.run(["./programa"], stdin=sys.stdin, capture_output=True, timeout=TIEMPO)
+except subprocess.TimeoutExpired as e:
+    nota(0.0, (e.stdout or b"").decode("utf-8", "replace") + f"\n[no terminó en {TIEMPO} s]")
+visto = corrida.stdout.decode("utf-8", "replace")
+if corrida.returncode != 0:
+    visto += f"\n[terminó con el estado {corrida.returncode}]"
+nota(1.0 if corrida.stdout == esperada and corrida.returncode == 0 else 0.0, visto)
+'''
+# Compiled as `ejercicios comprobar` compiles C.
+PLANTILLA = (_PLANTILLA
+             .replace("@COMPILAR@", json.dumps([fuentes.C.compilador, *fuentes.C.opciones, "-o", "programa",
+                                                "programa.c", *fuentes.C.bibliotecas]))
+             .replace("@TIEMPO@", repr(limites.TIEMPO_POR_DEFECTO)).replace("@VISTO@", str(VISTO)))
+
+
+def sin_xml(texto: str) -> bool:
+    """Whether the text holds a character XML 1.0 cannot carry."""
+    return _NO_XML.search(texto) is not None
 
 
 def motivo_para_dejarlo(caso: cases.Case) -> str | None:
@@ -33,23 +93,14 @@ def motivo_para_dejarlo(caso: cases.Case) -> str | None:
         return "lleva argumentos, y una prueba de c_program no los pasa"
     if caso.status:
         return f"termina con el estado {caso.status}, que una prueba de c_program no comprueba"
-    if len(caso.output) > SALIDA_MAXIMA:
-        return (f"su salida pasa de {SALIDA_MAXIMA} bytes, más de lo que cabe en un patrón "
-                "de CodeRunner")
     for datos in (caso.input, caso.output):
         try:
             texto = datos.decode("utf-8")
         except UnicodeDecodeError:
             return "lleva bytes que no son UTF-8, y XML no los puede llevar"
-        if _NO_XML.search(texto):
+        if sin_xml(texto):
             return "lleva caracteres de control que XML 1.0 no puede llevar"
     return None
-
-
-def patron(salida: str) -> str:
-    """The whole output as a PCRE pattern: every special character escaped, anchored at
-    both ends. CodeRunner escapes the slashes itself."""
-    return "\\A" + "".join("\\" + c if c in _ESPECIALES else c for c in salida) + "\\z"
 
 
 def _xml(texto):
@@ -60,57 +111,124 @@ def _comentario(texto):
     return "<!-- " + _xml(texto).replace("--", "-\u2010") + " -->"
 
 
+# Inline Markdown, read from text already escaped: code spans first (nothing inside
+# them is markup), then links, strong and emphasis.
+_CODIGO = re.compile(r"(`+)(.+?)\1")
+_ENLACE = re.compile(r"\[([^\]]+)\]\(([^)\s]+)\)")
+_FUERTE = re.compile(r"\*\*(.+?)\*\*|__(.+?)__")
+_ENFASIS = re.compile(r"\*([^*\s](?:[^*]*[^*\s])?)\*|(?<!\w)_([^_\s](?:[^_]*[^_\s])?)_(?!\w)")
+# A link goes only to the web, to an address or within the course: never a script.
+_DESTINO = re.compile(r"(?:https?://|mailto:|[^:]*$)", re.I)
+
+
+def _enlace(m):
+    texto, destino = m.group(1), html.unescape(m.group(2))
+    if not _DESTINO.match(destino):
+        return m.group(0)
+    return f'<a href="{html.escape(destino, quote=True)}">{texto}</a>'
+
+
+def _marcas(texto):
+    texto = _ENLACE.sub(_enlace, texto)
+    texto = _FUERTE.sub(lambda m: f"<strong>{m.group(1) or m.group(2)}</strong>", texto)
+    return _ENFASIS.sub(lambda m: f"<em>{m.group(1) or m.group(2)}</em>", texto)
+
+
 def _en_linea(texto):
     texto = html.escape(texto, quote=False)
-    texto = re.sub(r"`([^`]+)`", r"<code>\1</code>", texto)
-    return re.sub(r"\*\*([^*]+)\*\*", r"<strong>\1</strong>", texto)
+    partes = []
+    fin = 0
+    for m in _CODIGO.finditer(texto):
+        partes += [_marcas(texto[fin:m.start()]), f"<code>{m.group(2).strip()}</code>"]
+        fin = m.end()
+    return "".join(partes) + _marcas(texto[fin:])
 
 
-def enunciado(pagina: str) -> tuple[str, str]:
-    """(title, HTML) of a program's page: its title line, and the text above its
-    "## Ejemplo" section made into HTML (paragraphs, subheadings, lists, code)."""
+_TITULO = re.compile(r"(#{1,6})\s+(.*?)\s*#*\s*$")
+_PUNTO = re.compile(r"\s*[-*+]\s+(.*)")
+_NUMERO = re.compile(r"\s*\d{1,9}[.)]\s+(.*)")
+_VALLA = re.compile(r"\s*(```+|~~~+)")
+
+
+def enunciado(pagina: str, hasta: str | None = "## Ejemplo") -> tuple[str, str]:
+    """(title, HTML) of a statement in Markdown: its first "# " line is the title, and
+    the text (above the line that starts with `hasta`, when given) becomes HTML:
+    paragraphs, headings, lists, fenced code, code spans, emphasis and links. Every
+    other character is escaped, so no HTML of the file reaches the page."""
     titulo = ""
     bloques = []
-    actual = []
-    lista = False
+    parrafo = []
+    lista = None    # "ul" or "ol" while one is open
+    valla = None    # the fence of the code block being read
+    codigo = []
+
+    def cerrar_parrafo():
+        if parrafo:
+            bloques.append(f"<p>{_en_linea(' '.join(parrafo))}</p>")
+            parrafo.clear()
 
     def cerrar():
         nonlocal lista
-        if actual:
-            bloques.append(f"<p>{_en_linea(' '.join(actual))}</p>")
-            actual.clear()
+        cerrar_parrafo()
         if lista:
-            bloques.append("</ul>")
-            lista = False
+            bloques.append(f"</{lista}>")
+            lista = None
 
     for linea in pagina.split("\n"):
-        if linea.startswith("## Ejemplo"):
+        linea = linea.rstrip("\r")
+        if valla is not None:
+            if linea.strip().startswith(valla) and not linea.strip().strip(valla[0]):
+                bloques.append("<pre><code>" + html.escape("\n".join(codigo), quote=False) + "</code></pre>")
+                valla, codigo = None, []
+            else:
+                codigo.append(linea)
+            continue
+        if hasta is not None and linea.startswith(hasta):
             break
-        if linea.startswith("# ") and not titulo:
-            titulo = linea[2:].strip()
-        elif linea.startswith("#"):
+        m = _VALLA.match(linea)
+        if m:
             cerrar()
-            bloques.append(f"<h4>{_en_linea(linea.lstrip('#').strip())}</h4>")
-        elif linea.startswith(("- ", "* ")):
-            if actual:
-                bloques.append(f"<p>{_en_linea(' '.join(actual))}</p>")
-                actual.clear()
-            if not lista:
-                bloques.append("<ul>")
-                lista = True
-            bloques.append(f"<li>{_en_linea(linea[2:].strip())}</li>")
+            valla = m.group(1)
+            continue
+        m = _TITULO.match(linea)
+        if m:
+            if len(m.group(1)) == 1 and not titulo:
+                cerrar()
+                titulo = m.group(2)
+                continue
+            cerrar()
+            nivel = min(len(m.group(1)) + 2, 6)  # below the page's own headings
+            bloques.append(f"<h{nivel}>{_en_linea(m.group(2))}</h{nivel}>")
+            continue
+        punto, numero = _PUNTO.match(linea), _NUMERO.match(linea)
+        if punto or numero:
+            cerrar_parrafo()
+            tipo = "ul" if punto else "ol"
+            if lista != tipo:
+                cerrar()
+                bloques.append(f"<{tipo}>")
+                lista = tipo
+            bloques.append(f"<li>{_en_linea((punto or numero).group(1).strip())}</li>")
         elif not linea.strip():
             cerrar()
+        elif lista and linea.startswith((" ", "\t")) and not parrafo:
+            # A list item's text going on in the next line.
+            bloques[-1] = bloques[-1][:-len("</li>")] + " " + _en_linea(linea.strip()) + "</li>"
         else:
-            actual.append(linea.strip())
+            if lista:
+                cerrar()
+            parrafo.append(linea.strip())
+    if valla is not None:  # a fence never closed: the code runs to the end
+        bloques.append("<pre><code>" + html.escape("\n".join(codigo), quote=False) + "</code></pre>")
     cerrar()
     return titulo, "\n".join(bloques)
 
 
 def fichero(titulo: str, texto_html: str, pruebas: list[cases.Case], ejemplo: cases.Case,
-            comentarios: list[str]) -> str:
-    """The Moodle XML text for one question; `pruebas` are the cases to write and
-    `ejemplo` the one of them shown to students."""
+            comentarios: list[str], solucion: str | None = None) -> str:
+    """The Moodle XML text for one question; `pruebas` are the cases to write, `ejemplo`
+    the one of them shown to students and `solucion` the model answer's source, which
+    CodeRunner then runs on every test when the question is saved."""
     lineas = ['<?xml version="1.0" encoding="UTF-8"?>']
     lineas += [_comentario(c) for c in comentarios]
     lineas += [
@@ -128,8 +246,16 @@ def fichero(titulo: str, texto_html: str, pruebas: list[cases.Case], ejemplo: ca
         "    <penaltyregime>0</penaltyregime>",
         "    <answerboxlines>18</answerboxlines>",
         "    <useace>1</useace>",
-        "    <validateonsave>0</validateonsave>",
-        "    <grader>RegexGrader</grader>",
+        f"    <answer>{_xml(solucion or '')}</answer>",
+        f"    <validateonsave>{1 if solucion else 0}</validateonsave>",
+        # The customisation: the template grader above, run as Python, the answer
+        # box still C.
+        f"    <template>{_xml(PLANTILLA)}</template>",
+        "    <iscombinatortemplate>0</iscombinatortemplate>",
+        "    <allowmultiplestdins>0</allowmultiplestdins>",
+        "    <language>python3</language>",
+        "    <acelang>c</acelang>",
+        "    <grader>TemplateGrader</grader>",
         "    <testcases>",
     ]
     for caso in pruebas:
@@ -138,7 +264,7 @@ def fichero(titulo: str, texto_html: str, pruebas: list[cases.Case], ejemplo: ca
             f'      <testcase testtype="0" useasexample="{ejemplar}" hiderestiffail="0" mark="1.0000000">',
             "        <testcode><text></text></testcode>",
             f"        <stdin><text>{_xml(caso.input.decode())}</text></stdin>",
-            f"        <expected><text>{_xml(patron(caso.output.decode()))}</text></expected>",
+            f"        <expected><text>{_xml(caso.output.decode())}</text></expected>",
             "        <extra><text></text></extra>",
             "        <display><text>SHOW</text></display>",
             "      </testcase>",

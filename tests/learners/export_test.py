@@ -11,6 +11,7 @@ solutions do not."""
 
 import csv
 import io
+import json
 import os
 import re
 import select
@@ -469,22 +470,54 @@ class Vpl(unittest.TestCase):
 
 # --- Moodle XML with a CodeRunner question ---------------------------------------------
 
-def sin_patron(patron):
-    """The text a whole-output pattern (\\A ... \\z, special characters escaped) stands for."""
-    assert patron.startswith("\\A") and patron.endswith("\\z"), patron
-    cuerpo = patron[2:-2]
-    assert not re.search(r"(?<!\\)(?:\\\\)*[\^$.|?*+()\[\]{}]", cuerpo), f"sin escapar: {patron!r}"
-    return re.sub(r"\\(.)", r"\1", cuerpo, flags=re.S)
-
-
 def pruebas(texto):
+    """The question and its tests (stdin, expected output, shown as example) as Moodle
+    reads them."""
     raiz = ET.fromstring(texto)
     pregunta = raiz.find("question")
     assert pregunta.get("type") == "coderunner"
     assert pregunta.findtext("coderunnertype") == "c_program"
-    assert pregunta.findtext("grader") == "RegexGrader"
-    return pregunta, [(t.findtext("stdin/text") or "", sin_patron(t.findtext("expected/text")),
+    assert pregunta.findtext("grader") == "TemplateGrader"
+    return pregunta, [(t.findtext("stdin/text") or "", t.findtext("expected/text") or "",
                        t.get("useasexample")) for t in pregunta.iter("testcase")]
+
+
+def twig(plantilla, variables):
+    """The few pieces of Twig a per-test template uses: `{{ NAME | json_encode | e('py') }}`,
+    with PHP's json_encode (ASCII only, "/" escaped) and CodeRunner's Python escaper
+    (backslashes and double quotes). Anything else in braces is not expected."""
+    def valor(m):
+        nombre, filtros = m.group(1), [f.strip() for f in m.group(2).split("|")[1:]]
+        assert filtros == ["json_encode", "e('py')"], m.group(0)
+        codificado = json.dumps(variables[nombre]).replace("/", "\\/")
+        return codificado.replace("\\", "\\\\").replace('"', '\\"')
+    hecho = re.sub(r"\{\{\s*([\w.]+)((?:\s*\|\s*[^|}]+)*)\s*\}\}", valor, plantilla)
+    assert "{{" not in hecho and "{%" not in hecho and "{#" not in hecho, hecho
+    return hecho
+
+
+def calificar(pregunta, respuesta, entrada, esperada):
+    """One test's row as CodeRunner's per-test template grader makes it: the template
+    expanded for this answer and test, run with python3 (the question's language) on
+    the test's standard input; its one line of JSON."""
+    assert pregunta.findtext("language") == "python3"
+    assert pregunta.findtext("iscombinatortemplate") == "0"
+    guion = twig(pregunta.findtext("template"), {"STUDENT_ANSWER": respuesta, "TEST.expected": esperada})
+    with tempfile.TemporaryDirectory() as carpeta:
+        with open(os.path.join(carpeta, "prog.py"), "w") as f:
+            f.write(guion)
+        r = subprocess.run([sys.executable, "prog.py"], input=entrada.encode(), cwd=carpeta,
+                           capture_output=True, timeout=120)
+    assert r.returncode == 0 and not r.stderr, r.stderr
+    lineas = r.stdout.decode().splitlines()
+    assert len(lineas) == 1, lineas
+    return json.loads(lineas[0])
+
+
+def c_que_escribe(salida):
+    """A C program that writes these bytes and nothing else."""
+    literal = "".join(f"\\x{b:02x}" for b in salida.encode())
+    return f'#include <stdio.h>\nint main(void) {{ fwrite("{literal}", 1, {len(salida.encode())}, stdout); return 0; }}\n'
 
 
 class Moodle(unittest.TestCase):
@@ -497,8 +530,7 @@ class Moodle(unittest.TestCase):
                 for p in programas():
                     with self.subTest(programa=p, todo=todo):
                         ruta = os.path.join(carpeta, p + ".xml")
-                        esperados = [c for c in casos_de(p, todo)
-                                     if not c.args and not c.status and len(c.output) <= 32000]
+                        esperados = [c for c in casos_de(p, todo) if not c.args and not c.status]
                         if not esperados:
                             self.assertFalse(os.path.exists(ruta))
                             self.assertIn(f"ningún caso de {p}", errores)
@@ -510,8 +542,7 @@ class Moodle(unittest.TestCase):
                         for c in esperados:
                             if c.name in fuera:
                                 datos = c.input + c.output
-                                self.assertTrue(re.search(rb"[\x00-\x08\x0b\x0c\x0e-\x1f]", datos)
-                                                or len(c.output) > 32000, c.name)
+                                self.assertTrue(re.search(rb"[\x00-\x08\x0b\x0c\x0e-\x1f]", datos), c.name)
                         esperados = [c for c in esperados if c.name not in fuera]
                         self.assertEqual([(e, s) for e, s, _ in leidas],
                                          [(c.input.decode(), c.output.decode()) for c in esperados])
@@ -534,10 +565,131 @@ class Moodle(unittest.TestCase):
         _, leidas = pruebas(texto)
         self.assertEqual([(e, s) for e, s, _ in leidas],
                          [("a\r\nb\n", 'uno\r\n<&>"\n'), ("", "a.b*c (d) [e] {f} ^g$ h|i? \\ /j/ k+")])
-        # The pattern matches the output alone, as PCRE (close enough: Python's re).
-        patron = ET.fromstring(texto).find(".//testcase/expected/text").text
-        self.assertTrue(re.fullmatch(patron.replace("\\z", "\\Z"), 'uno\r\n<&>"\n'))
-        self.assertFalse(re.fullmatch(patron.replace("\\z", "\\Z"), 'uno\r\n<&>"'))
+
+    def test_students_see_the_plain_output_and_the_grading_is_byte_for_byte(self):
+        # (case name, expected output): what CodeRunner's own graders would bend.
+        salidas = [("especiales", "49.000000 a.b*c (d) [e] {f} ^g$ h|i? \\ /j/ k+ \\A \\z\n"),
+                   ("blancos-finales", "uno  \ndos\t\n"), ("saltos-finales", "fin\n\n\n"),
+                   ("sin-salto", "sin salto"), ("retorno", "a\r\nb\r\n"), ("vacia", ""),
+                   ("acentos", "número: «ñ» \U0001F600\n")]
+        fichero_casos = "".join(cases.render(cases.Case(n, output=o.encode(), kind="ejercicio"))
+                                for n, o in salidas)
+        estado, texto, errores = con_casos("moodle", fichero_casos)
+        self.assertEqual(estado, 0, errores)
+        pregunta, leidas = pruebas(texto)
+        # Shown as the program prints it: no pattern, no escapes.
+        self.assertEqual([s for _, s, _ in leidas], [o for _, o in salidas])
+        for (nombre, salida), (entrada, esperada, _) in zip(salidas, leidas):
+            # (what the answer writes, whether the test passes)
+            intentos = [(salida, True), (salida + "\n", False), (salida + " ", False),
+                        (salida.rstrip(), salida == salida.rstrip()), (salida.upper(), salida == salida.upper())]
+            for escrita, pasa in intentos:
+                with self.subTest(caso=nombre, escrita=escrita):
+                    fila = calificar(pregunta, c_que_escribe(escrita), entrada, esperada)
+                    self.assertEqual(fila["fraction"], 1.0 if pasa else 0.0, fila)
+                    self.assertEqual(fila["got"], escrita)
+
+    def test_a_source_that_does_not_compile_or_crashes_gets_nothing(self):
+        _, texto, _ = con_casos("moodle", 'case uno\nin "1\\n"\nout "1\\n"\nkind ejercicio\n')
+        pregunta, [(entrada, esperada, _)] = pruebas(texto)
+        # (answer, what the row's "got" says)
+        tabla = [("int main(void) { return x; }\n", "No compila"),
+                 ('#include <stdio.h>\nint main(void) { puts("1"); return 3; }\n', "estado 3"),
+                 ('#include <stdio.h>\nint main(void) { puts("1"); fflush(stdout); *(volatile int *)0 = 0; }\n',
+                  "estado -11"),
+                 ("int main(void) { for (;;) ; }\n", "no terminó")]
+        for respuesta, dice in tabla:
+            with self.subTest(respuesta):
+                fila = calificar(pregunta, respuesta, entrada, esperada)
+                self.assertEqual(fila["fraction"], 0.0)
+                self.assertIn(dice, fila["got"])
+
+    # (Markdown given, a piece the statement's HTML holds): every piece a statement
+    # uses, and HTML or a script link escaped, never passed through.
+    MARKDOWN = [
+        ("un párrafo\nen dos líneas", "<p>un párrafo en dos líneas</p>"),
+        ("usa `printf(\"%d\", a<b)`", "<p>usa <code>printf(\"%d\", a&lt;b)</code></p>"),
+        ("```\nint main() { return a<b && 1; }\n\n  x = *p;\n```",
+         "<pre><code>int main() { return a&lt;b &amp;&amp; 1; }\n\n  x = *p;</code></pre>"),
+        ("*leer* y **escribir** y _ver_", "<p><em>leer</em> y <strong>escribir</strong> y <em>ver</em></p>"),
+        ("- uno\n- dos", "<ul>\n<li>uno</li>\n<li>dos</li>\n</ul>"),
+        ("1. uno\n2. dos", "<ol>\n<li>uno</li>\n<li>dos</li>\n</ol>"),
+        ("## Entrada", "<h4>Entrada</h4>"),
+        ("### Salida", "<h5>Salida</h5>"),
+        ("[la guía](https://example.org/a?b=1&c=2)", '<a href="https://example.org/a?b=1&amp;c=2">la guía</a>'),
+        ("<script>alert(1)</script><b onclick=x>", "&lt;script&gt;alert(1)&lt;/script&gt;&lt;b onclick=x&gt;"),
+        ("[pulsa](javascript:alert(1))", "<p>[pulsa](javascript:alert(1))</p>"),
+        ('[a](http://x.org/"onmouseover="y)', '<a href="http://x.org/&quot;onmouseover=&quot;y">a</a>'),
+        ("`<b>` fuera de <i>", "<code>&lt;b&gt;</code> fuera de &lt;i&gt;"),
+        ("## Ejemplo\ntambién", "<h4>Ejemplo</h4>\n<p>también</p>"),  # a teacher's file goes whole
+    ]
+
+    def test_a_teachers_statement_in_markdown(self):
+        casos = 'case uno\nout "1\\n"\nkind ejercicio\n'
+        for markdown, pieza in self.MARKDOWN:
+            with self.subTest(markdown), tempfile.TemporaryDirectory() as carpeta:
+                ruta = os.path.join(carpeta, "enunciado.md")
+                with open(ruta, "w") as f:
+                    f.write("# El doble\n\n" + markdown + "\n")
+                estado, texto, errores = con_casos("moodle", casos, "--enunciado", ruta)
+                self.assertEqual(estado, 0, errores)
+                pregunta = ET.fromstring(texto).find("question")
+                self.assertEqual(pregunta.findtext("name/text"), "El doble")
+                self.assertEqual(pregunta.find("questiontext").get("format"), "html")
+                html = pregunta.findtext("questiontext/text")
+                self.assertIn(pieza, html)
+                self.assertNotIn("Los casos de", html)
+                # No tag but those the Markdown makes, and a link's only attribute its address.
+                self.assertNotRegex(html, r'<(?!/?(?:p|code|pre|em|strong|ul|ol|li|h4|h5|a)>|a href="[^"]*">)')
+
+    def test_a_statement_replaces_the_page_of_one_of_the_collection(self):
+        with tempfile.TemporaryDirectory() as carpeta:
+            ruta = os.path.join(carpeta, "enunciado.md")
+            with open(ruta, "w") as f:
+                f.write("Tres números, *uno a uno*.\n")
+            estado, texto, errores = ejercicios("moodle", "intake", "--enunciado", ruta, "--salida", "-")
+        self.assertEqual(estado, 0, errores)
+        pregunta = ET.fromstring(texto).find("question")
+        self.assertEqual(pregunta.findtext("questiontext/text"), "<p>Tres números, <em>uno a uno</em>.</p>")
+        self.assertEqual(pregunta.findtext("name/text"), "intake")
+
+    def test_a_model_answer_is_checked_before_anything_is_written(self):
+        fuente = os.path.join(OPCIONES.source, "tests", "learners", "c", "intake.c")
+        faltan = os.path.join(OPCIONES.learners, "faulty", "intake_final_newline.c")
+        blanco = os.path.join(OPCIONES.learners, "faulty", "largest_trailing_blank.c")
+        # (program, answer, exit status, what standard error says)
+        tabla = [("intake", fuente, 0, ""),
+                 ("intake", faltan, 1, "no pasa el caso siete de intake: la salida es distinta en la línea 6"),
+                 # A blank at the end of a line, which CodeRunner's exact grader would let pass.
+                 ("largest", blanco, 1, "no pasa el caso"),
+                 ("intake", "NOCOMPILA", 1, "no compila:"),
+                 ("intake", os.path.join(OPCIONES.source, "tests", "learners", "cli_test.py"), 2, "en Python"),
+                 ("intake", os.path.join(OPCIONES.build, "libexec", "ejercicios", "intake"), 2,
+                  "un programa y no un fuente")]
+        for programa, respuesta, esperado, dice in tabla:
+            with self.subTest(respuesta=os.path.basename(respuesta)), tempfile.TemporaryDirectory() as carpeta:
+                if respuesta == "NOCOMPILA":
+                    respuesta = os.path.join(carpeta, "mal.c")
+                    with open(respuesta, "w") as f:
+                        f.write("int main(void) { return x; }\n")
+                destino = os.path.join(carpeta, "pregunta.xml")
+                estado, salida, errores = ejercicios("moodle", programa, "--solucion", respuesta,
+                                                     "--salida", destino)
+                self.assertEqual(estado, esperado, errores)
+                self.assertIn(dice, errores)
+                self.assertEqual(salida, b"")
+                if esperado:
+                    self.assertFalse(os.path.exists(destino))
+                    continue
+                with open(destino, "rb") as f:
+                    pregunta, leidas = pruebas(f.read())
+                with open(respuesta) as f:
+                    self.assertEqual(pregunta.findtext("answer"), f.read())
+                self.assertEqual(pregunta.findtext("validateonsave"), "1")
+                # What validating on save does: the answer passes every test.
+                for entrada, esperada, _ in leidas:
+                    self.assertEqual(calificar(pregunta, pregunta.findtext("answer"), entrada, esperada)["fraction"],
+                                     1.0)
 
 
 class Errors(unittest.TestCase):
@@ -562,6 +714,13 @@ class Errors(unittest.TestCase):
                 (["vpl", "quadratic", "sobra"], "sobra «sobra»"),
                 (["moodle", "quadratic", "--evaluador", "giotes"], "--evaluador es de vpl"),
                 (["vpl", "quadratic", "--evaluador", "vpl"], "--evaluador es biotes o giotes"),
+                (["vpl", "quadratic", "--solucion", existente], "--solucion es de moodle"),
+                (["vpl", "quadratic", "--enunciado", existente], "--enunciado es de moodle"),
+                (["moodle", "--todos", carpeta, "--enunciado", existente], "no va con --salida, --casos, --enunciado"),
+                (["moodle", "quadratic", "--enunciado", os.path.join(carpeta, "no-hay.md")],
+                 "no puedo leer el enunciado"),
+                (["moodle", "quadratic", "--solucion", os.path.join(carpeta, "no-hay.c")],
+                 "no encuentro la solución"),
             ]
             for args, mensaje in TABLA:
                 with self.subTest(args):
