@@ -42,9 +42,15 @@ def _palabra(azar, largo=8, letras=string.ascii_letters):
 
 
 def _real(azar, mayor=100):
-    """A real typed with at most two decimals that are exact in binary (.25, .5, .75)."""
+    """A real typed with at most two decimals that are exact in binary (.25, .5, .75),
+    now and then below 1 or with an exponent (as scanf's %f reads them too)."""
     entero = azar.randint(-mayor, mayor)
-    return str(entero) if azar.random() < 0.5 else f"{entero}.{azar.choice(['25', '5', '75'])}"
+    forma = azar.random()
+    if forma < 0.1:
+        return f"{azar.choice(['', '-'])}0.{azar.choice(['25', '5', '75'])}"
+    if forma < 0.2:
+        return f"{entero * 4}e-2" if azar.random() < 0.5 else f"{entero // 10}.5e1"
+    return str(entero) if forma < 0.6 else f"{entero}.{azar.choice(['25', '5', '75'])}"
 
 
 def _o_limite(azar, limites, desde, hasta):
@@ -81,7 +87,10 @@ def noughts(azar, d):
             d.quitable(f"{ocupada // 3} {ocupada % 3}")
         celda = azar.choice(libres)
         tablero[celda] = marca
-        d.fijo(f"{celda // 3} {celda % 3}")
+        if azar.random() < 0.1:  # a column off the board, asked again
+            d.fijo(f"{celda // 3} {azar.choice([-1, 3])}", str(celda % 3))
+        else:
+            d.fijo(f"{celda // 3} {celda % 3}")
         if any(all(tablero.get(c) == marca for c in l) for l in lineas) or len(tablero) == 9:
             return
         marca = 5 if marca == 1 else 1
@@ -107,12 +116,21 @@ def boxoffice(azar, d):
     d.fijo("0")
 
 
+def _matricula(azar):
+    return _palabra(azar, 9, string.ascii_uppercase + string.digits)
+
+
 def parking(azar, d):
     matriculas = []
+    if azar.random() < 0.1:
+        # The 45 spaces taken, and one car more, refused before its plate is asked:
+        # one step, since without any of its cars the last one would be given a plate.
+        matriculas = [_matricula(azar) for _ in range(45)]
+        d.fijo(*(linea for m in matriculas for linea in ("1", m)), "1")
     for _ in range(azar.randint(0, 12)):
-        opcion = azar.choice([1, 1, 1, 2, 3, 4, -2])
+        opcion = azar.choice([1, 1, 1, 2, 3, 4, -2] if len(matriculas) < 45 else [2, 3, 4, -2])
         if opcion == 1:
-            matriculas.append(_palabra(azar, 9, string.ascii_uppercase + string.digits))
+            matriculas.append(_matricula(azar))
             d.quitable("1", matriculas[-1])
         elif opcion == 3:
             buscada = azar.choice(matriculas) if matriculas and azar.random() < 0.7 else _palabra(azar, 9)
@@ -202,7 +220,7 @@ def household(azar, d):
         if opcion == 1:
             d.quitable("1", _real(azar, 20), _real(azar, 20), _real(azar, 10))
         elif opcion == 2:
-            meses = azar.randint(0, 4)
+            meses = 13 if azar.random() < 0.1 else azar.randint(0, 4)  # 13: into a second year
             d.quitable("2", str(meses), *(_real(azar, 500) for _ in range(meses)))
         elif opcion == 3:
             d.quitable("3", str(azar.randint(-50, 50)), str(azar.randint(-50, 50)))
@@ -214,15 +232,25 @@ def household(azar, d):
 
 
 def trio(azar, d):
-    d.fijo(*(str(azar.randint(-99, 999)) for _ in range(3)), str(azar.choice([1, 2, 3, 4, 5, 6, 0, 7])))
+    numeros = [azar.randint(-99, 999) for _ in range(3)]
+    if azar.random() < 0.3:
+        numeros[0] = azar.choice([2, 3, 97, 997])  # a prime, for option 4
+    if azar.random() < 0.3:
+        numeros[1] = azar.choice([6, 28, 496])  # a perfect number, for option 5
+    d.fijo(*map(str, numeros), str(azar.choice([1, 2, 3, 4, 5, 6, 0, 7])))
 
 
 def reckoner(azar, d):
     opcion = azar.choice([1, 2, 3, 4, 5, 0, 6])
-    primero = azar.randint(-999, 999)
-    segundo = azar.randint(-8, 8) if opcion == 5 else azar.randint(-999, 999)
-    if opcion == 2 and segundo == 0:
-        segundo = 1
+    # Now and then operands of up to ten digits, whose sum, difference and product
+    # still fit in 32 bits.
+    mayor = 10**9 if opcion in (1, 2, 3) and azar.random() < 0.3 else 999
+    primero = azar.randint(-mayor, mayor)
+    segundo = azar.randint(-8, 8) if opcion == 5 else azar.randint(-mayor, mayor)
+    if opcion == 2 and azar.random() < 0.5:
+        segundo = 0  # the division the program refuses
+    if opcion == 4 and azar.random() < 0.3:
+        primero, segundo = azar.randint(-46340, 46340), azar.randint(-46340, 46340)
     if opcion == 5:
         primero = azar.randint(-9, 9)
     d.fijo(str(primero), str(segundo), str(opcion))
@@ -230,14 +258,13 @@ def reckoner(azar, d):
 
 def quadratic(azar, d):
     # Discriminants below 2^10, where the square root always settles.
-    d.fijo(str(azar.choice([a for a in range(-9, 10) if a])), str(azar.randint(-9, 9)),
-           str(azar.randint(-9, 9)))
+    # Now and then A = 0: a first-degree equation, or none at all when B is 0 too.
+    a = 0 if azar.random() < 0.15 else azar.choice([a for a in range(-9, 10) if a])
+    d.fijo(str(a), str(azar.randint(-9, 9)), str(azar.randint(-9, 9)))
 
 
 def fourops(azar, d):
-    segundo = _real(azar, 100)
-    if float(segundo) == 0:
-        segundo = "3"
+    segundo = "0" if azar.random() < 0.1 else _real(azar, 100)  # a divisor of 0, refused
     d.fijo(_real(azar, 1000), segundo)
 
 
@@ -299,8 +326,10 @@ def averager(azar, d):
 
 
 def _hasta_cero(azar, d):
+    # Now and then values of eight digits, thirty at most, whose sum stays within 32 bits.
+    mayor = 7 * 10**7 if azar.random() < 0.3 else 10**6
     for _ in range(azar.randint(0, 10)):
-        d.quitable(" ".join(str(azar.choice([1, -1]) * azar.randint(1, 10**6))
+        d.quitable(" ".join(str(azar.choice([1, -1]) * azar.randint(1, mayor))
                             for _ in range(azar.randint(1, 3))))
     d.fijo("0")
 
@@ -318,11 +347,18 @@ def intake(azar, d):
 
 
 def agecheck(azar, d):
+    forma = azar.random()
+    if forma < 0.05:
+        return  # nothing typed: no number read
+    if forma < 0.15:
+        d.fijo(_palabra(azar))  # not a number, answered once
+        return
     d.fijo(str(_o_limite(azar, [0, 1, 17, 18, 98, 99, 124, 125], -10, 200)))
 
 
 def cmdline(azar, d):
-    d.args = [(str(azar.randint(-1000, 1000)) if azar.random() < 0.8 else _palabra(azar)).encode()
+    mayor = azar.choice([1000, 2**30 - 1])  # short operands, or of up to ten digits whose sum fits in 32 bits
+    d.args = [(str(azar.randint(-mayor, mayor)) if azar.random() < 0.8 else _palabra(azar)).encode()
               for _ in range(azar.randint(0, 4))]
 
 

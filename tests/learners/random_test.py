@@ -94,6 +94,7 @@ def en_butacas(que, parte, *valores):
 TABLA = {
     "noughts": escribe("-1", "3", "5", "0 0", "2 2")
     + paso("an occupied cell, asked again", lambda l, q: q and " " in l[0])
+    + paso("a column off the board, asked again", lambda l, q: not q and len(l) == 2)
     + dialogo("a win in five moves", lambda d: sum(not q for _, q in d.pasos) == 5)
     + dialogo("the board filled", lambda d: sum(not q for _, q in d.pasos) == 9),
     "boxoffice": opciones("1", "2", "3", "4", "5", "-1")
@@ -102,6 +103,7 @@ TABLA = {
     + en_butacas("refused seat", 2, "-1", "8", "9") + en_butacas("seat", 3, "0", "7"),
     "parking": opciones("1", "2", "3", "4", "-2")
     + dialogo("the exit at once", lambda d: d.entrada() == b"0\n")
+    + paso("a car more than the 45 spaces", lambda l, q: not q and l.count("1") > 45)
     + paso("a plate of 1 character", lambda l, q: l[0] == "1" and len(l[1]) == 1)
     + paso("a plate of 9 characters", lambda l, q: l[0] == "1" and len(l[1]) == 9)
     + dialogo("a plate looked for that is there",
@@ -138,18 +140,26 @@ TABLA = {
     "distinct": paso("a repeated value, refused", lambda l, q: q) + escribe("-20", "20"),
     "household": opciones("1", "2", "3", "4", "0", "6")
     + paso("no months", lambda l, q: l[:2] == ["2", "0"]) + paso("four months", lambda l, q: l[:2] == ["2", "4"])
+    + paso("thirteen months, into a second year", lambda l, q: l[:2] == ["2", "13"])
     + paso("a real with decimals", lambda l, q: l[0] in "12" and any("." in t for t in l[1:]))
     + paso("a number for its divisors", lambda l, q: l[0] == "4" and len(l) == 2)
     + [(f"the divisors of {v}", lambda ds, v=v: any(l == ["4", v] for d in ds for l, q in pasos(d)))
        for v in ("-1", "0", "1", "2")],
-    "trio": [(f"option {v}", lambda ds, v=v: any(lineas(d)[3] == v for d in ds)) for v in "01234567"],
+    "trio": [(f"option {v}", lambda ds, v=v: any(lineas(d)[3] == v for d in ds)) for v in "01234567"]
+    + dialogo("a prime first, option 4", lambda d: lineas(d)[3] == "4" and aleatorio._primo(numeros(d)[0]))
+    + dialogo("a perfect second, option 5", lambda d: lineas(d)[3] == "5" and numeros(d)[1] in (6, 28, 496)),
     "reckoner": [(f"option {v}", lambda ds, v=v: any(lineas(d)[2] == v for d in ds)) for v in "0123456"]
     + dialogo("a negative exponent", lambda d: lineas(d)[2] == "5" and int(lineas(d)[1]) < 0)
-    + dialogo("a negative base", lambda d: lineas(d)[2] == "5" and int(lineas(d)[0]) < 0),
+    + dialogo("a negative base", lambda d: lineas(d)[2] == "5" and int(lineas(d)[0]) < 0)
+    + dialogo("a division by 0", lambda d: lineas(d)[2] == "2" and lineas(d)[1] == "0")
+    + dialogo("a sum of ten digits", lambda d: lineas(d)[2] == "1" and abs(sum(numeros(d)[:2])) >= 10**9),
     "quadratic": en_linea(0, "-9", "9") + en_linea(1, "-9", "9") + en_linea(2, "-9", "9")
+    + en_linea(0, "0") + dialogo("no equation: A and B 0", lambda d: numeros(d)[:2] == [0, 0])
     + dialogo("no real roots", lambda d: (lambda a, b, c: b * b - 4 * a * c < 0)(*numeros(d)))
     + dialogo("real roots", lambda d: (lambda a, b, c: b * b - 4 * a * c >= 0)(*numeros(d))),
     "fourops": dialogo("a real with decimals", lambda d: "." in d.entrada().decode())
+    + en_linea(1, "0") + dialogo("a real with an exponent", lambda d: "e" in d.entrada().decode())
+    + dialogo("a real below 1", lambda d: lineas(d)[0].lstrip("-").startswith("0."))
     + dialogo("negative values", lambda d: lineas(d)[0].startswith("-") and lineas(d)[1].startswith("-")),
     "radius": dialogo("a real with decimals", lambda d: "." in d.entrada().decode())
     + dialogo("a negative radius", lambda d: d.entrada().startswith(b"-")),
@@ -181,6 +191,7 @@ TABLA = {
     + dialogo("eight even values", lambda d: len(d.pasos) == 9)
     + dialogo("negative values", lambda d: all(n < 0 for n in numeros(d)[-2:])),
     "totalizer": dialogo("a zero at once", lambda d: d.entrada() == b"0\n")
+    + dialogo("a value of eight digits", lambda d: any(abs(n) >= 10**7 for n in numeros(d)))
     + paso("three values on a line", lambda l, q: len(l[0].split()) == 3)
     + paso("a negative value", lambda l, q: l[0].startswith("-")),
     "zerostop": dialogo("a zero at once", lambda d: d.entrada() == b"0\n")
@@ -188,13 +199,16 @@ TABLA = {
     "multiples": dialogo("a negative table", lambda d: numeros(d)[0] < 0),
     "greeter": escribe("-3", "0", "30"),
     "intake": dialogo("a negative value", lambda d: numeros(d)[0] < 0),
-    "agecheck": dialogo("a negative age", lambda d: numeros(d)[0] < 0)
-    + dialogo("an age below 18", lambda d: 0 < numeros(d)[0] < 18)
-    + dialogo("an age over 124", lambda d: numeros(d)[0] > 124)
+    "agecheck": dialogo("a negative age", lambda d: numeros(d)[:1] and numeros(d)[0] < 0)
+    + dialogo("an age below 18", lambda d: numeros(d)[:1] and 0 < numeros(d)[0] < 18)
+    + dialogo("an age over 124", lambda d: numeros(d)[:1] and numeros(d)[0] > 124)
+    + dialogo("a word, not a number", lambda d: lineas(d)[:1] and not numeros(d))
+    + dialogo("nothing typed", lambda d: d.entrada() == b"")
     + escribe("0", "1", "17", "18", "98", "99", "124", "125"),
     "cmdline": dialogo("no arguments", lambda d: d.args == [])
     + dialogo("four arguments", lambda d: len(d.args) == 4)
-    + dialogo("an argument that is not a number", lambda d: any(not a.lstrip(b"-").isdigit() for a in d.args)),
+    + dialogo("an argument that is not a number", lambda d: any(not a.lstrip(b"-").isdigit() for a in d.args))
+    + dialogo("an argument of ten digits", lambda d: any(len(a.lstrip(b"-")) == 10 for a in d.args)),
     "ledger": paso("another operation with s", lambda l, q: q and l[1] == "s")
     + paso("another with S", lambda l, q: q and l[1] == "S")
     + paso("another with an answer that is not n", lambda l, q: q and l[1] in ("x", "1"))
