@@ -13,6 +13,9 @@ int main(void) {
     printf("\nLa suma de los valores introducidos da un resultado de: %.0f", suma);
     printf("\nLa resta de los valores introducidos da un resultado de: %.0f", resta);
     printf("\nLa multiplicación de los valores introducidos da un resultado de: %.0f", producto);
-    printf("\nLa división de los valores introducidos da un resultado de: %.4f\n\n", cociente);
+    if (segundoValor == 0)
+        printf("\nLa división de los valores introducidos no se puede hacer: el divisor es 0\n\n");
+    else
+        printf("\nLa división de los valores introducidos da un resultado de: %.4f\n\n", cociente);
     return 0;
 }

@@ -23,6 +23,16 @@ int main(void) {
     scanf("%f", &b);
     printf("C: ");
     scanf("%f", &c);
+    if (a == 0 && b == 0) {
+        printf("\nNo es una ecuación: A y B son 0\n\n");
+        return 0;
+    }
+    if (a == 0) {
+        float raiz = -c / b;
+        if (raiz == 0) raiz = 0;
+        printf("\nLa ecuación es de primer grado; su raíz es %.2f\n\n", raiz);
+        return 0;
+    }
     if (b * b - 4.0f * a * c < 0) {
         printf("\nLa ecuación no tiene raíces reales\n\n");
         return 0;

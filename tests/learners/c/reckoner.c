@@ -20,7 +20,10 @@ int main(void) {
             printf("\nEl resultado de la suma es: %d\n", primerNumero + segundoNumero);
             break;
         case 2:
-            printf("\nEl resultado de la división es: %d\n", primerNumero / segundoNumero);
+            if (segundoNumero == 0)
+                printf("\nNo se puede dividir entre 0\n");
+            else
+                printf("\nEl resultado de la división es: %d\n", primerNumero / segundoNumero);
             break;
         case 3:
             printf("\nEl resultado de la resta es: %d\n", primerNumero - segundoNumero);
