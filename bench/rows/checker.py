@@ -2,7 +2,6 @@
 random dialogues, against a shell loop that runs those inputs through both programs."""
 
 import os
-import random
 import sys
 
 ORDER = 50
@@ -22,8 +21,7 @@ def inputs(bench, dialogues):
     makes from the same seed."""
     from learners.casos import aleatorio
     cases = [c.input for c in bench.cases(PROGRAM) if c.kind != "extra"]
-    chance = random.Random(SEED)
-    return cases + [aleatorio.generar(PROGRAM, chance).entrada() for _ in range(dialogues)]
+    return cases + [d.entrada() for d in aleatorio.serie(PROGRAM, dialogues, SEED)]
 
 
 def shell_loop(bench, name, given, steps):

@@ -387,3 +387,9 @@ def generar(nombre: str, azar: random.Random) -> Dialogo:
     d = Dialogo()
     CONSTRUCTORES[nombre](azar, d)
     return d
+
+
+def serie(nombre: str, cuantas: int, semilla: str) -> list[Dialogo]:
+    """The `cuantas` random dialogues a check with this seed runs, in its order."""
+    azar = random.Random(semilla)
+    return [generar(nombre, azar) for _ in range(cuantas)]

@@ -2,7 +2,6 @@
 dialogues, each with the reference program's own answer to it."""
 
 from dataclasses import dataclass
-import random
 
 from learners.casos import aleatorio
 from learners.casos import cases
@@ -42,8 +41,7 @@ def aleatorias(p: raiz.Programa, cuantas: int, semilla: str,
                quien: corredor.Corredor | None = None) -> list[DialogoEsperado]:
     """`cuantas` random valid dialogues of p, from this seed, each with the reference
     program's own answer to it."""
-    azar = random.Random(semilla)
-    dialogos = [aleatorio.generar(p.nombre, azar) for _ in range(cuantas)]
+    dialogos = aleatorio.serie(p.nombre, cuantas, semilla)
     peticiones = [dialogo.peticion(p, d.args, d.entrada()) for d in dialogos]
     resultados = dialogo.de_referencia(p, peticiones, quien)
     return [DialogoEsperado(f"azar-{k + 1}", AL_AZAR, d.args, d.entrada(), r.salida, r.estado, True, d, semilla)

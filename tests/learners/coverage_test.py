@@ -12,7 +12,6 @@ the build's own counters are never touched and the two are read apart."""
 import argparse
 import json
 import os
-import random
 import shutil
 import subprocess
 import sys
@@ -116,8 +115,7 @@ class Coverage(unittest.TestCase):
     def test_random_dialogues_reach_every_line_the_cases_reach(self):
         nombre = os.path.basename(OPCIONES.programa)
         casos = [(c.args, c.input) for c in cases.load(OPCIONES.casos)]
-        azar = random.Random(SEMILLA)
-        dialogos = [aleatorio.generar(nombre, azar) for _ in range(CUANTAS)]
+        dialogos = aleatorio.serie(nombre, CUANTAS, SEMILLA)
         with tempfile.TemporaryDirectory() as carpeta:
             correr(OPCIONES.programa, casos, carpeta + "/casos")
             correr(OPCIONES.programa, [(d.args, d.entrada()) for d in dialogos], carpeta + "/azar")
