@@ -216,7 +216,10 @@ class Compilacion:
         if len(errores) > ERRORES:
             p.errores.append(f"(y {len(errores) - ERRORES} errores más)")
         if not errores:
-            # What is not GCC's JSON (the linker's messages, another compiler's): as it came.
+            # What is not GCC's JSON (the linker's messages, another compiler's): as it came,
+            # after the hint of the one that names no cause a beginner knows.
+            sin_main = pistas.sin_main(texto, self.tipo.nombre)
+            p.errores += [sin_main] if sin_main else []
             lineas = [diferencias.ventana(cases.escape(l.rstrip(b"\n"), names={}))
                       for l in cases.lines(texto) if l.strip()]
             p.errores += lineas[:LINEAS_DE_TEXTO] + (["…"] if len(lineas) > LINEAS_DE_TEXTO else [])

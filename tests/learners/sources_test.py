@@ -452,6 +452,32 @@ class Streaming(Scratch):
         self.assertEqual(orden[ultimo + 1:], [0] * 5)
 
 
+class NoMain(Scratch):
+    """A source without a function main is told so, wherever its compiler errors show."""
+
+    # (file, its text, the hint)
+    TABLA = [
+        ("vacio.c", "", "no hay función main: un programa en C empieza en int main(void) { … }"),
+        ("otra.c", "int otra(void) { return 1; }\n",
+         "no hay función main: un programa en C empieza en int main(void) { … }"),
+        ("vacio.cpp", "", "no hay función main: un programa en C++ empieza en int main() { … }"),
+    ]
+
+    def test_the_hint_comes_first(self):
+        nombres = [self.escribir(n, t) for n, t, _ in self.TABLA]
+        _, salida, _ = ejercicios("comprobar", "--varios", "--json", "greeter", *nombres)
+        lineas = {l["executable"]: l for l in map(json.loads, salida.splitlines())}
+        for (_, _, pista), nombre in zip(self.TABLA, nombres):
+            with self.subTest(nombre):
+                self.assertEqual(lineas[nombre]["compiled"], False)
+                self.assertEqual(lineas[nombre]["compiler_errors"][0], pista)
+                # The linker's own lines follow it.
+                self.assertRegex(" ".join(lineas[nombre]["compiler_errors"][1:]), r"main")
+                estado, salida, _ = ejercicios("comprobar", "greeter", nombre)
+                self.assertEqual(estado, 1)
+                self.assertIn(f"no compila. Lo primero que dice el compilador:\n  │ {pista}\n", salida)
+
+
 class NoCompiler(Scratch):
     def test_the_package_to_install_is_named(self):
         # A PATH with what the tool needs and no compiler.
