@@ -35,23 +35,24 @@ class Avance:
             self.filas -= 1
         if self.compiladas == self.compilaciones:
             self.inicio, self.antes = time.monotonic(), self.hechas
-        self._quizas()
+        self._quizas(ahora=True)
 
     def acabo(self, fila) -> None:
         """A dialogue of submission `fila` (any key that names it) is done."""
         self.hechas += 1
         self.de_fila[fila] = self.de_fila.get(fila, 0) + 1
-        if self.de_fila[fila] == self.dialogos:
-            self.acabadas += 1
-        self._quizas()
+        termino = self.de_fila[fila] == self.dialogos
+        self.acabadas += termino
+        self._quizas(ahora=termino)
 
-    def _quizas(self):
-        """The line drawn again, if it was not a moment ago, or if everything is done."""
-        ahora = time.monotonic()
-        todo = self.compiladas == self.compilaciones and self.hechas == self.filas * self.dialogos
-        if self.activo and (ahora - self.dibujado >= self.CADA or todo):
-            self.dibujado = ahora
-            self.escribir(ahora)
+    def _quizas(self, ahora=False):
+        """The line drawn again if it was not a moment ago, or `ahora`: when a compile or
+        a submission has ended, which may be the last thing to happen for a while (a slow
+        compile going on)."""
+        cuando = time.monotonic()
+        if self.activo and (ahora or cuando - self.dibujado >= self.CADA):
+            self.dibujado = cuando
+            self.escribir(cuando)
 
     def texto(self, ahora: float) -> str:
         total = self.filas * self.dialogos
