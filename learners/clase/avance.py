@@ -1,52 +1,71 @@
 """The progress line of a long check on standard error, when it is a terminal: the
-submissions and dialogues done, and about how long is left."""
+sources compiled, the submissions and dialogues done, and about how long is left."""
 
 import sys
 import time
 
 
 class Avance:
-    """The progress line on standard error, when it is a terminal: submissions and
-    dialogues done, and about how long is left."""
+    """The progress line on standard error, when it is a terminal: while sources still
+    compile, how many have; the submissions and dialogues done; once every compile has
+    ended, about how long is left."""
 
     CADA = 0.2  # seconds between two redraws
 
-    def __init__(self, por_fila: list[int], total_filas: int, mostrar: bool = True):
+    def __init__(self, filas: int, compilaciones: int, dialogos: int, mostrar: bool = True):
         self.activo = mostrar and sys.stderr.isatty()
-        self.por_fila = por_fila      # the number of runs of each submission, in run order
-        self.total_filas = total_filas
-        self.hechas = 0
-        self.inicio = time.monotonic()
+        self.filas = filas                  # submissions whose dialogues run, or will once compiled
+        self.compilaciones = compilaciones  # compiles to wait for (each one of those submissions)
+        self.dialogos = dialogos            # dialogues of each submission
+        self.compiladas = 0
+        self.hechas = 0                     # dialogues done
+        self.de_fila = {}                   # a submission: its dialogues done
+        self.acabadas = 0                   # submissions whose dialogues are all done
+        # The pace is measured from the end of the last compile (which takes a share of
+        # the processors the dialogues will not).
+        self.inicio, self.antes = time.monotonic(), 0
         self.dibujado = 0.0
-        self.quedan = list(por_fila)
+        if self.activo and compilaciones:
+            self.escribir(self.inicio)
 
-    def fila_de(self, indice: int) -> int | None:
-        for k, n in enumerate(self.por_fila):
-            if indice < n:
-                return k
-            indice -= n
-        return None
+    def compilo(self, bien: bool) -> None:
+        """A compile has ended; `bien` when its dialogues are to run."""
+        self.compiladas += 1
+        if not bien:
+            self.filas -= 1
+        if self.compiladas == self.compilaciones:
+            self.inicio, self.antes = time.monotonic(), self.hechas
+        self._quizas(ahora=True)
 
-    def acabo(self, indice: int) -> None:
-        """Run `indice` (in run order) is done."""
+    def acabo(self, fila) -> None:
+        """A dialogue of submission `fila` (any key that names it) is done."""
         self.hechas += 1
-        k = self.fila_de(indice)
-        self.quedan[k] -= 1
-        ahora = time.monotonic()
-        if self.activo and (ahora - self.dibujado >= self.CADA or self.hechas == sum(self.por_fila)):
-            self.dibujado = ahora
-            self.escribir(ahora)
+        self.de_fila[fila] = self.de_fila.get(fila, 0) + 1
+        termino = self.de_fila[fila] == self.dialogos
+        self.acabadas += termino
+        self._quizas(ahora=termino)
 
-    def escribir(self, ahora: float, texto: str | None = None) -> None:
-        """The line drawn again: `texto`, or how far the runs are."""
-        if texto is None:
-            total = sum(self.por_fila)
-            filas = self.total_filas - sum(1 for q in self.quedan if q > 0)
-            texto = f"Comprobando: {filas} de {self.total_filas} entregas, {self.hechas} de {total} diálogos"
-            if self.hechas:
-                falta = (ahora - self.inicio) / self.hechas * (total - self.hechas)
-                texto += f", quedan unos {_duracion(falta)}"
-        sys.stderr.write("\r\x1b[K" + texto)
+    def _quizas(self, ahora=False):
+        """The line drawn again if it was not a moment ago, or `ahora`: when a compile or
+        a submission has ended, which may be the last thing to happen for a while (a slow
+        compile going on)."""
+        cuando = time.monotonic()
+        if self.activo and (ahora or cuando - self.dibujado >= self.CADA):
+            self.dibujado = cuando
+            self.escribir(cuando)
+
+    def texto(self, ahora: float) -> str:
+        total = self.filas * self.dialogos
+        texto = f"{self.acabadas} de {self.filas} entregas, {self.hechas} de {total} diálogos"
+        if self.compiladas < self.compilaciones:
+            return f"Compilando: {self.compiladas} de {self.compilaciones} programas fuente; comprobando: {texto}"
+        hechas = self.hechas - self.antes
+        if hechas:
+            texto += f", quedan unos {_duracion((ahora - self.inicio) / hechas * (total - self.hechas))}"
+        return "Comprobando: " + texto
+
+    def escribir(self, ahora: float) -> None:
+        sys.stderr.write("\r\x1b[K" + self.texto(ahora))
         sys.stderr.flush()
 
     def cerrar(self) -> None:

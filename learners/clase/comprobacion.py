@@ -1,9 +1,10 @@
 """`ejercicios comprobar`, one pipeline for one submission and for a class (`--varios`;
-a check alone is a class of one): the submissions prepared (a source compiled in the
-runner's sandbox, all at once), then every dialogue of every submission run in one batch
-over the processors, each run's verdict kept in its submission, and one report
-(`informe`) made of those submissions. The runner is given (`corredor`); the
-installation the check depends on is watched meanwhile (`huella`)."""
+a check alone is a class of one): the submissions prepared, then every compile and
+every dialogue of every submission run in one batch over the processors (a source's
+dialogues joining it as soon as it has compiled, while the others still compile), each
+run's verdict kept in its submission, and one report (`informe`) made of those
+submissions. The runner is given (`corredor`); the installation the check depends on
+is watched meanwhile (`huella`)."""
 
 import sys
 
@@ -43,7 +44,7 @@ def comprobar_todo(pedido: pedido.Pedido, quien: corredor.Corredor) -> int:
     inicio = huella.Huella(pedido.programa)
     dadas = pedido.entregas
     with fuentes.carpeta(any(fuentes.lenguaje(e.fichero or e.nombre) for e in dadas)) as carpeta:
-        _preparar(pedido, carpeta, quien)
+        _, compilaciones = fuentes.por_compilar(dadas, carpeta)
         if not pedido.varios and dadas[0].error:
             raise ejecutable.NoEsUnPrograma(dadas[0].error)
         if not pedido.json:
@@ -52,7 +53,9 @@ def comprobar_todo(pedido: pedido.Pedido, quien: corredor.Corredor) -> int:
         todas = dialogos.de_casos(ejercicio.casos(pedido.programa), pedido.todo)
         if pedido.aleatorio:
             todas += dialogos.aleatorias(pedido.programa, pedido.aleatorio, pedido.semilla, quien)
-        comprobar(pedido.programa, dadas, todas, pedido.tiempo, quien, pedido.varios)
+        comprobar(pedido.programa, dadas, todas, pedido.tiempo, quien, pedido.varios, compilaciones)
+        if not pedido.varios and dadas[0].error:  # its compiler could not be run
+            raise ejecutable.NoEsUnPrograma(dadas[0].error)
         inicio.comprobar()
         _alguna_empezo(dadas)
         reducidos = {}
@@ -65,38 +68,49 @@ def comprobar_todo(pedido: pedido.Pedido, quien: corredor.Corredor) -> int:
     return 0 if all(e.pasa for e in dadas) else 1
 
 
-def _preparar(pedido, carpeta, quien):
-    """Every submission made ready, a progress line meanwhile when a class has sources."""
-    progreso = avance.Avance([], 0, pedido.varios)
-    if progreso.activo and carpeta:
-        progreso.escribir(0, "Compilando los programas fuente…")
-    try:
-        fuentes.preparar(pedido.entregas, carpeta, quien)
-    finally:
-        progreso.cerrar()
-
-
 def comprobar(p: raiz.Programa, dadas: list[entregas.Entrega], esperados: list[dialogos.DialogoEsperado],
-              tiempo: float, quien: corredor.Corredor, progreso: bool = True) -> None:
-    """Every dialogue of every submission made ready, in one batch through the runner,
-    each submission's runs one group (its total time capped); each run's verdict goes
-    into its submission. `progreso`: a progress line on a terminal."""
-    listas = [e for e in dadas if e.comprobada]
-    peticiones, grupos = [], []
-    for e in listas:
-        grupo = e.grupo_de(len(esperados), tiempo)
-        for d in esperados:
-            peticiones.append(veredictos.ejecutable_de(e.ruta, e.argumentos, p.nombre, d, tiempo))
-            grupos.append(grupo)
-    linea = avance.Avance([len(esperados)] * len(listas), len(listas), progreso)
+              tiempo: float, quien: corredor.Corredor, progreso: bool = True,
+              compilaciones: list[fuentes.Compilacion] = ()) -> None:
+    """Every dialogue of every submission made ready, and the compiles still to run
+    (fuentes.por_compilar's), in one batch through the runner: a source's dialogues join
+    it as soon as its compile has ended well. Each submission's runs are one group (its
+    total time capped); each run's verdict goes into its submission. `progreso`: a
+    progress line on a terminal."""
+    n = len(esperados)
+    suyas = []  # what each request of the batch is, by its index: a Compilacion, or (submission, dialogue)
+    resultados_de = {}  # id of a submission: the results of its dialogues
+
+    def dialogos_de(e):
+        grupo = e.grupo_de(n, tiempo)
+        resultados_de[id(e)] = [None] * n
+        suyas.extend((e, k) for k in range(n))
+        return [(veredictos.ejecutable_de(e.ruta, e.argumentos, p.nombre, d, tiempo), grupo) for d in esperados]
+
+    def despues(indice, resultado):
+        suya = suyas[indice]
+        if isinstance(suya, fuentes.Compilacion):
+            suya.terminar(resultado)
+            linea.compilo(suya.entrega.comprobada)
+            return dialogos_de(suya.entrega) if suya.entrega.comprobada else []
+        e, k = suya
+        resultados_de[id(e)][k] = resultado
+        linea.acabo(id(e))
+        return []
+
+    pendientes = {id(c.entrega) for c in compilaciones}
+    listas = [e for e in dadas if e.comprobada and id(e) not in pendientes]
+    suyas.extend(compilaciones)
+    pares = [par for e in listas for par in dialogos_de(e)]
+    linea = avance.Avance(len(listas) + len(compilaciones), len(compilaciones), n, progreso)
     try:
-        resultados = quien.ejecutar(peticiones, avance=linea.acabo, grupos=grupos)
+        quien.ejecutar([c.peticion for c in compilaciones] + [q for q, _ in pares],
+                       grupos=[None] * len(compilaciones) + [g for _, g in pares], despues=despues)
     finally:
         linea.cerrar()
-    n = len(esperados)
-    for k, e in enumerate(listas):
-        e.veredictos = [veredictos.Veredicto(d, r, veredictos.motivo(d, r, tiempo))
-                        for d, r in zip(esperados, resultados[k * n:(k + 1) * n])]
+    for e in dadas:
+        if e.comprobada:
+            e.veredictos = [veredictos.Veredicto(d, r, veredictos.motivo(d, r, tiempo))
+                            for d, r in zip(esperados, resultados_de[id(e)])]
 
 
 def _alguna_empezo(dadas):

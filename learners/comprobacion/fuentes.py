@@ -102,6 +102,19 @@ def preparar(dadas: list[entregas.Entrega | str], carpeta: str | None,
     """Every submission (or name) made ready: a program looked at (ejecutable.comprobado),
     every source compiled, all compilers at once through the runner, each into a folder
     of its own in `carpeta`."""
+    dadas, compilaciones = por_compilar(dadas, carpeta)
+    resultados = quien.ejecutar([c.peticion for c in compilaciones])
+    for c, r in zip(compilaciones, resultados):
+        c.terminar(r)
+    return dadas
+
+
+def por_compilar(dadas: list[entregas.Entrega | str],
+                 carpeta: str | None) -> tuple[list[entregas.Entrega], list["Compilacion"]]:
+    """Every submission (or name) made ready but for its compile: a program looked at
+    (ejecutable.comprobado), a Python source made a program; and the compiles still to
+    run, each building into a folder of its own in `carpeta` (its `peticion` for the
+    runner, its `terminar` with the run's result)."""
     dadas = [e if isinstance(e, entregas.Entrega) else entregas.Entrega(e) for e in dadas]
     compilaciones = []
     for k, e in enumerate(dadas):
@@ -122,13 +135,10 @@ def preparar(dadas: list[entregas.Entrega | str], carpeta: str | None,
             if tipo is PYTHON:
                 e.ruta = _guion(nombre, salida)
             else:
-                compilaciones.append((e, _Compilacion(nombre, tipo, salida)))
+                compilaciones.append(Compilacion(e, nombre, tipo, salida))
         except _Falta as error:
             e.error = str(error)
-    resultados = quien.ejecutar([c.peticion for _, c in compilaciones])
-    for (e, c), r in zip(compilaciones, resultados):
-        c.terminar(e, r)
-    return dadas
+    return dadas, compilaciones
 
 
 def _guion(nombre, salida):
@@ -147,16 +157,16 @@ def _guion(nombre, salida):
     return ruta
 
 
-class _Compilacion:
-    """One source's compile: its request, then what its result makes of the submission."""
+class Compilacion:
+    """One source's compile: its request, then what its result makes of its submission."""
 
-    def __init__(self, nombre, tipo, salida):
+    def __init__(self, entrega, nombre, tipo, salida):
         compilador = shutil.which(tipo.compilador)
         if not compilador:
             raise _Falta(f"no encuentro el compilador de {tipo.nombre} ({tipo.compilador}) para "
                          f"compilar «{visibles.nombre(nombre)}»: instálalo con "
                          f"sudo apt install {tipo.paquete}")
-        self.nombre, self.salida = nombre, salida
+        self.entrega, self.nombre, self.tipo, self.salida = entrega, nombre, tipo, salida
         # The source is seen under its own name, so that the compiler's messages name it.
         extension = os.path.splitext(nombre)[1]
         base = os.path.basename(nombre)
@@ -173,7 +183,10 @@ class _Compilacion:
                      aislamiento.Enlace(salida, SALIDA, escribible=True)],
             entorno=espanol())
 
-    def terminar(self, p, r):
+    def terminar(self, r: ejecucion.Resultado) -> None:
+        """The submission made what the compile's result `r` says: a program to run, or
+        what the compiler said of it."""
+        p = self.entrega
         ruta = os.path.join(self.salida, PROGRAMA)
         if self.json:
             diagnosticos, texto = _leer(r.errores)
@@ -203,7 +216,10 @@ class _Compilacion:
         if len(errores) > ERRORES:
             p.errores.append(f"(y {len(errores) - ERRORES} errores más)")
         if not errores:
-            # What is not GCC's JSON (the linker's messages, another compiler's): as it came.
+            # What is not GCC's JSON (the linker's messages, another compiler's): as it came,
+            # after the hint of the one that names no cause a beginner knows.
+            sin_main = pistas.sin_main(texto, self.tipo.nombre)
+            p.errores += [sin_main] if sin_main else []
             lineas = [diferencias.ventana(cases.escape(l.rstrip(b"\n"), names={}))
                       for l in cases.lines(texto) if l.strip()]
             p.errores += lineas[:LINEAS_DE_TEXTO] + (["…"] if len(lineas) > LINEAS_DE_TEXTO else [])

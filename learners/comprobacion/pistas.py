@@ -176,6 +176,22 @@ def _como_gcc(d, linea_de_la_fuente):
             d["locations"] = [{"caret": {**caret, "line": n, "column": 1, "byte-column": 1}}]
 
 
+# What the linker says when the program has no function main: GNU ld's, in English and
+# in Spanish; lld's (clang's, and the page's), which may name the C library's own caller
+# of main.
+_SIN_MAIN = re.compile(rb"(undefined reference to|referencia a) `main'|undefined symbol: _*main(_void|_argc_argv)?\b")
+# How a program begins, in each language as the messages name it.
+MAIN = {"C": "int main(void)", "C++": "int main()"}
+
+
+def sin_main(texto: bytes, lenguaje: str) -> str | None:
+    """The hint of a link that found no function main (`texto`: what the linker said), or
+    None; `lenguaje` as the messages name it ("C", "C++")."""
+    if not _SIN_MAIN.search(texto):
+        return None
+    return f"no hay función main: un programa en {lenguaje} empieza en {MAIN.get(lenguaje, MAIN['C'])} {{ … }}"
+
+
 def frase(d: dict, linea_de_la_fuente: Callable[[int], bytes | None]) -> str | None:
     """The sentence of one of GCC's warnings, or None when it tells nothing of a dialogue;
     `linea_de_la_fuente(n)` gives line n of the source (bytes, no newline) or None."""

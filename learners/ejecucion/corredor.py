@@ -35,6 +35,11 @@ class Aislamiento(Protocol):
     def resumen(self) -> str: ...
 
 
+# Called when a run has ended, with its index and its result: the requests that follow
+# from it, each with its group (or None), to be run too.
+Despues = Callable[[int, ejecucion.Resultado], list[tuple[ejecucion.Peticion, Grupo | None]]]
+
+
 class Corredor(Protocol):
     """What the checker needs of a runner. The reference programs (ours) run through
     its `referencia`, which applies none of the limits of a learner's program."""
@@ -42,10 +47,14 @@ class Corredor(Protocol):
     referencia: "Corredor"
 
     def ejecutar(self, peticiones: list[ejecucion.Peticion], avance: Callable[[int], None] | None = None,
-                 grupos: list[Grupo | None] | None = None) -> list[ejecucion.Resultado]:
+                 grupos: list[Grupo | None] | None = None,
+                 despues: Despues | None = None) -> list[ejecucion.Resultado]:
         """Every request run, the results in the same order; `avance` called with a
         request's index when its run has ended; `grupos`, one per request, the group
-        whose total time it counts against."""
+        whose total time it counts against. `despues`, when given, is called as each
+        run ends, and the requests it gives are run too, as soon as the runner can:
+        their results follow the others', in the order they were given (the first one
+        given has the index len(peticiones)), and `despues` is called as they end too."""
 
 
 class Nativo:
@@ -59,12 +68,24 @@ class Nativo:
     def referencia(self) -> "Nativo":
         return REFERENCIA
 
-    def ejecutar(self, peticiones, avance=None, grupos=None):
-        presupuestos = None
-        if grupos:
-            peticiones = [replace(p, grupo=g.nombre) if g else p for p, g in zip(peticiones, grupos)]
-            presupuestos = {g.nombre: g.presupuesto for g in grupos if g}
-        return ejecucion.ejecutar(peticiones, self.aislamiento, avance=avance, presupuestos=presupuestos)
+    def ejecutar(self, peticiones, avance=None, grupos=None, despues=None):
+        presupuestos = ejecucion.Presupuestos()
+
+        def agrupadas(peticiones, grupos):
+            """The requests, each marked with its group, whose seconds the runs learn."""
+            if not grupos:
+                return peticiones
+            for g in grupos:
+                if g:
+                    presupuestos.dar(g.nombre, g.presupuesto)
+            return [replace(p, grupo=g.nombre) if g else p for p, g in zip(peticiones, grupos)]
+
+        def siguientes(indice, resultado):
+            pares = despues(indice, resultado)
+            return agrupadas([p for p, _ in pares], [g for _, g in pares])
+
+        return ejecucion.ejecutar(agrupadas(peticiones, grupos), self.aislamiento, avance=avance,
+                                  presupuestos=presupuestos, despues=siguientes if despues else None)
 
 
 REFERENCIA = Nativo(None)  # our own programs, bare

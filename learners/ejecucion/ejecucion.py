@@ -5,7 +5,9 @@ bytes (never the terminal), a wall time limit after which everything it started 
 killed, a cap on its output, and the sandbox and limits of the isolation it is given
 (`aislamiento`: for programs that are not ours; the reference programs run bare). Runs
 may be grouped (one submission's), and a group given a budget: the wall time of its runs
-summed, after which its runs going are stopped and the rest never start. The result says
+summed, after which its runs going are stopped and the rest never start. A run's end may
+bring more requests (a compile's, its program's dialogues), which join those waiting,
+ahead of them. The result says
 how the run ended (from the sandbox's own word, never guessed from what the program
 wrote) and which limit, if any, ended it. The numbers are `limites`'.
 
@@ -16,6 +18,7 @@ for a run.
 
 from collections.abc import Callable, Iterable
 from dataclasses import dataclass, field
+import collections
 import os
 import selectors
 import shutil
@@ -263,11 +266,18 @@ class _Escombros(list):
 
 class Presupuestos:
     """The budgets of groups of runs: each group's wall time, summed over its runs (ended
-    and going), against its seconds."""
+    and going), against its seconds. A group may be given its seconds while the runs go
+    (`dar`), with the first requests of its own."""
 
-    def __init__(self, segundos):
+    def __init__(self, segundos=None):
         self.segundos = dict(segundos or {})
         self.usado = dict.fromkeys(self.segundos, 0.0)
+
+    def dar(self, grupo, segundos):
+        """Group `grupo` has `segundos` in all (a group already known keeps its own)."""
+        if grupo not in self.segundos:
+            self.segundos[grupo] = segundos
+            self.usado[grupo] = 0.0
 
     def de(self, peticion):
         return peticion.grupo if peticion.grupo in self.segundos else None
@@ -310,39 +320,58 @@ class Presupuestos:
         return cuando
 
 
+# What a caller may give to run after a run has ended: called with its index and its
+# result, it gives the requests that follow from it (perhaps none).
+Despues = Callable[[int, Resultado], Iterable[Peticion]]
+
+
 def ejecutar(peticiones: Iterable[Peticion], aislado: _aislamiento.Aislamiento | None,
              paralelo: int | None = None, avance: Callable[[int], None] | None = None,
-             presupuestos: dict | None = None) -> list[Resultado]:
+             presupuestos: "dict | Presupuestos | None" = None,
+             despues: Despues | None = None) -> list[Resultado]:
     """Runs every request, at most `paralelo` at once; the results in the same order.
     `aislado` is their isolation (aislamiento.elegir()), or None to run them bare: the
     reference programs, ours (a sanitizer's build of them maps far more memory than a
     checked program may). `avance`, when given, is called with a request's index as soon
     as its run has ended. `presupuestos` gives groups of requests (Peticion.grupo) their
-    total seconds."""
-    return _ejecutar(list(peticiones), paralelo, aislado, avance, Presupuestos(presupuestos))
+    total seconds (a Presupuestos, when groups are to be added while the runs go).
+    `despues`, when given, is called as soon as a run has ended, with its index and
+    result: the requests it gives join the runs, ahead of those not yet started, and
+    their results come after all those given until then, in their order (the first one
+    it ever gives has the index len(peticiones))."""
+    if not isinstance(presupuestos, Presupuestos):
+        presupuestos = Presupuestos(presupuestos)
+    return _ejecutar(list(peticiones), paralelo, aislado, avance, presupuestos, despues)
 
 
-def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos):
+def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos, despues):
     resultados = [None] * len(peticiones)
     paralelo = paralelo or os.cpu_count() or 1
     selector = selectors.DefaultSelector()
     en_curso = []
-    siguiente = 0
+    esperan = collections.deque(range(len(peticiones)))  # the requests not yet started
     escombros = _Escombros()
+
+    def acabada(i, resultado, seguir=True):
+        """Request i has its result: what follows from it joins, ahead of the waiting."""
+        resultados[i] = resultado
+        if despues and seguir:
+            nuevas = list(despues(i, resultado))
+            esperan.extendleft(reversed(range(len(peticiones), len(peticiones) + len(nuevas))))
+            peticiones.extend(nuevas)
+            resultados.extend([None] * len(nuevas))
+        if avance:
+            avance(i)
 
     def empezar(i):
         grupo = presupuestos.de(peticiones[i])
         if presupuestos.agotado(grupo, en_curso, time.monotonic()):
-            resultados[i] = Resultado(b"", b"", limite=limites.PRESUPUESTO, presupuesto=presupuestos.segundos[grupo])
-            if avance:
-                avance(i)
+            acabada(i, Resultado(b"", b"", limite=limites.PRESUPUESTO, presupuesto=presupuestos.segundos[grupo]))
             return
         try:
             curso = _Curso(i, peticiones[i], aislado, escombros)
         except OSError as e:
-            resultados[i] = Resultado(b"", b"", error=e.strerror or str(e))
-            if avance:
-                avance(i)
+            acabada(i, Resultado(b"", b"", error=e.strerror or str(e)))
             return
         en_curso.append(curso)
         curso.vigilados = {}  # what the selector watches of it: "in", "out", "err", "pid"
@@ -372,17 +401,16 @@ def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos):
             else:
                 cosa.close()
 
-    def acabar(curso):
+    def acabar(curso, seguir=True):
         curso.matar()  # whatever it started goes with it
         soltar(curso, None)
         curso.proceso.stdin.close()
         curso.proceso.wait()
         presupuestos.acabo(curso, time.monotonic())
-        resultados[curso.indice] = curso.resultado()
+        resultado = curso.resultado()
         curso.limpiar()
         en_curso.remove(curso)
-        if avance:
-            avance(curso.indice)
+        acabada(curso.indice, resultado, seguir)
 
     def atender(curso, cual, tubo):
         if cual == "pid":
@@ -418,10 +446,9 @@ def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos):
 
     with selector:
         try:
-            while siguiente < len(peticiones) or en_curso:
-                while siguiente < len(peticiones) and len(en_curso) < paralelo:
-                    empezar(siguiente)
-                    siguiente += 1
+            while esperan or en_curso:
+                while esperan and len(en_curso) < paralelo:
+                    empezar(esperan.popleft())
                 if not en_curso:
                     continue
                 ahora = time.monotonic()
@@ -451,7 +478,7 @@ def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos):
                         acabar(curso)
         finally:
             for curso in list(en_curso):
-                acabar(curso)
+                acabar(curso, seguir=False)  # stopped short: nothing more starts
             escombros.esperar()
     return resultados
 

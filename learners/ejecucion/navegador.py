@@ -75,10 +75,18 @@ class Navegador:
     def aislamiento(self) -> Aislamiento:
         return Aislamiento(self.donde)
 
-    def ejecutar(self, peticiones, avance=None, grupos=None):
-        peticiones = list(peticiones)
-        if not peticiones:
-            return []
+    def ejecutar(self, peticiones, avance=None, grupos=None, despues=None):
+        """Each batch handed to the page in turn: the requests given, then those that
+        follow from their runs (`despues`), as the next batch, until none follows."""
+        resultados = []
+        lote = list(peticiones)
+        while lote:
+            desde = len(resultados)
+            resultados += self._lote(lote, None if avance is None else lambda k: avance(desde + k))
+            lote = [p for k, r in enumerate(resultados[desde:], desde) for p, _ in despues(k, r)] if despues else []
+        return resultados
+
+    def _lote(self, peticiones, avance):
         trozos = []
 
         def trozo(datos):

@@ -126,6 +126,42 @@ class Runs(unittest.TestCase):
         self.assertEqual([r.salida for r in resultados[2:5]], [b"b\n", b"", b"suelta\n"])
         self.assertIn("1 s", limites.motivo(resultados[0], 5.0))
 
+    def test_requests_that_follow_a_run_join_ahead_of_those_waiting(self):
+        from learners.ejecucion import corredor
+        # What each run (named by what it prints) brings when it ends: runs, and runs of a
+        # group whose budget comes with them.
+        grupo = corredor.Grupo("g", 0.5)
+        siguen = {"a": [(shell("echo a1"), None), (shell("echo a2"), None)],
+                  "a1": [(shell("echo a11"), None)],
+                  "b": [(shell("sleep 30; echo g1"), grupo), (shell("sleep 30; echo g2"), grupo)]}
+        acabadas, vistas = [], []
+
+        def despues(indice, resultado):
+            vistas.append(indice)
+            return siguen.get(resultado.salida.decode().strip(), [])
+        quien = corredor.Nativo(aislado())
+        inicio = time.monotonic()
+        resultados = quien.ejecutar([shell("echo a"), shell("echo b"), shell("echo c")],
+                                    avance=acabadas.append, despues=despues)
+        self.assertLess(time.monotonic() - inicio, 20.0)  # a hang, not a speed
+        # Their results after those given; each run's end seen once.
+        self.assertEqual([r.salida for r in resultados[:3]], [b"a\n", b"b\n", b"c\n"])
+        self.assertEqual(sorted(r.salida for r in resultados if r.limite is None),
+                         [b"a\n", b"a1\n", b"a11\n", b"a2\n", b"b\n", b"c\n"])
+        self.assertEqual(sorted(vistas), list(range(8)))
+        self.assertEqual(sorted(acabadas), list(range(8)))
+        # The group's budget, given with its runs, stops them.
+        self.assertEqual([(r.limite, r.presupuesto) for r in resultados if r.limite is not None],
+                         [(limites.PRESUPUESTO, 0.5)] * 2)
+        # One at a time, what follows a run goes first (a's before b's turn), its results
+        # after all those given until then.
+        acabadas.clear()
+        resultados = ejecucion.ejecutar(
+            [shell("echo a"), shell("echo b"), shell("echo c")], aislado(), paralelo=1, avance=acabadas.append,
+            despues=lambda i, r: [p for p, g in siguen.get(r.salida.decode().strip(), []) if not g])
+        self.assertEqual(acabadas, [0, 3, 5, 4, 1, 2])
+        self.assertEqual([r.salida for r in resultados], [b"a\n", b"b\n", b"c\n", b"a1\n", b"a2\n", b"a11\n"])
+
     def test_output_kept_and_errors_kept_from_the_end(self):
         r = ejecutar_uno(ejecucion.Peticion(
             ["sh", "-c", "seq 100000; seq 200000 >&2; echo fin >&2"], "/bin/sh", guardar=10))

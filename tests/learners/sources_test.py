@@ -340,10 +340,15 @@ class Budget(Scratch):
             self.nativo, self.grupos, self.agotado = nativo, [], agotado
             self.aislamiento, self.referencia = self.nativo.aislamiento, self.nativo.referencia
 
-        def ejecutar(self, peticiones, avance=None, grupos=None):
+        def ejecutar(self, peticiones, avance=None, grupos=None, despues=None):
             from learners.ejecucion import corredor
-            resultados = self.nativo.ejecutar(peticiones, avance)
-            grupos = grupos or [None] * len(peticiones)
+            grupos = list(grupos or [None] * len(peticiones))
+
+            def siguientes(indice, resultado):
+                pares = despues(indice, resultado)
+                grupos.extend(g for _, g in pares)
+                return pares
+            resultados = self.nativo.ejecutar(peticiones, avance, despues=siguientes if despues else None)
             self.grupos += grupos
             for k, g in enumerate(grupos):
                 if g is not None and g.nombre == self.agotado and grupos.index(g) != k:
@@ -387,6 +392,91 @@ class Budget(Scratch):
         self.assertIn("Tu programa gastó el tiempo total de la entrega (9 s: 3 s por cada uno de sus 3 "
                       "diálogos)", salida)
         self.assertIn("(ejercicio): no se ejecutó entero: la entrega ya había gastado su tiempo total", salida)
+
+
+class Streaming(Scratch):
+    """A class's dialogues start as each submission is ready: a ready program's at once,
+    a source's as soon as it has compiled, while a slow compile still runs."""
+
+    # A C++ greeter whose compile takes a few seconds: each constant expression is
+    # evaluated apart, within the compiler's limits, its memory small.
+    LENTO = GREETER_CPP + "".join(
+        ["template <int K> constexpr int lento() {\n    int s = K;\n"
+         "    for (int i = 0; i < 100000; i++) s ^= i * K;\n    return s;\n}\n"]
+        + [f"static_assert(lento<{k}>() != -1, \"\");\n" for k in range(16)])
+
+    class Anotado:
+        """The native runner, noting each request as its run ends."""
+
+        def __init__(self, nativo):
+            self.nativo, self.acabadas = nativo, []
+            self.aislamiento, self.referencia = nativo.aislamiento, nativo.referencia
+
+        def ejecutar(self, peticiones, avance=None, grupos=None, despues=None):
+            todas = list(peticiones)
+
+            def siguientes(indice, resultado):
+                self.acabadas.append(todas[indice])
+                pares = despues(indice, resultado)
+                todas.extend(p for p, _ in pares)
+                return pares
+            return self.nativo.ejecutar(peticiones, avance, grupos, siguientes)
+
+    def test_a_slow_compile_holds_up_no_other_submission(self):
+        import contextlib
+        import io
+        from learners.casos import raiz
+        from learners.clase import comprobacion
+        from learners.comprobacion import entregas, pedido
+        from learners.ejecucion import corredor
+        lento = self.escribir("lento.cpp", self.LENTO)
+        nombres = [lento, solucion("greeter"), tools_test.solucion("c", "greeter")]
+        dadas = [entregas.Entrega(n, grupo=k) for k, n in enumerate(nombres)]
+        salida = io.StringIO()
+        with corredor.nativo() as nativo, contextlib.redirect_stdout(salida):
+            quien = self.Anotado(nativo)
+            estado = comprobacion.comprobar_todo(
+                pedido.Pedido(raiz.programa("greeter", tools_test.OPCIONES.build), dadas, tiempo=20.0,
+                              json=True, varios=True), quien)
+        lineas = [json.loads(l) for l in salida.getvalue().splitlines()]
+        self.assertEqual(estado, 0, lineas)
+        self.assertEqual([(l["executable"], l["passed"]) for l in lineas], [(n, True) for n in nombres])
+        # The order in which the runs ended: the slow compile's after every dialogue of
+        # the other two, the fast one's compile before its dialogues.
+        orden = [next((k for k, n in enumerate(nombres) if os.path.abspath(n) in [e.fuera for e in p.enlaces]),
+                      None) if p.enlaces else [e.ruta for e in dadas].index(p.ejecutable)
+                 for p in quien.acabadas]
+        compilaciones = [k for k, p in enumerate(quien.acabadas) if p.enlaces]
+        self.assertEqual([orden[k] for k in compilaciones], [1, 0])
+        ultimo = compilaciones[-1]
+        self.assertEqual(sorted(orden[:ultimo]), [1] * 6 + [2] * 5, orden)
+        self.assertEqual(orden[ultimo + 1:], [0] * 5)
+
+
+class NoMain(Scratch):
+    """A source without a function main is told so, wherever its compiler errors show."""
+
+    # (file, its text, the hint)
+    TABLA = [
+        ("vacio.c", "", "no hay función main: un programa en C empieza en int main(void) { … }"),
+        ("otra.c", "int otra(void) { return 1; }\n",
+         "no hay función main: un programa en C empieza en int main(void) { … }"),
+        ("vacio.cpp", "", "no hay función main: un programa en C++ empieza en int main() { … }"),
+    ]
+
+    def test_the_hint_comes_first(self):
+        nombres = [self.escribir(n, t) for n, t, _ in self.TABLA]
+        _, salida, _ = ejercicios("comprobar", "--varios", "--json", "greeter", *nombres)
+        lineas = {l["executable"]: l for l in map(json.loads, salida.splitlines())}
+        for (_, _, pista), nombre in zip(self.TABLA, nombres):
+            with self.subTest(nombre):
+                self.assertEqual(lineas[nombre]["compiled"], False)
+                self.assertEqual(lineas[nombre]["compiler_errors"][0], pista)
+                # The linker's own lines follow it.
+                self.assertRegex(" ".join(lineas[nombre]["compiler_errors"][1:]), r"main")
+                estado, salida, _ = ejercicios("comprobar", "greeter", nombre)
+                self.assertEqual(estado, 1)
+                self.assertIn(f"no compila. Lo primero que dice el compilador:\n  │ {pista}\n", salida)
 
 
 class NoCompiler(Scratch):

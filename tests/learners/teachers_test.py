@@ -500,5 +500,46 @@ class OwnExercises(unittest.TestCase):
         self.assertIn(f"ya tiene un caso llamado «{nombre}»", errores)
 
 
+class Progress(unittest.TestCase):
+    """The progress line of a class whose sources compile while other dialogues run: the
+    compiles counted first, a source that does not compile taken out of the totals, the
+    time left told once every compile has ended."""
+
+    def test_compiles_then_dialogues(self):
+        import io
+        from unittest import mock
+        from learners.clase import avance
+
+        class Terminal(io.StringIO):
+            def isatty(self):
+                return True
+
+        # (what happened, the line drawn then): two compiles and a ready program, two
+        # dialogues each.
+        tabla = [
+            (None, "Compilando: 0 de 2 programas fuente; comprobando: 0 de 3 entregas, 0 de 6 diálogos"),
+            ("listo", "Compilando: 0 de 2 programas fuente; comprobando: 0 de 3 entregas, 1 de 6 diálogos"),
+            ("listo", "Compilando: 0 de 2 programas fuente; comprobando: 1 de 3 entregas, 2 de 6 diálogos"),
+            (False, "Compilando: 1 de 2 programas fuente; comprobando: 1 de 2 entregas, 2 de 4 diálogos"),
+            (True, "Comprobando: 1 de 2 entregas, 2 de 4 diálogos"),
+            ("fuente", "Comprobando: 1 de 2 entregas, 3 de 4 diálogos, quedan unos "),
+            ("fuente", "Comprobando: 2 de 2 entregas, 4 de 4 diálogos, quedan unos "),
+        ]
+        terminal = Terminal()
+        with mock.patch.object(sys, "stderr", terminal), mock.patch.object(avance.Avance, "CADA", 0.0):
+            linea = avance.Avance(3, 2, 2)
+            for suceso, dibujada in tabla:
+                if isinstance(suceso, bool):
+                    linea.compilo(suceso)
+                elif suceso:
+                    linea.acabo(suceso)
+                with self.subTest(suceso=suceso):
+                    ultima = terminal.getvalue().rsplit("\r\x1b[K", 1)[1]
+                    # How long is left is a guess: only that it is told.
+                    self.assertEqual(ultima[:len(dibujada)] if dibujada.endswith("unos ") else ultima, dibujada)
+            linea.cerrar()
+        self.assertTrue(terminal.getvalue().endswith("\r\x1b[K"))
+
+
 if __name__ == "__main__":
     tools_test.main()  # its options (--launcher, --build, ...) are this test's too
