@@ -15,6 +15,7 @@ from learners.casos import huella
 from learners.casos import raiz
 from learners.casos import visibles
 from learners.clase import avance
+from learners.clase import clase
 from learners.clase import informe
 from learners.comprobacion import ejecutable
 from learners.comprobacion import entregas
@@ -47,9 +48,6 @@ def comprobar_todo(pedido: pedido.Pedido, quien: corredor.Corredor) -> int:
         _, compilaciones = fuentes.por_compilar(dadas, carpeta)
         if not pedido.varios and dadas[0].error:
             raise ejecutable.NoEsUnPrograma(dadas[0].error)
-        if not pedido.json:
-            print(informe.clase.resumen_del_aislamiento(pedido, quien.aislamiento))
-            print()
         todas = dialogos.de_casos(ejercicio.casos(pedido.programa), pedido.todo)
         if pedido.aleatorio:
             todas += dialogos.aleatorias(pedido.programa, pedido.aleatorio, pedido.semilla, quien)
@@ -62,6 +60,9 @@ def comprobar_todo(pedido: pedido.Pedido, quien: corredor.Corredor) -> int:
         if not (pedido.varios or pedido.json) and dadas[0].comprobada:
             malos = [v for v in dadas[0].veredictos if not v.pasa]
             reducidos = reduccion.reducidos(pedido.programa, dadas[0], malos, pedido.tiempo, quien)
+        if not pedido.json:
+            print(clase.resumen_del_aislamiento(pedido, quien.aislamiento))
+            print()
         informe.escribir(pedido, quien, reducidos)
     if any(e.error for e in dadas):
         return 2
