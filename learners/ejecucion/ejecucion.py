@@ -84,10 +84,18 @@ def quitar_carpeta(carpeta: str) -> None:
             return
 
 
+def entorno_comun() -> dict[bytes, bytes]:
+    """The environment of an unsandboxed run before its own variables, as bytes (made once
+    a batch, not once a run): this process's, less the tools' own variables, which stay
+    theirs (a checked Python program must not find their modules first, as in the sandbox
+    it cannot)."""
+    return {k: v for k, v in os.environb.items() if k.decode("utf-8", "replace") not in PROPIAS}
+
+
 class _Curso:
     """One run in progress."""
 
-    def __init__(self, indice, peticion, aislado, escombros):
+    def __init__(self, indice, peticion, aislado, escombros, comun):
         self.indice = indice
         self.peticion = peticion
         self.salida = bytearray()
@@ -115,10 +123,7 @@ class _Curso:
                 # Unsandboxed, what a sandbox would bind in its folder is a link there.
                 for enlace in peticion.enlaces:
                     os.symlink(os.path.abspath(enlace.fuera), os.path.join(cwd, enlace.nombre))
-                # The tools' own variables stay theirs: a checked Python program must not
-                # find their modules first, as in the sandbox it cannot.
-                entorno = {**{k: v for k, v in os.environ.items() if k not in PROPIAS},
-                           **peticion.entorno}
+                entorno = {**comun, **{os.fsencode(k): os.fsencode(v) for k, v in peticion.entorno.items()}}
             argv, ejecutable, descriptores = peticion.argv, peticion.ejecutable, ()
             if a:
                 if a.grupos:
@@ -351,6 +356,7 @@ def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos, despues):
     en_curso = []
     esperan = collections.deque(range(len(peticiones)))  # the requests not yet started
     escombros = _Escombros()
+    comun = entorno_comun()
 
     def acabada(i, resultado, seguir=True):
         """Request i has its result: what follows from it joins, ahead of the waiting."""
@@ -369,7 +375,7 @@ def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos, despues):
             acabada(i, Resultado(b"", b"", limite=limites.PRESUPUESTO, presupuesto=presupuestos.segundos[grupo]))
             return
         try:
-            curso = _Curso(i, peticiones[i], aislado, escombros)
+            curso = _Curso(i, peticiones[i], aislado, escombros, comun)
         except OSError as e:
             acabada(i, Resultado(b"", b"", error=e.strerror or str(e)))
             return
