@@ -25,32 +25,31 @@ FILAS = [
 ]
 
 
+def comprobar(programa, antes, despues, linea, carpeta, page, native) -> list[str]:
+    """What differs between the two checkers on a solution made faulty by one text."""
+    with open(f"{engine_equal.RAIZ}/tests/learners/c/{programa}.c", encoding="utf-8") as f:
+        fuente = f.read()
+    if antes not in fuente:
+        return [f"{programa}.c has no «{antes}»"]
+    ruta = os.path.join(carpeta, f"{programa}.c")
+    with open(ruta, "w", encoding="utf-8") as f:
+        f.write(fuente.replace(antes, despues))
+    fallos = engine_equal.comparar((programa, ruta, False), page, native)
+    informe = engine_equal.correr([f"{native}/bin/ejercicios", "comprobar", programa, ruta])[1]
+    if linea not in informe.splitlines():
+        fallos.append(f"the native report shows no line {linea!r}:\n{informe}")
+    return fallos
+
+
 def main():
     a = argparse.ArgumentParser()
     a.add_argument("--page", required=True)
     a.add_argument("--native", required=True)
     opciones = a.parse_args()
     page, native = os.path.abspath(opciones.page), os.path.abspath(opciones.native)
-    malas = 0
     with tempfile.TemporaryDirectory(prefix="dialogues-") as carpeta:
-        for programa, antes, despues, linea in FILAS:
-            with open(f"{engine_equal.RAIZ}/tests/learners/c/{programa}.c", encoding="utf-8") as f:
-                fuente = f.read()
-            assert antes in fuente, f"{programa}.c has no «{antes}»"
-            ruta = os.path.join(carpeta, f"{programa}.c")
-            with open(ruta, "w", encoding="utf-8") as f:
-                f.write(fuente.replace(antes, despues))
-            fallos = engine_equal.comparar((programa, ruta, False), page, native)
-            informe = engine_equal.correr([f"{native}/bin/ejercicios", "comprobar", programa, ruta])[1]
-            if linea not in informe.splitlines():
-                fallos.append(f"the native report shows no line {linea!r}:\n{informe}")
-            if fallos:
-                malas += 1
-                print(f"FAIL {programa}")
-                for fallo in fallos:
-                    print("  " + fallo.replace("\n", "\n  "))
-    print(f"{len(FILAS) - malas} passed, {malas} failed")
-    return 1 if malas else 0
+        return engine_equal.resumir((programa, comprobar(programa, antes, despues, linea, carpeta, page, native))
+                                    for programa, antes, despues, linea in FILAS)
 
 
 if __name__ == "__main__":
