@@ -1,12 +1,15 @@
 """A dialogue as it looks on the screen: each prompt, the answer typed after it, what
 the program prints next.
 
-Which answer goes with which prompt is told by the reference program itself: asked
-through EJERCICIOS_LECTURAS, its console takes the input one line at a time, as at a
-terminal, and says at each wait how much input it had been given and how much output it
-had written (src/console/console.hpp). A runner that does not pass the variable on (the
-page's) gets no such lines; the interleaving is then guessed from the runs on every cut
-of the input.
+Which answer goes with which prompt is known, not guessed. Our programs tell it
+themselves: asked through EJERCICIOS_LECTURAS, their console takes the input one line at
+a time, as at a terminal, and says at each wait how much input it had been given and how
+much output it had written (src/console/console.hpp). A program that says nothing (a
+teacher's own, not built on our console) is run on a terminal of its own and given its
+input a line at a time, each line once the kernel shows it blocked reading it
+(`ejecucion.terminal`). Only where neither can be had (a program that tells nothing, run
+where there is no terminal) is the interleaving guessed from the runs on every cut of
+the input.
 """
 
 from dataclasses import dataclass, field
@@ -18,6 +21,7 @@ from learners.casos import cases
 from learners.casos import raiz
 from learners.ejecucion import corredor
 from learners.ejecucion import ejecucion
+from learners.ejecucion import terminal
 
 # The console's variable, and the descriptor it names: standard error, which our
 # programs write nothing else to but a failure's one line.
@@ -28,6 +32,7 @@ NEGRITA = "\x1b[1;36m"
 TENUE = "\x1b[2m"
 NORMAL = "\x1b[0m"
 FIN_DE_ENTRADA = "^D"
+TIEMPO = 5.0  # seconds a run of the reference program may take
 
 
 @dataclass
@@ -65,7 +70,7 @@ def _comun(a, b):
     return i
 
 
-def peticion(p: raiz.Programa, args: list[bytes], entrada: bytes, tiempo: float = 5.0,
+def peticion(p: raiz.Programa, args: list[bytes], entrada: bytes, tiempo: float = TIEMPO,
              **otros) -> ejecucion.Peticion:
     """A run of the reference program p, started under its bare name."""
     return ejecucion.Peticion([p.nombre] + [a.decode("utf-8", "surrogateescape") for a in args],
@@ -101,8 +106,25 @@ def entrelazar(p: raiz.Programa, args: list[bytes], entrada: bytes,
                                       guardar_errores=64 * (len(entrada) + 16))], quien)
     esperas = [tuple(map(int, m.groups())) for m in map(_LECTURA.fullmatch, r.errores.splitlines()) if m]
     if not esperas and entrada:
-        return _adivinar(p, args, entrada, quien)
+        esperas = _en_terminal(p, args, entrada, r.salida, quien)
+        if esperas is None:
+            return _adivinar(p, args, entrada, quien)
     return dialogo_de(cases.lines(entrada), r.salida, esperas, r.estado)
+
+
+def _en_terminal(p: raiz.Programa, args: list[bytes], entrada: bytes, salida: bytes,
+                 quien: corredor.Corredor | None) -> list[tuple[int, int]] | None:
+    """The waits of reference program p on this input, seen on a terminal of its own:
+    None where its reference runs are not this machine's bare ones (the page's), where no
+    terminal can be had, or where the program does not write on the terminal what it
+    wrote given the same input at once (a case's output), up to where it waited."""
+    if (quien or corredor.REFERENCIA).referencia is not corredor.REFERENCIA:
+        return None
+    lecturas = terminal.por_lineas([p.nombre] + [a.decode("utf-8", "surrogateescape") for a in args],
+                                   p.ruta, cases.lines(entrada), en_terminal=True, tiempo=TIEMPO)
+    if lecturas is None or any(lecturas.salida[:escrita] != salida[:escrita] for _, escrita in lecturas.esperas):
+        return None
+    return lecturas.esperas
 
 
 def dialogo_de(lineas: list[bytes], salida: bytes, esperas: list[tuple[int, int]],

@@ -8,7 +8,8 @@ answer (the Pyodide worker blocks on Atomics.wait while other workers run):
     a checked program (a WebAssembly module built here) runs under a WASI layer of its
     own in a worker that sees nothing but its standard streams, stopped at its time
     limit (the worker terminated) and its output cap;
-    a reference program runs the page's own build of it (NAME.js and NAME.wasm).
+    a reference program runs the page's own build of it (NAME.js and NAME.wasm), with
+    the variables its request adds as its environment, and its standard error kept.
 
 A message is a JSON header and the bytes it names (`_empaquetar`, and its twin in
 motor.js)."""
@@ -107,6 +108,7 @@ class Navegador:
             elif not self.ajeno:
                 c["tipo"] = "referencia"
                 c["nombre"] = os.path.basename(p.ejecutable)
+                c["entorno"] = p.entorno  # what its console is asked (EJERCICIOS_LECTURAS)
             else:
                 c["tipo"] = "programa"
                 c["memoria"] = MEMORIA

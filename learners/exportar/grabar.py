@@ -2,12 +2,9 @@
 as a case: what was typed is its input, and what the program prints given that input
 is its output, taken from a replay so that the case passes when it is run again."""
 
-import fcntl
 import os
-import pty
 import selectors
 import sys
-import termios
 
 from learners import errores
 from learners.casos import cases
@@ -18,7 +15,7 @@ from learners.casos import visibles
 from learners.comprobacion import ejecutable
 from learners.comprobacion import fuentes
 from learners.ejecucion import corredor
-from learners.exportar import terminal
+from learners.ejecucion import terminal
 
 REINTENTO = "No es un número válido".encode()
 REGLA = "letras minúsculas sin tildes ni ñ, cifras y guiones (como «fin-de-la-entrada»)"
@@ -40,31 +37,12 @@ def _preguntar(texto, defecto):
     return respuesta or defecto
 
 
-def _terminal() -> tuple[int, int]:
-    """A pseudo-terminal for the program (master, slave): it takes the lines typed here
-    whole, as a terminal does, and neither echoes them (this terminal has) nor changes a
-    byte either way; its one special key is Ctrl-D, the end of the input."""
-    maestro, esclavo = pty.openpty()
-    modo = termios.tcgetattr(esclavo)
-    modo[0] &= ~(termios.ICRNL | termios.INLCR | termios.IGNCR | termios.IXON)
-    modo[1] &= ~termios.OPOST
-    modo[3] &= ~(termios.ECHO | termios.ECHONL | termios.ISIG | termios.IEXTEN)
-    modo[3] |= termios.ICANON
-    for tecla in (termios.VERASE, termios.VKILL, termios.VWERASE, termios.VREPRINT, termios.VLNEXT,
-                  termios.VINTR, termios.VQUIT, termios.VSUSP, termios.VEOL, termios.VEOL2):
-        modo[6][tecla] = b"\0"
-    termios.tcsetattr(esclavo, termios.TCSANOW, modo)
-    if os.isatty(sys.stdout.fileno()):
-        tamano = fcntl.ioctl(sys.stdout.fileno(), termios.TIOCGWINSZ, b"\0" * 8)
-        fcntl.ioctl(esclavo, termios.TIOCSWINSZ, tamano)
-    return maestro, esclavo
-
-
 def jugar(p: raiz.Programa, args: list[bytes]) -> tuple[bytes, bool]:
     """Runs p on a terminal of its own, relaying this terminal's input and output, so
     that it sees a terminal (a C program's prompts show before it reads, as they would);
     what was typed, and whether the input ended (Ctrl-D) before the program did."""
-    maestro, esclavo = _terminal()
+    salida = sys.stdout.fileno()
+    maestro, esclavo = terminal.abrir(salida if os.isatty(salida) else None)
     proceso = terminal.empezar([p.nombre] + [a.decode("utf-8", "surrogateescape") for a in args],
                                p.ruta, maestro, esclavo, con_errores=False)
     os.set_blocking(maestro, False)
@@ -111,7 +89,7 @@ def jugar(p: raiz.Programa, args: list[bytes]) -> tuple[bytes, bool]:
                     cortada = True
                     # Ctrl-D: a line not ended by a newline is given as it is, and then
                     # the next one tells the end of the input.
-                    pendiente += b"\x04" * (1 if tecleado.endswith(b"\n") or not tecleado else 2)
+                    pendiente += terminal.FIN_DE_ENTRADA * (1 if tecleado.endswith(b"\n") or not tecleado else 2)
                 if pendiente:
                     selector.modify(maestro, selectors.EVENT_READ | selectors.EVENT_WRITE, "out")
     os.close(maestro)

@@ -5,95 +5,43 @@ follows exactly the text the program had written when it waited for that line.
 The oracle is the kernel, not the console: each reference program runs on a pipe that is
 given its next line only once the program is blocked reading its standard input (seen in
 /proc/PID/syscall), and what it had written by then is that line's prompt. The dialogue
-under test is the one `ejemplo` and `comprobar`'s reports show (`dialogo.entrelazar`)."""
+under test is the one `ejemplo` and `comprobar`'s reports show (`dialogo.entrelazar`).
+
+A teacher's own program, which tells nothing of its reads, is watched on a terminal: two
+small ones (C and Python) that print at the end of their input what an answer of 0 would
+print, where a guess from the runs on every cut of the input goes wrong, have their
+dialogues checked line by line."""
 
 import argparse
 from concurrent import futures
-import fcntl
 import os
-import platform
-import struct
+import shutil
 import subprocess
 import sys
-import termios
-import time
+import tempfile
 import unittest
 
 from learners.casos import cases
 from learners.casos import dialogo
 from learners.casos import raiz
+from learners.ejecucion import terminal
 
 BUILD = None
-
-# The number of read(2) on the machines this runs on.
-READ = {"x86_64": 0, "aarch64": 63}
 HANG = 30  # seconds: no case comes near; this only catches a hang
-
-
-def _esperando_entrada(pid: int) -> bool:
-    """Whether the process is blocked in a read of its descriptor 0."""
-    try:
-        with open(f"/proc/{pid}/syscall") as f:
-            campos = f.read().split()
-    except (FileNotFoundError, ProcessLookupError):
-        return False
-    return len(campos) > 1 and campos[0] == str(READ[platform.machine()]) and int(campos[1], 16) == 0
-
-
-def _sin_leer(tubo) -> int:
-    """The bytes written into a pipe that its reader has not taken yet."""
-    return struct.unpack("i", fcntl.ioctl(tubo.fileno(), termios.FIONREAD, b"\0\0\0\0"))[0]
 
 
 def prompts(p: raiz.Programa, caso: cases.Case) -> tuple[list[bytes | None], bytes]:
     """What the program had written when it waited for each line of the case's input
-    (None for a line it never waited for), and all it wrote."""
-    proceso = subprocess.Popen([p.nombre, *[a.decode("utf-8", "surrogateescape") for a in caso.args]],
-                               executable=p.ruta, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-    os.set_blocking(proceso.stdout.fileno(), False)
-    salida = bytearray()
+    (None for a line it never waited for), and all it wrote: run on pipes, each line
+    given once the kernel shows it blocked reading, and taken before the next look."""
     lineas = cases.lines(caso.input)
-    antes = []
-    limite = time.monotonic() + HANG
-
-    def recoger():
-        while True:
-            try:
-                trozo = os.read(proceso.stdout.fileno(), 65536)
-            except BlockingIOError:
-                return
-            if not trozo:
-                return
-            salida.extend(trozo)
-
-    while proceso.poll() is None:
-        if time.monotonic() > limite:
-            proceso.kill()
-            raise AssertionError(f"{p.nombre} {caso.name}: hung")
-        recoger()
-        if not _esperando_entrada(proceso.pid):
-            time.sleep(0.0002)
-            continue
-        recoger()  # blocked in its read: everything it flushed is in the pipe
-        if len(antes) < len(lineas):
-            antes.append(bytes(salida))
-            proceso.stdin.write(lineas[len(antes) - 1])
-            proceso.stdin.flush()
-            # Wait until the line is taken, so that the same wait is not seen twice.
-            while _sin_leer(proceso.stdin) and proceso.poll() is None:
-                time.sleep(0.0002)
-        elif not proceso.stdin.closed:
-            proceso.stdin.close()
-    os.set_blocking(proceso.stdout.fileno(), True)
-    salida.extend(proceso.stdout.read())
-    proceso.stdout.close()
-    if not proceso.stdin.closed:
-        try:
-            proceso.stdin.close()
-        except BrokenPipeError:
-            pass
-    proceso.wait()
-    return antes + [None] * (len(lineas) - len(antes)), bytes(salida)
+    r = terminal.por_lineas([p.nombre, *[a.decode("utf-8", "surrogateescape") for a in caso.args]],
+                            p.ruta, lineas, en_terminal=False, tiempo=HANG)
+    if r is None:
+        raise AssertionError(f"{p.nombre} {caso.name}: hung")
+    # Each wait but the last took one line: the k-th wait is where line k was read.
+    antes = [r.salida[:escrita] for _, escrita in r.esperas[:len(lineas)]]
+    return antes + [None] * (len(lineas) - len(antes)), r.salida
 
 
 def _mostrados(d: dialogo.Dialogo) -> list[bytes]:
@@ -128,6 +76,83 @@ class Collection(unittest.TestCase):
                     self.assertEqual(_mostrados(d), [caso.output if e is None else e for e in esperados])
 
 
+# A teacher's programs: a missing answer counts as 0, and the sum is printed once the
+# answers are in or the input has ended, so every cut of an input of zeros prints the same.
+SUMA_PY = """#!/usr/bin/env python3
+def pedir(texto):
+    try:
+        return int(input(texto) or 0)
+    except EOFError:
+        return 0
+
+a = pedir("Primer número: ")
+b = pedir("Segundo número: ")
+c = pedir("Tercer número: ")
+print(f"Suma: {a + b + c}")
+"""
+SUMA_C = """#include <stdio.h>
+int main(void) {
+    int a = 0, b = 0;
+    printf("Primer número: ");
+    scanf("%d", &a);
+    printf("Segundo número: ");
+    scanf("%d", &b);
+    printf("Suma: %d\\n", a + b);
+    return 0;
+}
+"""
+P1, P2, P3 = "Primer número: ".encode(), "Segundo número: ".encode(), "Tercer número: ".encode()
+
+
+class TeachersProgram(unittest.TestCase):
+    """A program not built on our console, seen on a terminal: the prompts of Python's
+    input (written on standard error at a terminal) and of C's printf with no fflush
+    (flushed only because standard input is a terminal) each before its answer."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.carpeta = tempfile.mkdtemp(prefix="reads-")
+        cls.programas = {"python": os.path.join(cls.carpeta, "suma.py")}
+        with open(cls.programas["python"], "w", encoding="utf-8") as f:
+            f.write(SUMA_PY)
+        os.chmod(cls.programas["python"], 0o755)
+        cc = shutil.which("cc")
+        if cc:
+            fuente = os.path.join(cls.carpeta, "suma.c")
+            with open(fuente, "w", encoding="utf-8") as f:
+                f.write(SUMA_C)
+            cls.programas["c"] = os.path.join(cls.carpeta, "suma")
+            subprocess.run([cc, "-o", cls.programas["c"], fuente], check=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.carpeta)
+
+    def test_rows(self):
+        filas = [
+            # (language, input, pieces, complete)
+            ("python", b"0\n0\n0\n",
+             [(False, P1), (True, b"0\n"), (False, P2), (True, b"0\n"), (False, P3), (True, b"0\n"),
+              (False, b"Suma: 0\n")], True),
+            # Input cut short: the rest is printed at its end, and the program was still waiting.
+            ("python", b"4\n", [(False, P1), (True, b"4\n"), (False, P2 + P3 + b"Suma: 4\n")], False),
+            ("c", b"0\n0\n", [(False, P1), (True, b"0\n"), (False, P2), (True, b"0\n"), (False, b"Suma: 0\n")],
+             True),
+            # A line it never waited for comes after all it wrote.
+            ("c", b"0\n0\n7\n", [(False, P1), (True, b"0\n"), (False, P2), (True, b"0\n"),
+                                  (False, b"Suma: 0\n"), (True, b"7\n")], True),
+            # A last line with no newline is read as it is.
+            ("c", b"1\n2", [(False, P1), (True, b"1\n"), (False, P2), (True, b"2"), (False, b"Suma: 3\n")], False),
+        ]
+        for lenguaje, entrada, piezas, completo in filas:
+            with self.subTest(lenguaje=lenguaje, entrada=entrada):
+                if lenguaje not in self.programas:
+                    self.skipTest("no C compiler (cc) here")
+                p = raiz.Programa("suma", "", "", self.programas[lenguaje], None)
+                d = dialogo.entrelazar(p, [], entrada)
+                self.assertEqual((d.piezas, d.completo), (piezas, completo))
+
+
 class Interleaving(unittest.TestCase):
     """The dialogue made from a run's waits, where prompts and answers look alike."""
 
@@ -157,8 +182,8 @@ def main():
     p.add_argument("--build", required=True)
     opciones, resto = p.parse_known_args()
     BUILD = os.path.abspath(opciones.build)
-    if platform.machine() not in READ:
-        sys.exit(f"reads_test: read(2)'s number on {platform.machine()} is not known here")
+    if terminal.READ is None:
+        sys.exit("reads_test: read(2)'s number on this machine is not known here")
     unittest.main(argv=[sys.argv[0]] + resto, verbosity=2)
 
 

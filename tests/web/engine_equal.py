@@ -77,15 +77,24 @@ def main():
     opciones = a.parse_args()
     page, native = os.path.abspath(opciones.page), os.path.abspath(opciones.native)
     filas = fixtures(native)
-    malas = 0
     with concurrent.futures.ThreadPoolExecutor(max(1, (os.cpu_count() or 2) // 2)) as hilos:
-        for fila, fallos in zip(filas, hilos.map(lambda f: comparar(f, page, native), filas)):
-            if fallos:
-                malas += 1
-                print(f"FAIL {fila[0]} {os.path.basename(fila[1])}")
-                for f in fallos:
-                    print("  " + f.replace("\n", "\n  "))
-    print(f"{len(filas) - malas} passed, {malas} failed")
+        return resumir((f"{fila[0]} {os.path.basename(fila[1])}", fallos)
+                       for fila, fallos in zip(filas, hilos.map(lambda f: comparar(f, page, native), filas)))
+
+
+def resumir(filas) -> int:
+    """Each (name, failures) printed as it comes, a failing one with its failures, and a
+    summary; the exit status."""
+    buenas = malas = 0
+    for nombre, fallos in filas:
+        if not fallos:
+            buenas += 1
+            continue
+        malas += 1
+        print(f"FAIL {nombre}")
+        for f in fallos:
+            print("  " + f.replace("\n", "\n  "))
+    print(f"{buenas} passed, {malas} failed")
     return 1 if malas else 0
 
 

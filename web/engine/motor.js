@@ -154,7 +154,7 @@
         }
         message = { kind: "wasi", module, bytes: pieces[request.programa], memory: request.memoria };
       } else {
-        message = { kind: "emscripten", name: request.nombre };
+        message = { kind: "emscripten", name: request.nombre, environment: request.entorno };
       }
       Object.assign(message, { argv: request.argv, input: entrada, out: buffers.out, err: buffers.err, cap: OUTPUT_CAP });
       await slot();

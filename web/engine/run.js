@@ -2,7 +2,8 @@
 // run's time limit. A learner's program (WebAssembly built by clang for WASI) gets no
 // import but the few WASI calls below: its arguments, its standard streams, the clocks
 // and random bytes; no files (no folder is opened for it), no network, nothing of the
-// page. A reference program is the page's own build (NAME.js, run through host.js).
+// page. A reference program is the page's own build (NAME.js, run through host.js), with
+// the environment its request gives and its standard error kept as a system's run keeps it.
 //
 // Standard output keeps its first bytes and standard error its last ones, in shared
 // memory (so that what a stopped run wrote is still there); a run that writes more than
@@ -91,33 +92,47 @@ function outputs(message) {
   };
 }
 
-// The WASI calls a C program of the page makes; anything else is ENOSYS.
-function wasi(argv, read, write, terminal, memory) {
+// WASI's two calls that hand a program a list of texts (its arguments, its environment):
+// [how many and their size, the texts themselves], each NUL-terminated.
+function textCalls(texts, memory) {
   const encoder = new TextEncoder();
-  const args = argv.map((a) => encoder.encode(`${a}\0`));
+  const encoded = texts.map((t) => encoder.encode(`${t}\0`));
   const view = () => new DataView(memory().buffer);
-  const bytes = () => new Uint8Array(memory().buffer);
-  const calls = {
-    args_sizes_get(count, size) {
-      view().setUint32(count, args.length, true);
-      view().setUint32(size, args.reduce((n, a) => n + a.length, 0), true);
+  return [
+    (count, size) => {
+      view().setUint32(count, encoded.length, true);
+      view().setUint32(size, encoded.reduce((n, t) => n + t.length, 0), true);
       return ERRNO.SUCCESS;
     },
-    args_get(pointers, buffer) {
-      for (const a of args) {
+    (pointers, buffer) => {
+      for (const t of encoded) {
         view().setUint32(pointers, buffer, true);
-        bytes().set(a, buffer);
+        new Uint8Array(memory().buffer).set(t, buffer);
         pointers += 4;
-        buffer += a.length;
+        buffer += t.length;
       }
       return ERRNO.SUCCESS;
     },
-    environ_sizes_get(count, size) {
-      view().setUint32(count, 0, true);
-      view().setUint32(size, 0, true);
-      return ERRNO.SUCCESS;
-    },
-    environ_get: () => ERRNO.SUCCESS,
+  ];
+}
+
+// The environment's texts for variables given as {name: value}.
+function environmentOf(variables) {
+  return Object.entries(variables || {}).map(([name, value]) => `${name}=${value}`);
+}
+
+// The WASI calls a C program of the page makes; anything else is ENOSYS. Its environment
+// is empty.
+function wasi(argv, read, write, terminal, memory) {
+  const view = () => new DataView(memory().buffer);
+  const bytes = () => new Uint8Array(memory().buffer);
+  const [args_sizes_get, args_get] = textCalls(argv, memory);
+  const [environ_sizes_get, environ_get] = textCalls([], memory);
+  const calls = {
+    args_sizes_get,
+    args_get,
+    environ_sizes_get,
+    environ_get,
     fd_write(fd, iovs, count, written) {
       if (fd !== 1 && fd !== 2) return ERRNO.BADF;
       let n = 0;
@@ -261,12 +276,33 @@ async function runWasi(message) {
   }
 }
 
+// A reference program's build whose environment is exactly `variables` (as a system's
+// run has the request's added; emscripten's own defaults are nobody's here): its start
+// asks for it through WASI's environ calls, which are answered here.
+function withEnvironment(createProgram, variables) {
+  return (config) => {
+    const instantiate = config.instantiateWasm;
+    let instance = null;
+    const [environ_sizes_get, environ_get] = textCalls(environmentOf(variables), () => instance.exports.memory);
+    return createProgram({
+      ...config,
+      instantiateWasm(imports, receive) {
+        const calls = { ...imports.wasi_snapshot_preview1, environ_sizes_get, environ_get };
+        return instantiate({ ...imports, wasi_snapshot_preview1: calls }, (made, ...rest) => {
+          instance = made;
+          return receive(made, ...rest);
+        });
+      },
+    });
+  };
+}
+
 async function runReference(message) {
   const { createProgram, wasmModule } = await self.engineLoadProgram(message.name);
   const { runProgram, fixedInput } = self.engineHost();
   const write = outputs(message);
   try {
-    const status = await runProgram(createProgram, {
+    const status = await runProgram(withEnvironment(createProgram, message.environment), {
       wasmModule,
       name: message.argv[0],
       args: message.argv.slice(1),
