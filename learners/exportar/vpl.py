@@ -27,10 +27,10 @@ import termios
 import time
 
 from learners.casos import cases
-from learners.exportar import terminal
+from learners.ejecucion import terminal
 
 ARGUMENTO_0 = "./vpl_test"   # how VPL starts the program it evaluates
-LINEA_MAXIMA = 4095          # a terminal's line in canonical mode, its newline apart
+LINEA_MAXIMA = terminal.LINEA_MAXIMA  # a terminal's line in canonical mode, its newline apart
 ESPERA = 10                  # seconds the reference program may take over one case
 EVALUADORES = ("biotes", "giotes")  # VPL's default evaluator first
 # VPL gives each case the activity's maximum execution time over the number of cases,
