@@ -151,6 +151,10 @@ async function contrastEverywhere(page, origin) {
   await type(page, ["7", "Enter"]);
   await waitForState(page, "ended");
   low.push(...await lowContrast(page));
+  // «Mi solución» open, its editor's highlighted C on the theme's own paper.
+  await page.evaluate(() => { document.getElementById("solution").open = true; });
+  await page.waitForSelector("#editors .cm-content .tok-keyword, #editors .cm-content span");
+  low.push(...await lowContrast(page));
   await page.goto(`${origin}/#multiplos`);
   await page.waitForSelector("#unknown:not([hidden])");
   low.push(...await lowContrast(page));
@@ -505,6 +509,11 @@ const checks = {
       check(low.length === 0, `${scheme}, under 4.5:1: ${low.join("; ")}`);
       const paper = await page.evaluate(() => getComputedStyle(document.documentElement).backgroundColor);
       check((scheme === "dark") === (paper !== "rgb(246, 248, 250)"), `the ${scheme} theme's paper is ${paper}`);
+      await page.goto(`${origin}/#multiples`);
+      await page.evaluate(() => { document.getElementById("solution").open = true; });
+      await page.waitForSelector("#editors .cm-editor");
+      const editor = await page.$eval("#editors .cm-editor", (e) => getComputedStyle(e).backgroundColor);
+      check((scheme === "dark") === (editor === "rgb(13, 17, 23)"), `the ${scheme} theme's editor is ${editor}`);
     }
   },
 

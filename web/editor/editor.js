@@ -3,14 +3,14 @@
 // first opened. It defines window.SolutionEditor.create.
 import { basicSetup } from "codemirror";
 import { EditorView, keymap } from "@codemirror/view";
-import { EditorState } from "@codemirror/state";
+import { Compartment, EditorState } from "@codemirror/state";
 import { indentWithTab } from "@codemirror/commands";
 import { cpp } from "@codemirror/lang-cpp";
 import { HighlightStyle, syntaxHighlighting } from "@codemirror/language";
 import { tags } from "@lezer/highlight";
 
 // C's colours, each with a contrast of 4.5:1 at least on the editor's white.
-const COLOURS = HighlightStyle.define([
+const LIGHT = HighlightStyle.define([
   { tag: [tags.keyword, tags.controlKeyword, tags.modifier], color: "#7a1fa2" },
   { tag: [tags.string, tags.special(tags.string), tags.character], color: "#0a6b2b" },
   { tag: [tags.comment, tags.lineComment, tags.blockComment], color: "#59636e", fontStyle: "italic" },
@@ -19,6 +19,35 @@ const COLOURS = HighlightStyle.define([
   { tag: [tags.processingInstruction, tags.meta], color: "#7a3e00" },
   { tag: [tags.invalid], color: "#a40e26" },
 ]);
+
+// The same on the dark theme's paper (the page's --paper), 4.5:1 at least too, with the
+// editor's own parts (gutter, cursor, selection, current line) to match.
+const DARK = HighlightStyle.define([
+  { tag: [tags.keyword, tags.controlKeyword, tags.modifier], color: "#d2a8ff" },
+  { tag: [tags.string, tags.special(tags.string), tags.character], color: "#7ee787" },
+  { tag: [tags.comment, tags.lineComment, tags.blockComment], color: "#9da7b3", fontStyle: "italic" },
+  { tag: [tags.number, tags.bool, tags.null], color: "#ffa657" },
+  { tag: [tags.typeName, tags.standard(tags.typeName)], color: "#79c0ff" },
+  { tag: [tags.processingInstruction, tags.meta], color: "#f2cc60" },
+  { tag: [tags.invalid], color: "#ff9492" },
+], { themeType: "dark" });
+const DARK_PARTS = EditorView.theme({
+  "&": { backgroundColor: "#0d1117", color: "#e6edf3" },
+  ".cm-content": { caretColor: "#e6edf3" },
+  ".cm-cursor, .cm-dropCursor": { borderLeftColor: "#e6edf3" },
+  ".cm-gutters": { backgroundColor: "#161b22", color: "#a8b3bf", borderRight: "1px solid #3d444d" },
+  ".cm-activeLine": { backgroundColor: "#161b22" },
+  ".cm-activeLineGutter": { backgroundColor: "#1f3a5c", color: "#e6edf3" },
+  "&.cm-focused > .cm-scroller > .cm-selectionLayer .cm-selectionBackground, .cm-selectionBackground, .cm-content ::selection":
+    { backgroundColor: "#1f3a5c" },
+  ".cm-matchingBracket": { backgroundColor: "#3d444d", color: "#e6edf3" },
+  ".cm-panels": { backgroundColor: "#161b22", color: "#e6edf3" },
+  ".cm-foldPlaceholder": { backgroundColor: "#3d444d", color: "#e6edf3", border: "none" },
+}, { dark: true });
+
+// The system's setting picks the colours, and a change of it recolours an open editor.
+const SCHEME = window.matchMedia("(prefers-color-scheme: dark)");
+const colours = () => (SCHEME.matches ? [DARK_PARTS, syntaxHighlighting(DARK)] : syntaxHighlighting(LIGHT));
 
 // CodeMirror's own texts, in Spanish.
 const PHRASES = {
@@ -56,6 +85,7 @@ const PHRASES = {
 // options: parent (an element), doc (the text to start from), label (what a screen
 // reader says the editor is), onChange(text) after each change.
 function create({ parent, doc, label, onChange }) {
+  const scheme = new Compartment();
   const view = new EditorView({
     parent,
     state: EditorState.create({
@@ -65,7 +95,7 @@ function create({ parent, doc, label, onChange }) {
         // Tab indents; Escape then Tab leaves the editor, as CodeMirror does it.
         keymap.of([indentWithTab]),
         cpp(),
-        syntaxHighlighting(COLOURS),
+        scheme.of(colours()),
         EditorState.phrases.of(PHRASES),
         EditorView.contentAttributes.of({ "aria-label": label, autocapitalize: "off",
                                           autocorrect: "off", spellcheck: "false" }),
@@ -75,6 +105,7 @@ function create({ parent, doc, label, onChange }) {
       ],
     }),
   });
+  SCHEME.addEventListener("change", () => view.dispatch({ effects: scheme.reconfigure(colours()) }));
   return {
     view,
     text: () => view.state.doc.toString(),
