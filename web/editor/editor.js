@@ -9,28 +9,23 @@ import { cpp } from "@codemirror/lang-cpp";
 import { HighlightStyle, syntaxHighlighting } from "@codemirror/language";
 import { tags } from "@lezer/highlight";
 
-// C's colours, each with a contrast of 4.5:1 at least on the editor's white.
-const LIGHT = HighlightStyle.define([
-  { tag: [tags.keyword, tags.controlKeyword, tags.modifier], color: "#7a1fa2" },
-  { tag: [tags.string, tags.special(tags.string), tags.character], color: "#0a6b2b" },
-  { tag: [tags.comment, tags.lineComment, tags.blockComment], color: "#59636e", fontStyle: "italic" },
-  { tag: [tags.number, tags.bool, tags.null], color: "#8a4b00" },
-  { tag: [tags.typeName, tags.standard(tags.typeName)], color: "#0b5cad" },
-  { tag: [tags.processingInstruction, tags.meta], color: "#7a3e00" },
-  { tag: [tags.invalid], color: "#a40e26" },
-]);
-
-// The same on the dark theme's paper (the page's --paper), 4.5:1 at least too, with the
-// editor's own parts (gutter, cursor, selection, current line) to match.
-const DARK = HighlightStyle.define([
-  { tag: [tags.keyword, tags.controlKeyword, tags.modifier], color: "#d2a8ff" },
-  { tag: [tags.string, tags.special(tags.string), tags.character], color: "#7ee787" },
-  { tag: [tags.comment, tags.lineComment, tags.blockComment], color: "#9da7b3", fontStyle: "italic" },
-  { tag: [tags.number, tags.bool, tags.null], color: "#ffa657" },
-  { tag: [tags.typeName, tags.standard(tags.typeName)], color: "#79c0ff" },
-  { tag: [tags.processingInstruction, tags.meta], color: "#f2cc60" },
-  { tag: [tags.invalid], color: "#ff9492" },
-], { themeType: "dark" });
+// C's colours: on the editor's white, then on the dark theme's paper (the page's
+// --paper), each with a contrast of 4.5:1 at least on its own.
+const C_COLOURS = [
+  [[tags.keyword, tags.controlKeyword, tags.modifier], "#7a1fa2", "#d2a8ff"],
+  [[tags.string, tags.special(tags.string), tags.character], "#0a6b2b", "#7ee787"],
+  [[tags.comment, tags.lineComment, tags.blockComment], "#59636e", "#9da7b3", "italic"],
+  [[tags.number, tags.bool, tags.null], "#8a4b00", "#ffa657"],
+  [[tags.typeName, tags.standard(tags.typeName)], "#0b5cad", "#79c0ff"],
+  [[tags.processingInstruction, tags.meta], "#7a3e00", "#f2cc60"],
+  [[tags.invalid], "#a40e26", "#ff9492"],
+];
+const palette = (dark) => HighlightStyle.define(
+  C_COLOURS.map(([tag, light, night, fontStyle]) => ({ tag, color: dark ? night : light, fontStyle })),
+  { themeType: dark ? "dark" : "light" });
+const LIGHT = palette(false);
+const DARK = palette(true);
+// The editor's own parts in the dark theme (gutter, cursor, selection, current line).
 const DARK_PARTS = EditorView.theme({
   "&": { backgroundColor: "#0d1117", color: "#e6edf3" },
   ".cm-content": { caretColor: "#e6edf3" },
