@@ -84,7 +84,7 @@ def quitar_carpeta(carpeta: str) -> None:
             return
 
 
-def entorno_comun() -> dict[bytes, bytes]:
+def _entorno_comun() -> dict[bytes, bytes]:
     """The environment of an unsandboxed run before its own variables, as bytes (made once
     a batch, not once a run): this process's, less the tools' own variables, which stay
     theirs (a checked Python program must not find their modules first, as in the sandbox
@@ -356,7 +356,7 @@ def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos, despues):
     en_curso = []
     esperan = collections.deque(range(len(peticiones)))  # the requests not yet started
     escombros = _Escombros()
-    comun = entorno_comun()
+    comun = _entorno_comun()
 
     def acabada(i, resultado, seguir=True):
         """Request i has its result: what follows from it joins, ahead of the waiting."""

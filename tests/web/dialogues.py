@@ -9,7 +9,6 @@ by both (`engine_equal.comparar`: the same JSON line and report, but for the iso
     python3 tests/web/dialogues.py --page PAGE_DIR --native RELEASE_BUILD_DIR
 """
 
-import argparse
 import os
 import sys
 import tempfile
@@ -42,11 +41,7 @@ def comprobar(programa, antes, despues, linea, carpeta, page, native) -> list[st
 
 
 def main():
-    a = argparse.ArgumentParser()
-    a.add_argument("--page", required=True)
-    a.add_argument("--native", required=True)
-    opciones = a.parse_args()
-    page, native = os.path.abspath(opciones.page), os.path.abspath(opciones.native)
+    page, native = engine_equal.carpetas()
     with tempfile.TemporaryDirectory(prefix="dialogues-") as carpeta:
         return engine_equal.resumir((programa, comprobar(programa, antes, despues, linea, carpeta, page, native))
                                     for programa, antes, despues, linea in FILAS)

@@ -70,12 +70,17 @@ def comparar(fila, page, native):
     return fallos
 
 
-def main():
+def carpetas() -> tuple[str, str]:
+    """The command line's --page and --native folders, absolute."""
     a = argparse.ArgumentParser()
     a.add_argument("--page", required=True)
     a.add_argument("--native", required=True)
     opciones = a.parse_args()
-    page, native = os.path.abspath(opciones.page), os.path.abspath(opciones.native)
+    return os.path.abspath(opciones.page), os.path.abspath(opciones.native)
+
+
+def main():
+    page, native = carpetas()
     filas = fixtures(native)
     with concurrent.futures.ThreadPoolExecutor(max(1, (os.cpu_count() or 2) // 2)) as hilos:
         return resumir((f"{fila[0]} {os.path.basename(fila[1])}", fallos)
