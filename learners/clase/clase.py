@@ -62,7 +62,9 @@ def alumnos(dadas: list[entregas.Entrega]) -> list[str]:
     without its extension (entregas/ana.c and entregas/bruno/main.c: «ana», «bruno/main»)."""
     rutas = [os.path.abspath(e.fichero or e.nombre) for e in dadas]
     comun = os.path.commonpath([os.path.dirname(r) for r in rutas]) if rutas else ""
-    return [visibles.escapado(os.path.splitext(os.path.relpath(r, comun))[0]) for r in rutas]
+    # A student of Moodle's is its full name.
+    return [e.visible if e.participante else visibles.escapado(os.path.splitext(os.path.relpath(r, comun))[0])
+            for e, r in zip(dadas, rutas)]
 
 
 def _columnas(dadas):

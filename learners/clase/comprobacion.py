@@ -17,6 +17,7 @@ from learners.casos import visibles
 from learners.clase import avance
 from learners.clase import clase
 from learners.clase import informe
+from learners.clase import moodle
 from learners.comprobacion import ejecutable
 from learners.comprobacion import entregas
 from learners.comprobacion import fuentes
@@ -36,7 +37,20 @@ def comprobar_todo(pedido: pedido.Pedido, quien: corredor.Corredor) -> int:
     could not be checked."""
     if pedido.csv and not pedido.varios:
         raise errores.ErrorDeUso("--csv escribe la tabla de una clase: va con --varios")
+    if pedido.moodle and not pedido.csv:
+        raise errores.ErrorDeUso("--moodle es la hoja de calificaciones que --csv escribe calificada: "
+                                 "va con --csv")
     informe.comprobar_salidas(pedido)
+    hoja = informe.hoja_de_moodle(pedido)
+    if not pedido.varios:
+        return _comprobar_todo(pedido, quien, hoja)
+    # A zip of Moodle's submissions (or its folder) is a submission for each of its students.
+    with moodle.desplegadas(pedido.entregas) as dadas:
+        pedido.entregas = dadas
+        return _comprobar_todo(pedido, quien, hoja)
+
+
+def _comprobar_todo(pedido, quien, hoja):
     motivo = quien.aislamiento.motivo
     if motivo is not None:
         if pedido.aislado:
@@ -63,7 +77,7 @@ def comprobar_todo(pedido: pedido.Pedido, quien: corredor.Corredor) -> int:
         if not pedido.json:
             print(clase.resumen_del_aislamiento(pedido, quien.aislamiento))
             print()
-        informe.escribir(pedido, quien, reducidos)
+        informe.escribir(pedido, quien, reducidos, hoja)
     if any(e.error for e in dadas):
         return 2
     return 0 if all(e.pasa for e in dadas) else 1

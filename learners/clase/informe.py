@@ -8,8 +8,12 @@ screen are shown with its reference runs."""
 import contextlib
 import io
 import os
+import sys
 
+from learners import errores
+from learners.casos import visibles
 from learners.clase import clase
+from learners.clase import moodle
 from learners.clase import salidas
 from learners.comprobacion import entregas
 from learners.comprobacion import informe_json
@@ -25,28 +29,57 @@ def comprobar_salidas(pedido: pedido.Pedido) -> None:
     """Every file the report will write can be written: told before anything runs."""
     if pedido.csv:
         salidas.comprobar_hoja(pedido.csv)
-    if pedido.informes:
+    if pedido.informes and salidas.es_zip(pedido.informes):
+        salidas.comprobar_hoja(pedido.informes, "el zip de los informes")
+    elif pedido.informes:
         salidas.comprobar_carpeta(pedido.informes)
 
 
+def hoja_de_moodle(pedido: pedido.Pedido) -> moodle.Hoja | None:
+    """The grading worksheet of `--moodle`, read before anything runs; None without it.
+    ErrorDeUso when it cannot be read, or not as Moodle's."""
+    if not pedido.moodle:
+        return None
+    try:
+        with open(pedido.moodle, "rb") as f:
+            datos = f.read()
+    except OSError as e:
+        raise errores.ErrorDeUso(f"no puedo leer la hoja {visibles.escapado(pedido.moodle)}: "
+                                 f"{salidas.motivo(e)}") from None
+    return moodle.leer_hoja(datos, f"la hoja {visibles.escapado(pedido.moodle)}")
+
+
 def escribir(pedido: pedido.Pedido, quien: corredor.Corredor,
-             reducidos: dict[int, veredictos.Veredicto]) -> None:
+             reducidos: dict[int, veredictos.Veredicto], hoja: moodle.Hoja | None = None) -> None:
     """The report of the request's submissions, once checked; `reducidos`, a single
-    check's failing random dialogues made short (reduccion.reducidos)."""
+    check's failing random dialogues made short (reduccion.reducidos); `hoja`, the
+    Moodle worksheet that `--csv` writes filled."""
     if pedido.json:
         for entrega in pedido.entregas:
             informe_json.escribir(informe_json.linea(pedido, entrega, quien.aislamiento))
     elif pedido.varios:
         clase.tabla(pedido, pedido.entregas)
+        for nota in moodle.notas(pedido.entregas):
+            print(nota)
     else:
         informe_texto.informar(pedido, pedido.entregas[0], reducidos, quien)
-    if pedido.csv:
+    if pedido.csv and hoja is not None:
+        datos, avisos = moodle.calificada(hoja, pedido.entregas)
+        for aviso in avisos:
+            print(f"ejercicios comprobar: {aviso}", file=sys.stderr)
+        salidas.escribir(pedido.csv, datos, "la hoja")
+    elif pedido.csv:
         clase.hoja(pedido, pedido.entregas)
     if pedido.informes:
-        for nombre, entrega in zip(nombres_de_informes(pedido.entregas), pedido.entregas):
+        escritos = [(nombre, texto(pedido, entrega, reducidos, quien).encode())
+                    for nombre, entrega in zip(nombres_de_informes(pedido.entregas), pedido.entregas)]
+        if salidas.es_zip(pedido.informes):
+            salidas.escribir(pedido.informes, moodle.zip_de_informes(escritos), "el zip de los informes")
+            return
+        for nombre, datos in escritos:
             ruta = os.path.join(pedido.informes, nombre)
             os.makedirs(os.path.dirname(ruta), exist_ok=True)
-            salidas.escribir(ruta, texto(pedido, entrega, reducidos, quien).encode(), "el informe")
+            salidas.escribir(ruta, datos, "el informe")
 
 
 def texto(pedido: pedido.Pedido, entrega: entregas.Entrega, reducidos: dict[int, veredictos.Veredicto],
@@ -68,10 +101,14 @@ def texto(pedido: pedido.Pedido, entrega: entregas.Entrega, reducidos: dict[int,
 
 def nombres_de_informes(dadas: list[entregas.Entrega]) -> list[str]:
     """Each submission's report's file: its student's name (clase.alumnos), and where two
-    share it (ana.c and ana.py) the extension kept, so that none writes over another."""
+    share it (ana.c and ana.py) the extension kept, so that none writes over another; a
+    student of Moodle's, the feedback file Moodle takes back (moodle.nombre_de_retroalimentacion)."""
     alumnos = clase.alumnos(dadas)
     nombres = []
     for alumno, e in zip(alumnos, dadas):
+        if e.participante:
+            nombres.append(moodle.nombre_de_retroalimentacion(e))
+            continue
         if alumnos.count(alumno) > 1:
             alumno += os.path.splitext(e.fichero or e.nombre)[1]
         nombres.append(alumno + EXTENSION)

@@ -40,14 +40,20 @@ def _probar(carpeta):
     os.unlink(temporal)
 
 
-def comprobar_hoja(ruta: str) -> None:
-    """The grade sheet can be written at `ruta`; ErrorDeUso saying why not."""
+def comprobar_hoja(ruta: str, que: str = "la hoja") -> None:
+    """The file `que` is (the grade sheet, the zip of the reports) can be written at
+    `ruta`; ErrorDeUso saying why not."""
     try:
         if os.path.isdir(ruta):
             raise IsADirectoryError(errno.EISDIR, "")
         _probar(os.path.dirname(os.path.abspath(ruta)))
     except OSError as e:
-        raise errores.ErrorDeUso(f"no puedo escribir la hoja {visibles.escapado(ruta)}: {motivo(e)}") from None
+        raise errores.ErrorDeUso(f"no puedo escribir {que} {visibles.escapado(ruta)}: {motivo(e)}") from None
+
+
+def es_zip(ruta: str) -> bool:
+    """`--informes` names a zip file (a name ending in .zip), not a folder."""
+    return ruta.lower().endswith(".zip") and not os.path.isdir(ruta)
 
 
 def comprobar_carpeta(ruta: str) -> None:

@@ -10,6 +10,17 @@ from learners.ejecucion import corredor
 
 
 @dataclass
+class Participante:
+    """The student a submission of Moodle's is: its full name and participant ID as
+    Moodle wrote them, and what its row must tell besides its verdicts."""
+    nombre: str
+    id: str
+    prefijo: str     # «Nombre completo_ID», the start of its files' names in Moodle's zips
+    nombres: dict[str, str] = field(default_factory=dict)  # path of each of its files: its name as uploaded
+    notas: list[str] = field(default_factory=list)  # files ignored, links not followed
+
+
+@dataclass
 class Entrega:
     """One submission. `error` when it cannot be checked at all (it is reported on its
     own and the others go on); a source (`fuente`) has its `ruta` once it compiled."""
@@ -24,11 +35,13 @@ class Entrega:
     avisos: list[str] = field(default_factory=list)   # hints for a failing dialogue: lines to print
     error: str | None = None
     veredictos: list = field(default_factory=list)    # veredictos.Veredicto, one per dialogue
+    juntos: list[str] = field(default_factory=list)   # more sources (and headers) built with `fichero`
+    participante: Participante | None = None          # the student, for a submission of Moodle's
 
     @property
     def visible(self) -> str:
-        """Its name as the reports show it."""
-        return visibles.escapado(self.nombre)
+        """Its name as the reports show it (a student's full name with its blanks)."""
+        return visibles.nombre(self.nombre) if self.participante else visibles.escapado(self.nombre)
 
     @property
     def comprobada(self) -> bool:

@@ -118,6 +118,8 @@ def por_compilar(dadas: list[entregas.Entrega | str],
     dadas = [e if isinstance(e, entregas.Entrega) else entregas.Entrega(e) for e in dadas]
     compilaciones = []
     for k, e in enumerate(dadas):
+        if e.error:
+            continue  # told already why it cannot be checked (a student's files with no program)
         nombre = e.fichero or e.nombre
         tipo = lenguaje(nombre)
         if tipo is None:
@@ -132,8 +134,11 @@ def por_compilar(dadas: list[entregas.Entrega | str],
         try:
             if not os.access(nombre, os.R_OK):
                 raise _Falta(f"no puedo leer «{visibles.nombre(nombre)}» (no tiene permiso de lectura)")
+            for otro in e.juntos:
+                if not os.access(otro, os.R_OK):
+                    raise _Falta(f"no puedo leer «{visibles.nombre(otro)}» (no tiene permiso de lectura)")
             if tipo is PYTHON:
-                e.ruta = _guion(nombre, salida)
+                e.ruta = _guion(nombre, salida, e.juntos)
             else:
                 compilaciones.append(Compilacion(e, nombre, tipo, salida))
         except _Falta as error:
@@ -141,9 +146,10 @@ def por_compilar(dadas: list[entregas.Entrega | str],
     return dadas, compilaciones
 
 
-def _guion(nombre, salida):
+def _guion(nombre, salida, juntos=()):
     """A Python source as a program: the system's python3 runs it as a zip application,
-    whose one module is the source unchanged (so its line numbers stay its own)."""
+    whose main module is the source unchanged (so its line numbers stay its own), the
+    other sources of its program (`juntos`) beside it as the modules it imports."""
     python = shutil.which("python3", path=SISTEMA)
     if not python:
         raise _Falta(f"no encuentro python3 para ejecutar «{visibles.nombre(nombre)}»: "
@@ -153,12 +159,16 @@ def _guion(nombre, salida):
         f.write(f"#!{python}\n".encode())
         with zipfile.ZipFile(f, "w") as z:
             z.write(nombre, "__main__.py")
+            for otro in juntos:
+                z.write(otro, os.path.basename(otro))
     os.chmod(ruta, 0o755)
     return ruta
 
 
 class Compilacion:
-    """One source's compile: its request, then what its result makes of its submission."""
+    """One program's compile (a source, with the other sources and headers of its
+    submission, `juntos`, built with it): its request, then what its result makes of
+    its submission."""
 
     def __init__(self, entrega, nombre, tipo, salida):
         compilador = shutil.which(tipo.compilador)
@@ -167,20 +177,25 @@ class Compilacion:
                          f"compilar «{visibles.nombre(nombre)}»: instálalo con "
                          f"sudo apt install {tipo.paquete}")
         self.entrega, self.nombre, self.tipo, self.salida = entrega, nombre, tipo, salida
-        # The source is seen under its own name, so that the compiler's messages name it.
-        extension = os.path.splitext(nombre)[1]
-        base = os.path.basename(nombre)
-        if base.startswith("-") or visibles.nombre(base) != base or base == SALIDA:
-            base = "fuente" + extension
-        self.base = base
+        # Each file is seen under its own name, so that the compiler's messages name it.
+        self.ficheros = {}  # its name in the compiler's folder: its path here
+        for ruta in [nombre] + list(entrega.juntos):
+            extension = os.path.splitext(ruta)[1]
+            base = os.path.basename(ruta)
+            if (base.startswith("-") or visibles.nombre(base) != base or base == SALIDA
+                    or base in self.ficheros):
+                base = f"fuente{len(self.ficheros) or ''}{extension}"
+            self.ficheros[base] = ruta
+        self.base = next(iter(self.ficheros))
+        compilados = [b for b, r in self.ficheros.items() if r == nombre or os.path.splitext(r)[1] in LENGUAJES]
         self.json = _es_gcc(compilador)
         self.clang = _es_clang(compilador)
         argv = ([tipo.compilador] + tipo.opciones + (GCC if self.json else CLANG if self.clang else [])
-                + [base, "-o", f"{SALIDA}/{PROGRAMA}"] + tipo.bibliotecas)
+                + compilados + ["-o", f"{SALIDA}/{PROGRAMA}"] + tipo.bibliotecas)
         self.peticion = ejecucion.Peticion(
             argv, compilador, b"", TIEMPO, guardar_errores=DIAGNOSTICOS,
-            enlaces=[aislamiento.Enlace(os.path.abspath(nombre), base),
-                     aislamiento.Enlace(salida, SALIDA, escribible=True)],
+            enlaces=[aislamiento.Enlace(os.path.abspath(r), b) for b, r in self.ficheros.items()]
+            + [aislamiento.Enlace(salida, SALIDA, escribible=True)],
             entorno=espanol())
 
     def terminar(self, r: ejecucion.Resultado) -> None:
@@ -226,15 +241,23 @@ class Compilacion:
         if not p.errores:
             p.errores = [f"el compilador terminó con el estado {r.estado} sin decir por qué"]
 
+    def _mostrado(self, base):
+        """How the messages name one of its files: as given, or for a submission of
+        Moodle's as the student named it."""
+        ruta = self.ficheros[base]
+        suyo = self.entrega.participante
+        return suyo.nombres.get(ruta, ruta) if suyo else ruta
+
     def _lugar(self, ubicacion, columna=True):
         fichero = ubicacion.get("file", "")
-        nombre = visibles.escapado(self.nombre if fichero == self.base else fichero)
+        nombre = visibles.escapado(self._mostrado(fichero) if fichero in self.ficheros else fichero)
         return f"{nombre}:{ubicacion.get('line')}" + (f":{ubicacion.get('column')}" if columna else "")
 
-    def linea(self, numero):
-        """Line `numero` of the source (bytes, no newline), or None."""
+    def linea(self, numero, base=None):
+        """Line `numero` of the source (of its file `base`, the first by default; bytes, no
+        newline), or None."""
         try:
-            with open(self.nombre, "rb") as f:
+            with open(self.ficheros.get(base or self.base, self.nombre), "rb") as f:
                 for k, linea in enumerate(f, 1):
                     if k == numero:
                         return linea.rstrip(b"\r\n")
@@ -250,7 +273,7 @@ class Compilacion:
             return [f"error: {mensaje}"]
         caret = ubicaciones[0]["caret"]
         lineas = [f"{self._lugar(caret)}: error: {mensaje}"]
-        fuente = self.linea(caret.get("line")) if caret.get("file") == self.base else None
+        fuente = self.linea(caret.get("line"), caret.get("file")) if caret.get("file") in self.ficheros else None
         if fuente is not None:
             texto = cases.escape(fuente.expandtabs(8), names={})
             # The caret goes under the character at the error's byte, as the line shows it
@@ -274,7 +297,8 @@ class Compilacion:
             ubicaciones = d.get("locations") or []
             if not ubicaciones or "caret" not in ubicaciones[0]:
                 continue
-            frase = pistas.frase(d, self.linea)
+            fichero = ubicaciones[0]["caret"].get("file")
+            frase = pistas.frase(d, lambda n: self.linea(n, fichero) if fichero in self.ficheros else None)
             if frase:
                 aviso = f"{self._lugar(ubicaciones[0]['caret'], columna=False)}: {frase}"
                 if aviso not in vistos:

@@ -18,7 +18,8 @@ class Pedido:
     semilla: str = "1"
     json: bool = False
     csv: str | None = None  # where the class's grade sheet goes
-    informes: str | None = None  # the folder of each submission's text report
+    informes: str | None = None  # the folder (or zip) of each submission's text report
+    moodle: str | None = None    # a Moodle assignment's grading worksheet, which --csv writes filled
     varios: bool = False
     estilo: str = "texto"
     aislado: bool = False   # refuse to run anything when runs cannot be isolated
