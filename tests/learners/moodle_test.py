@@ -124,6 +124,14 @@ class RoundTrip(unittest.TestCase):
                             ("b.c", "int f(void) { return 0 }\n")]),
         (105, "Eva Gil", None),
         (106, "Fran Sanz", [("sorter.c", str), ("otro.c", "/etc/passwd", stat.S_IFLNK | 0o777)]),
+        # A Python program of two modules: main.py is the one run.
+        (108, "Hugo Vera", [("util.py", "import sys\n\ndef leer(n):\n"
+                                        "    return [int(x) for x in sys.stdin.read().split()[:n]]\n"),
+                            ("main.py", "import util\nv = util.leer(5)\n"
+                                        "print('\\nIntroduce los valores del array: ' * 5, end='')\n"
+                                        "for x in v: print('\\nLos valores del array son', x, end='')\n"
+                                        "print('\\n\\nY el vector ordenado sería: ', end='')\n"
+                                        "for x in sorted(v): print('\\nLos valores del array son', x, end='')\n")]),
     ]
     SIN_ENTREGA = (107, "Gema Pla")
 
@@ -178,6 +186,7 @@ class RoundTrip(unittest.TestCase):
         self.assertIn("Fran Sanz: «otro.c» es un enlace, y no se sigue", salida)
         self.assertRegex(filas["Bruno Díaz"], r"sí\s+3/3")  # two sources and a header, one program
         self.assertRegex(filas["Fran Sanz"], r"sí\s+3/3")
+        self.assertRegex(filas["Hugo Vera"], r"—\s+3/3")  # a Python source is not compiled
         self.assertIn("Eva Gil queda sin calificar", errores)
 
     def test_the_worksheet_as_moodle_imports_it(self):
@@ -187,7 +196,8 @@ class RoundTrip(unittest.TestCase):
                 leidas = como_moodle_importa(despues, cabecera)
                 maximo = 100 if idioma == "es" else 10
                 # 6.67 of 10 is 66.67 of 100, written with a point, which every site reads whole.
-                for id_, grado in [(101, maximo), (102, maximo), (103, maximo * 2 / 3), (104, 0), (106, maximo)]:
+                for id_, grado in [(101, maximo), (102, maximo), (103, maximo * 2 / 3), (104, 0), (106, maximo),
+                                   (108, maximo)]:
                     self.assertAlmostEqual(leidas[id_][0], grado, places=2, msg=id_)
                     self.assertTrue(leidas[id_][1], "a summary for the student")
                 self.assertIn(b",66.67," if idioma == "es" else b",6.67,", despues)
