@@ -9,6 +9,7 @@ process started, so that the page can do the same under Pyodide."""
 from collections.abc import Iterator
 from dataclasses import dataclass, field
 import contextlib
+import html
 import io
 import os
 import re
@@ -22,6 +23,7 @@ from learners.casos import dialogos
 from learners.casos import visibles
 from learners.clase import clase
 from learners.comprobacion import entregas
+from learners.comprobacion import fuentes
 
 # What a member of the submissions zip may unpack to: each member, and all of them. A
 # class's sources are a few kilobytes each; a zip that inflates past these is refused.
@@ -140,7 +142,7 @@ def desempaquetar(zip_: str | bytes | io.IOBase, destino: str, como: str = "el z
                                    "escribiría fuera de su carpeta: no lo desempaqueto")
             if m.flag_bits & 0x1:
                 raise NoEsDeMoodle(f"{como} tiene ficheros cifrados: Moodle no los escribe así")
-        por_prefijo, total = {}, 0
+        por_prefijo, total, escritas = {}, 0, set()
         for m in miembros:
             trozos = m.filename.split("/")
             if m.is_dir():
@@ -151,7 +153,7 @@ def desempaquetar(zip_: str | bytes | io.IOBase, destino: str, como: str = "el z
             alumno = _alumno_de(por_prefijo, partes, destino)
             dentro = _dentro(partes, trozos[1:])
             if partes[2] != ENTREGA or partes[3] != FICHEROS:
-                alumno.otros.append(f"{partes[2]}_{partes[3]}" + (f"/{dentro}" if dentro else ""))
+                alumno.otros.append(dentro or f"{partes[2]}_{partes[3]}")  # an online text's page, say
                 continue
             if not dentro:
                 continue
@@ -159,8 +161,9 @@ def desempaquetar(zip_: str | bytes | io.IOBase, destino: str, como: str = "el z
                 alumno.ficheros.append(Fichero(dentro, None, enlace=True))
                 continue
             ruta = os.path.join(alumno.carpeta, *dentro.split("/"))
-            if any(f.nombre == dentro for f in alumno.ficheros):
+            if ruta in escritas:
                 continue  # the same name twice: the first one is the file
+            escritas.add(ruta)
             total += _sacar(z, m, ruta, alumno.carpeta, EN_TOTAL - total, como)
             alumno.ficheros.append(Fichero(dentro, ruta))
     if not por_prefijo:
@@ -232,9 +235,6 @@ def _uno(alumno, dentro, camino):
         alumno.ficheros.append(Fichero(dentro, camino))
 
 
-LENGUAJES = (("C", {".c"}), ("C++", {".cpp", ".cc", ".cxx"}), ("Python", {".py"}))
-
-
 def entrega(alumno: Alumno, grupo: int) -> entregas.Entrega:
     """A student's submission as the checker takes it: the sources of one language (the
     one most of them are in) are its program, compiled together; anything else is
@@ -249,16 +249,17 @@ def entrega(alumno: Alumno, grupo: int) -> entregas.Entrega:
             notas.append(f"«{visibles.nombre(f.nombre)}» es un enlace, y no se sigue")
             continue
         extension = os.path.splitext(f.nombre)[1].lower()
-        for lengua, extensiones in LENGUAJES:
-            if extension in extensiones:
-                fuentes_de.setdefault(lengua, []).append(f)
+        lengua = "Python" if extension == ".py" else getattr(fuentes.LENGUAJES.get(extension), "nombre", None)
+        if lengua:
+            fuentes_de.setdefault(lengua, []).append(f)
+    # The language most of them are in (the first of those in the zip on a tie).
     elegida = max(fuentes_de, key=lambda l: len(fuentes_de[l]), default=None)
     programa = fuentes_de.get(elegida, [])
     if elegida == "Python" and len(programa) > 1:
         principal = [f for f in programa if os.path.basename(f.nombre) in ("main.py", "__main__.py")]
         if principal:
             programa = principal[:1] + [f for f in programa if f is not principal[0]]
-    cabeceras = [f for f in alumno.ficheros if not f.enlace and elegida in ("C", "C++")
+    cabeceras = [f for f in alumno.ficheros if not f.enlace and elegida in (fuentes.C.nombre, fuentes.CPP.nombre)
                  and os.path.splitext(f.nombre)[1].lower() in CABECERAS]
     usados = {id(f) for f in programa + cabeceras}
     ignorados = [f.nombre for f in alumno.ficheros if not f.enlace and id(f) not in usados]
@@ -266,8 +267,8 @@ def entrega(alumno: Alumno, grupo: int) -> entregas.Entrega:
     if ignorados:
         notas.append("no se mira" + ("n" if len(ignorados) > 1 else "") + " "
                      + ", ".join(f"«{visibles.nombre(n)}»" for n in ignorados)
-                     + (f" (el programa es su{'s' if len(programa) > 1 else ''} fuente"
-                        f"{'s' if len(programa) > 1 else ''} de {elegida})" if programa else ""))
+                     + (f" (su programa está en {'sus fuentes' if len(programa) > 1 else 'su fuente'} "
+                        f"de {elegida})" if programa else ""))
     if not programa:
         e.error = "no hay ningún programa fuente (.c, .cpp o .py) en su entrega"
         return e
@@ -500,16 +501,17 @@ def fputcsv(valor: str) -> bytes:
 
 def comentario(e: entregas.Entrega) -> str:
     """A short plain summary for the student: how many cases pass, the first failure and
-    its hint."""
-    nota = clase.nota(e)
+    its hint. As the comment's cell holds it: Moodle keeps a comment as HTML, so «&»,
+    «<» and «>» are written as HTML writes them."""
     if e.compila is False:
-        return clase.primer_fallo(e)
-    casos = [v for v in e.veredictos if v.dialogo.tipo != dialogos.AL_AZAR]
-    bien, total = sum(v.pasa for v in casos), len(casos)
-    resumen = f"Pasa {bien} de {total} casos ({clase.nota_escrita(nota)} sobre 10)."
-    if e.pasa:
-        return resumen
-    return f"{resumen} Primer fallo: {clase.primer_fallo(e)}"
+        texto = clase.primer_fallo(e)
+    else:
+        casos = [v for v in e.veredictos if v.dialogo.tipo != dialogos.AL_AZAR]
+        bien, total = sum(v.pasa for v in casos), len(casos)
+        texto = f"Pasa {bien} de {total} casos ({clase.nota_escrita(clase.nota(e))} sobre 10)."
+        if not e.pasa:
+            texto += f" Primer fallo: {clase.primer_fallo(e)}"
+    return html.escape(texto, quote=False)
 
 
 def calificada(hoja: Hoja, dadas: list[entregas.Entrega]) -> tuple[bytes, list[str]]:

@@ -18,6 +18,7 @@ from unittest import mock
 import zipfile
 
 from learners.clase import moodle
+from learners.comprobacion.entregas import Entrega
 import tools_test
 
 ES = ["Identificador", "Nombre completo", "Dirección de correo", "Estado", "Calificación",
@@ -372,6 +373,11 @@ class Worksheet(unittest.TestCase):
                 if valor:
                     fila = moodle._registros(escrito + b",x\n", "")[0]
                     self.assertEqual([c.valor for c in fila.celdas], [valor, "x"])
+
+    def test_a_comment_is_html(self):
+        # Moodle keeps the comment as HTML: a compiler's «<» and a hint's «&» shown as written.
+        e = Entrega("Ana", fuente=True, compila=False, errores=["a.c:1: error: falta «&» en <stdio.h>"])
+        self.assertEqual(moodle.comentario(e), "no compila: a.c:1: error: falta «&amp;» en &lt;stdio.h&gt;")
 
     def test_a_grade_on_the_worksheet_s_maximum(self):
         for sobre_10, maximo, escrita in [(6.666666, 100, "66.67"), (10, 10, "10.00"), (0, 100, "0.00"),
