@@ -46,6 +46,9 @@ def comprobar_todo(pedido: pedido.Pedido, quien: corredor.Corredor) -> int:
         return _comprobar_todo(pedido, quien, hoja)
     # A zip of Moodle's submissions (or its folder) is a submission for each of its students.
     with moodle.desplegadas(pedido.entregas) as dadas:
+        if hoja is not None and not any(e.participante for e in dadas):
+            raise errores.ErrorDeUso("--moodle califica a los alumnos del zip de «Descargar todas las "
+                                     "entregas» de Moodle (o de su carpeta), y no se dio ninguno")
         pedido.entregas = dadas
         return _comprobar_todo(pedido, quien, hoja)
 

@@ -361,6 +361,13 @@ class Worksheet(unittest.TestCase):
             self.assertEqual((estado, salida), (2, ""))
             self.assertIn("no es una hoja de calificaciones de Moodle", errores)
             self.assertFalse(os.path.exists(os.path.join(carpeta, "sale.csv")))
+            # A good worksheet, and no student of Moodle's to grade in it.
+            with open(mala, "wb") as f:
+                f.write(hoja(ES, "Participante", [(1, "Ana", "-")], "10,00"))
+            estado, salida, errores = ejercicios("--varios", "sorter", "/bin/true", "--moodle", mala,
+                                                 "--csv", os.path.join(carpeta, "sale.csv"))
+            self.assertEqual((estado, salida), (2, ""))
+            self.assertIn("no se dio ninguno", errores)
 
     def test_cells_as_fputcsv_writes_them(self):
         # PHP's fputcsv: quoted when a cell holds a comma, quote, backslash, blank or a
