@@ -87,7 +87,9 @@ def _de_c(datos):
     hechos, linea, inicio, k = [], 1, True, 0
     while k < len(texto):
         if inicio and texto[k] == "#":  # a preprocessor line, to its end and its continuations
-            k = _PREPROCESADOR.match(texto, k).end()
+            fin = _PREPROCESADOR.match(texto, k).end()
+            linea += texto.count("\n", k, fin)
+            k = fin
             continue
         m = _SIMBOLO_C.match(texto, k)
         tipo, parte = m.lastgroup, m.group()
@@ -266,9 +268,24 @@ def _par(a, b, ka, kb):
     cubiertos = sum(n for _, _, n in teselas)
     total = a.tamano + b.tamano
     similitud = 200 * cubiertos // total if total else 0
-    tramos = [Tramo((a.lineas[i], a.lineas[i + n - 1]), (b.lineas[j], b.lineas[j + n - 1]), n)
-              for i, j, n in sorted(teselas)]
-    return Par(ka, kb, similitud, tramos)
+    return Par(ka, kb, similitud, _tramos(a, b, sorted(teselas)))
+
+
+def _tramos(a, b, teselas):
+    """The stretches of a pair's tiles (i, j, n), in the order of the first source: one
+    tile that follows another in both sources with nothing between them but the same
+    skeleton is the same stretch."""
+    juntas = []
+    for i, j, n in teselas:
+        if juntas:
+            i0, j0, fin_a, fin_b, m = juntas[-1]
+            if (i >= fin_a and j >= fin_b and a.codigos[fin_a:i] == b.codigos[fin_b:j]
+                    and not any(a.propios[fin_a:i]) and not any(b.propios[fin_b:j])):
+                juntas[-1] = (i0, j0, i + n, j + n, m + n)
+                continue
+        juntas.append((i, j, i + n, j + n, n))
+    return [Tramo((a.lineas[i], a.lineas[fin_a - 1]), (b.lineas[j], b.lineas[fin_b - 1]), n)
+            for i, j, fin_a, fin_b, n in juntas]
 
 
 @dataclass
