@@ -19,6 +19,7 @@ which hands them a class's sources and puts what they find in its submissions, r
 files."""
 
 from collections import defaultdict
+from collections.abc import Sequence
 from dataclasses import dataclass, field
 import io
 import keyword
@@ -170,7 +171,7 @@ class Fuente:
 def comparar(fuentes: list[tuple[str, bytes]], umbral: int = UMBRAL) -> list[Par]:
     """The pairs of sources (each unordered pair once) whose similarity is `umbral`
     percent or more, most similar first. Sources of different languages are never a pair."""
-    numeros = {}
+    numeros: dict[str, int] = {}
     hechas = []
     for nombre, datos in fuentes:
         s = simbolos(nombre, datos)
@@ -323,12 +324,14 @@ def de_la_clase(dadas: list[entregas.Entrega], umbral: int | None = None) -> Cla
             sin_fuente.append(e.visible)
         else:
             leidas.append((e, nombre, datos))
-            e.similares = []
     pares = comparar([(nombre, datos) for _, nombre, datos in leidas], umbral)
+    suyas: list[list[Parecida]] = [[] for _ in leidas]
     for par in pares:
         a, b = leidas[par.a][0], leidas[par.b][0]
-        a.similares.append(Parecida(b.visible, par.similitud, [(t.lineas_a, t.lineas_b) for t in par.tramos]))
-        b.similares.append(Parecida(a.visible, par.similitud, [(t.lineas_b, t.lineas_a) for t in par.tramos]))
+        suyas[par.a].append(Parecida(b.visible, par.similitud, [(t.lineas_a, t.lineas_b) for t in par.tramos]))
+        suyas[par.b].append(Parecida(a.visible, par.similitud, [(t.lineas_b, t.lineas_a) for t in par.tramos]))
+    for (e, _, _), parecidas in zip(leidas, suyas):
+        e.similares = parecidas
     return Clase(pares, [e.visible for e, _, _ in leidas], [datos for _, _, datos in leidas], umbral, sin_fuente)
 
 
@@ -345,7 +348,7 @@ OTROS = "  Y además: {cuales}."
 
 
 def texto(pares: list[Par], nombres: list[str], datos: list[bytes], umbral: int, ancho: int,
-          sin_fuente: list[str] = ()) -> list[str]:
+          sin_fuente: Sequence[str] = ()) -> list[str]:
     """The section printed after a class's table: each pair with its score, its
     stretches' lines in both sources (the first TRAMOS with their lines shown, escaped
     so that no line can forge another) and the submissions that were not compared.
