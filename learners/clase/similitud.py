@@ -207,8 +207,8 @@ def _preparar(fuentes):
 
 
 def _aventar(claves):
-    """Winnowing: in every window of VENTANA runs, the smallest key (the rightmost of
-    equal ones); runs of the skeleton (None) are never chosen."""
+    """Winnowing: the smallest key of every window of VENTANA runs; runs of the
+    skeleton (None) are never chosen."""
     huellas = set()
     for i in range(max(len(claves) - VENTANA + 1, 0)):
         ventana = [c for c in claves[i:i + VENTANA] if c is not None]
