@@ -36,6 +36,10 @@ def comprobar_todo(pedido: pedido.Pedido, quien: corredor.Corredor) -> int:
     could not be checked."""
     if pedido.csv and not pedido.varios:
         raise errores.ErrorDeUso("--csv escribe la tabla de una clase: va con --varios")
+    if pedido.similitud and not pedido.varios:
+        raise errores.ErrorDeUso("--similitud compara las entregas de una clase: va con --varios")
+    if pedido.umbral is not None and not pedido.similitud:
+        raise errores.ErrorDeUso("--umbral es el de --similitud: va con ella")
     informe.comprobar_salidas(pedido)
     motivo = quien.aislamiento.motivo
     if motivo is not None:

@@ -9,8 +9,10 @@ import contextlib
 import io
 import os
 
+from learners.clase import anchura
 from learners.clase import clase
 from learners.clase import salidas
+from learners.clase import similitud
 from learners.comprobacion import entregas
 from learners.comprobacion import informe_json
 from learners.comprobacion import informe_texto
@@ -32,12 +34,17 @@ def comprobar_salidas(pedido: pedido.Pedido) -> None:
 def escribir(pedido: pedido.Pedido, quien: corredor.Corredor,
              reducidos: dict[int, veredictos.Veredicto]) -> None:
     """The report of the request's submissions, once checked; `reducidos`, a single
-    check's failing random dialogues made short (reduccion.reducidos)."""
+    check's failing random dialogues made short (reduccion.reducidos). With --similitud,
+    a class's similar submissions: after its table, and in each one's JSON line and row."""
+    parecidas = similitud.de_la_clase(pedido.entregas, pedido.umbral) if pedido.similitud else None
     if pedido.json:
         for entrega in pedido.entregas:
             informe_json.escribir(informe_json.linea(pedido, entrega, quien.aislamiento))
     elif pedido.varios:
         clase.tabla(pedido, pedido.entregas)
+        if parecidas:
+            print()
+            print("\n".join(parecidas.texto(anchura.columnas())))
     else:
         informe_texto.informar(pedido, pedido.entregas[0], reducidos, quien)
     if pedido.csv:

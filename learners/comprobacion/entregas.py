@@ -24,6 +24,7 @@ class Entrega:
     avisos: list[str] = field(default_factory=list)   # hints for a failing dialogue: lines to print
     error: str | None = None
     veredictos: list = field(default_factory=list)    # veredictos.Veredicto, one per dialogue
+    similares: list | None = None  # with --similitud, the others like it (similitud.Parecida); None: not compared
 
     @property
     def visible(self) -> str:
