@@ -16,11 +16,13 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Computed from the binaries: nothing for static programs, libc and libstdc++ otherwise.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The learners' tools (ejemplo, comprobar, grabar, exportar) are Python 3, standard
-# library only. comprobar runs every checked program inside a bubblewrap sandbox, and
-# says so when it cannot (then it runs them bare, or not at all with --aislado); the
-# completion needs bash-completion to be loaded: both recommended.
+# library only but for the CodeRunner export's statement, made HTML by markdown-it-py
+# (the export says so when it is missing). comprobar runs every checked program inside
+# a bubblewrap sandbox, and says so when it cannot (then it runs them bare, or not at
+# all with --aislado); the completion needs bash-completion to be loaded: all three
+# recommended.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bubblewrap, bash-completion")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bubblewrap, bash-completion, python3-markdown-it")
 # comprobar compiles a C or C++ source with them (in Spanish with gcc-12-locales), but
 # checks an executable without them: suggested, not recommended, since whoever writes C
 # has a compiler already, and a machine that only runs the programs needs none.

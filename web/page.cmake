@@ -64,8 +64,9 @@ foreach(bundle IN ITEMS
 endforeach()
 
 # Each program's statement, from its page docs/programas/NAME.md (statements.py, through
-# the Moodle export's converter): statements/NAME.html, shown beside the terminal.
-find_program(PYTHON3_PROGRAM python3 REQUIRED)
+# the Moodle export's converter, run by the Python the tools run with, which has its
+# Markdown library): statements/NAME.html, shown beside the terminal.
+set(PYTHON3_PROGRAM ${EJERCICIOS_PYTHON})
 set(statement_pages "")
 set(statement_files "")
 foreach(program IN LISTS PROGRAMS)

@@ -20,6 +20,8 @@ NINGUNO = "—"
 TIPOS = (("ejercicio", "Ejercicio"), ("extra", "Extra"), (dialogos.AL_AZAR, "Al azar"))
 LEYENDA = ("«Compila» es «sí» o «no» para un programa fuente y «—» para un ejecutable; cada tipo "
            "de diálogo dice cuántos pasan de cuántos. " + informe_texto.LEYENDA_DE_TIPOS)
+# With --similitud, the sheet's columns of the most similar other submission.
+SIMILITUD = ["Más parecida", "Similitud (%)"]
 SIN_PRESUPUESTO = ("Gastaron el tiempo total de su entrega ({tiempo:g} s por diálogo) antes de acabar "
                    "sus diálogos: {cuales}.")
 
@@ -127,6 +129,8 @@ def hoja(pedido: pedido.Pedido, dadas: list[entregas.Entrega]) -> None:
     for _, titulo in columnas:
         cabecera += [f"{titulo}: pasan", f"{titulo}: de"]
     cabecera += ["Nota", "Primer fallo"]
+    if pedido.similitud:
+        cabecera += SIMILITUD
     celdas = []
     for alumno, e in zip(alumnos(dadas), dadas):
         suyas = [alumno, e.visible, compila(e)]
@@ -134,4 +138,6 @@ def hoja(pedido: pedido.Pedido, dadas: list[entregas.Entrega]) -> None:
             bien, total = e.cuenta(tipo)
             suyas += [str(bien), str(total)] if total else ["", ""]
         celdas.append(suyas + [nota_escrita(nota(e)), primer_fallo(e)])
+        if pedido.similitud:
+            celdas[-1] += [e.similares[0].otra, str(e.similares[0].similitud)] if e.similares else ["", ""]
     hoja_de_calculo.escribir(pedido.csv, cabecera, celdas)

@@ -40,6 +40,10 @@ def comprobar_todo(pedido: pedido.Pedido, quien: corredor.Corredor) -> int:
     if pedido.moodle and not pedido.csv:
         raise errores.ErrorDeUso("--moodle es la hoja de calificaciones que --csv escribe calificada: "
                                  "va con --csv")
+    if pedido.similitud and not pedido.varios:
+        raise errores.ErrorDeUso("--similitud compara las entregas de una clase: va con --varios")
+    if pedido.umbral is not None and not pedido.similitud:
+        raise errores.ErrorDeUso("--umbral es el de --similitud: va con ella")
     informe.comprobar_salidas(pedido)
     hoja = informe.hoja_de_moodle(pedido)
     if not pedido.varios:

@@ -12,9 +12,11 @@ import sys
 
 from learners import errores
 from learners.casos import visibles
+from learners.clase import anchura
 from learners.clase import clase
 from learners.clase import moodle
 from learners.clase import salidas
+from learners.clase import similitud
 from learners.comprobacion import entregas
 from learners.comprobacion import informe_json
 from learners.comprobacion import informe_texto
@@ -53,7 +55,9 @@ def escribir(pedido: pedido.Pedido, quien: corredor.Corredor,
              reducidos: dict[int, veredictos.Veredicto], hoja: moodle.Hoja | None = None) -> None:
     """The report of the request's submissions, once checked; `reducidos`, a single
     check's failing random dialogues made short (reduccion.reducidos); `hoja`, the
-    Moodle worksheet that `--csv` writes filled."""
+    Moodle worksheet that `--csv` writes filled. With --similitud, a class's similar
+    submissions: after its table, and in each one's JSON line and row."""
+    parecidas = similitud.de_la_clase(pedido.entregas, pedido.umbral) if pedido.similitud else None
     if pedido.json:
         for entrega in pedido.entregas:
             informe_json.escribir(informe_json.linea(pedido, entrega, quien.aislamiento))
@@ -61,6 +65,9 @@ def escribir(pedido: pedido.Pedido, quien: corredor.Corredor,
         clase.tabla(pedido, pedido.entregas)
         for nota in moodle.notas(pedido.entregas):
             print(nota)
+        if parecidas:
+            print()
+            print("\n".join(parecidas.texto(anchura.columnas())))
     else:
         informe_texto.informar(pedido, pedido.entregas[0], reducidos, quien)
     if pedido.csv and hoja is not None:

@@ -37,6 +37,7 @@ class Entrega:
     veredictos: list = field(default_factory=list)    # veredictos.Veredicto, one per dialogue
     juntos: list[str] = field(default_factory=list)   # more sources (and headers) built with `fichero`
     participante: Participante | None = None          # the student, for a submission of Moodle's
+    similares: list | None = None  # with --similitud, the others like it (similitud.Parecida); None: not compared
 
     @property
     def visible(self) -> str:

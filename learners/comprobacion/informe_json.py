@@ -7,7 +7,9 @@ compiled). A source that does not compile has its `compiler_errors`; one that co
 and fails some dialogue has its `compiler_warnings` (the hints that may explain it, as
 the text shows them beside each failing dialogue: never when every dialogue passes). A
 submission that cannot be checked at all has its `error` instead of cases; one whose
-runs spent the submission's total time says `budget_reached`."""
+runs spent the submission's total time says `budget_reached`. With `--similitud`, each
+says what other submissions are `similar` to it (null when it was not compared: no
+source)."""
 
 import json
 
@@ -39,6 +41,12 @@ def linea(pedido: pedido.Pedido, e: entregas.Entrega, aislamiento: corredor.Aisl
             linea["compiler_warnings"] = list(e.avisos)
     if e.sin_presupuesto:
         linea["budget_reached"] = True
+    if pedido.similitud:
+        # The others like it, each stretch as the lines [first, last] in it and in the other.
+        linea["similar"] = None if e.similares is None else [
+            {"executable": s.otra, "similarity": s.similitud,
+             "matches": [{"lines": list(suyas), "other_lines": list(otras)} for suyas, otras in s.tramos]}
+            for s in e.similares]
     return linea
 
 

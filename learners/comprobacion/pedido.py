@@ -23,3 +23,5 @@ class Pedido:
     varios: bool = False
     estilo: str = "texto"
     aislado: bool = False   # refuse to run anything when runs cannot be isolated
+    similitud: bool = False  # a class's similar submissions after its table
+    umbral: int | None = None  # the similarity (percent) a pair shown reaches; None: the default

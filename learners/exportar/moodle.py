@@ -21,15 +21,17 @@ UTF-8: a case holding one is left out, said in a comment and on standard error. 
 a case with arguments or an exit status other than 0, which a c_program test does not
 give or expect.
 
-The statement is written as HTML, not in Moodle's Markdown format: HTML is what the
-question editor edits, so the teacher can go on editing it in Moodle, and it reads the
-same in every Moodle; what is not Markdown's is escaped, never passed through.
+The statement is written as HTML (its Markdown read as CommonMark by markdown-it-py),
+not in Moodle's Markdown format: HTML is what the question editor edits, so the teacher
+can go on editing it in Moodle, and it reads the same in every Moodle; what is not
+Markdown's is escaped, never passed through.
 """
 
 import html
 import json
 import re
 
+from learners import errores
 from learners.casos import cases
 from learners.comprobacion import fuentes
 from learners.ejecucion import limites
@@ -111,117 +113,41 @@ def _comentario(texto):
     return "<!-- " + _xml(texto).replace("--", "-\u2010") + " -->"
 
 
-# Inline Markdown, read from text already escaped: code spans first (nothing inside
-# them is markup), then links, strong and emphasis.
-_CODIGO = re.compile(r"(`+)(.+?)\1")
-_ENLACE = re.compile(r"\[([^\]]+)\]\(([^)\s]+)\)")
-_FUERTE = re.compile(r"\*\*(.+?)\*\*|__(.+?)__")
-_ENFASIS = re.compile(r"\*([^*\s](?:[^*]*[^*\s])?)\*|(?<!\w)_([^_\s](?:[^_]*[^_\s])?)_(?!\w)")
-# A link goes only to the web, to an address or within the course: never a script.
-_DESTINO = re.compile(r"(?:https?://|mailto:|[^:]*$)", re.I)
-
-
-def _enlace(m):
-    texto, destino = m.group(1), html.unescape(m.group(2))
-    if not _DESTINO.match(destino):
-        return m.group(0)
-    return f'<a href="{html.escape(destino, quote=True)}">{texto}</a>'
-
-
-def _marcas(texto):
-    texto = _ENLACE.sub(_enlace, texto)
-    texto = _FUERTE.sub(lambda m: f"<strong>{m.group(1) or m.group(2)}</strong>", texto)
-    return _ENFASIS.sub(lambda m: f"<em>{m.group(1) or m.group(2)}</em>", texto)
-
-
-def _en_linea(texto):
-    texto = html.escape(texto, quote=False)
-    partes = []
-    fin = 0
-    for m in _CODIGO.finditer(texto):
-        partes += [_marcas(texto[fin:m.start()]), f"<code>{m.group(2).strip()}</code>"]
-        fin = m.end()
-    return "".join(partes) + _marcas(texto[fin:])
-
-
-_TITULO = re.compile(r"(#{1,6})\s+(.*?)\s*#*\s*$")
-_PUNTO = re.compile(r"\s*[-*+]\s+(.*)")
-_NUMERO = re.compile(r"\s*\d{1,9}[.)]\s+(.*)")
-_VALLA = re.compile(r"\s*(```+|~~~+)")
+def _markdown():
+    """CommonMark with raw HTML off (what is HTML in the file is shown as text) and its
+    own rule for links: only to the web, to an address or within the course, never a
+    script (markdown-it refuses javascript:, vbscript:, file: and data: addresses)."""
+    try:
+        from markdown_it import MarkdownIt
+    except ImportError:
+        raise errores.ErrorDeUso("para el enunciado hace falta markdown-it-py "
+                                 "(sudo apt install python3-markdown-it)") from None
+    return MarkdownIt("commonmark", {"html": False})
 
 
 def enunciado(pagina: str, hasta: str | None = "## Ejemplo") -> tuple[str, str]:
-    """(title, HTML) of a statement in Markdown: its first "# " line is the title, and
-    the text (above the line that starts with `hasta`, when given) becomes HTML:
-    paragraphs, headings, lists, fenced code, code spans, emphasis and links. Every
-    other character is escaped, so no HTML of the file reaches the page."""
+    """(title, HTML) of a statement in Markdown (CommonMark): its first level-1 heading
+    is the title, and the text (above the first top-level block whose line starts with
+    `hasta`, when given) becomes HTML, each heading two levels below its own (under the
+    page's own headings). No HTML of the file reaches the page: it is escaped."""
+    md = _markdown()
+    lineas = pagina.split("\n")
+    fichas = md.parse(pagina)
+    if hasta is not None:
+        for i, ficha in enumerate(fichas):
+            if ficha.level == 0 and ficha.map and lineas[ficha.map[0]].startswith(hasta):
+                fichas = fichas[:i]
+                break
     titulo = ""
-    bloques = []
-    parrafo = []
-    lista = None    # "ul" or "ol" while one is open
-    valla = None    # the fence of the code block being read
-    codigo = []
-
-    def cerrar_parrafo():
-        if parrafo:
-            bloques.append(f"<p>{_en_linea(' '.join(parrafo))}</p>")
-            parrafo.clear()
-
-    def cerrar():
-        nonlocal lista
-        cerrar_parrafo()
-        if lista:
-            bloques.append(f"</{lista}>")
-            lista = None
-
-    for linea in pagina.split("\n"):
-        linea = linea.rstrip("\r")
-        if valla is not None:
-            if linea.strip().startswith(valla) and not linea.strip().strip(valla[0]):
-                bloques.append("<pre><code>" + html.escape("\n".join(codigo), quote=False) + "</code></pre>")
-                valla, codigo = None, []
-            else:
-                codigo.append(linea)
-            continue
-        if hasta is not None and linea.startswith(hasta):
+    for i, ficha in enumerate(fichas):
+        if ficha.type == "heading_open" and ficha.tag == "h1":
+            titulo = fichas[i + 1].content
+            fichas = fichas[:i] + fichas[i + 3:]
             break
-        m = _VALLA.match(linea)
-        if m:
-            cerrar()
-            valla = m.group(1)
-            continue
-        m = _TITULO.match(linea)
-        if m:
-            if len(m.group(1)) == 1 and not titulo:
-                cerrar()
-                titulo = m.group(2)
-                continue
-            cerrar()
-            nivel = min(len(m.group(1)) + 2, 6)  # below the page's own headings
-            bloques.append(f"<h{nivel}>{_en_linea(m.group(2))}</h{nivel}>")
-            continue
-        punto, numero = _PUNTO.match(linea), _NUMERO.match(linea)
-        if punto or numero:
-            cerrar_parrafo()
-            tipo = "ul" if punto else "ol"
-            if lista != tipo:
-                cerrar()
-                bloques.append(f"<{tipo}>")
-                lista = tipo
-            bloques.append(f"<li>{_en_linea((punto or numero).group(1).strip())}</li>")
-        elif not linea.strip():
-            cerrar()
-        elif lista and linea.startswith((" ", "\t")) and not parrafo:
-            # A list item's text going on in the next line.
-            bloques[-1] = bloques[-1][:-len("</li>")] + " " + _en_linea(linea.strip()) + "</li>"
-        else:
-            if lista:
-                cerrar()
-            parrafo.append(linea.strip())
-    if valla is not None:  # a fence never closed: the code runs to the end
-        bloques.append("<pre><code>" + html.escape("\n".join(codigo), quote=False) + "</code></pre>")
-    cerrar()
-    return titulo, "\n".join(bloques)
+    for ficha in fichas:
+        if ficha.type in ("heading_open", "heading_close"):
+            ficha.tag = f"h{min(int(ficha.tag[1]) + 2, 6)}"
+    return titulo, md.renderer.render(fichas, md.options, {}).strip("\n")
 
 
 def fichero(titulo: str, texto_html: str, pruebas: list[cases.Case], ejemplo: cases.Case,

@@ -10,6 +10,7 @@ comparison) shows that the reference programs pass every exported case and that 
 solutions do not."""
 
 import csv
+import html.parser
 import io
 import json
 import os
@@ -50,6 +51,25 @@ def con_casos(formato, texto, *args):
 def casos_de(programa, todo):
     todos = cases.load(os.path.join(OPCIONES.build, "share", "ejercicios", "cases", programa + ".cases"))
     return [c for c in todos if todo or c.kind != "extra"]
+
+
+def anidado(texto):
+    """What is wrong with an HTML fragment's nesting: each end tag that does not close the
+    element last opened, and each element left open (empty when it nests well)."""
+    abiertas, mal = [], []
+
+    class Lector(html.parser.HTMLParser):
+        def handle_starttag(self, tag, attrs):
+            abiertas.append(tag)
+
+        def handle_endtag(self, tag):
+            if abiertas and abiertas[-1] == tag:
+                abiertas.pop()
+            else:
+                mal.append(f"</{tag}> cierra {abiertas[-1] if abiertas else 'nada'}")
+
+    Lector().feed(texto)
+    return mal + [f"<{t}> sin cerrar" for t in abiertas]
 
 
 def programas():
@@ -605,21 +625,27 @@ class Moodle(unittest.TestCase):
                 self.assertIn(dice, fila["got"])
 
     # (Markdown given, a piece the statement's HTML holds): every piece a statement
-    # uses, and HTML or a script link escaped, never passed through.
+    # uses, CommonMark's nesting and escapes, and HTML or a script link escaped, never
+    # passed through.
     MARKDOWN = [
-        ("un párrafo\nen dos líneas", "<p>un párrafo en dos líneas</p>"),
-        ("usa `printf(\"%d\", a<b)`", "<p>usa <code>printf(\"%d\", a&lt;b)</code></p>"),
+        ("un párrafo\nen dos líneas", "<p>un párrafo\nen dos líneas</p>"),
+        ("usa `printf(\"%d\", a<b)`", "<p>usa <code>printf(&quot;%d&quot;, a&lt;b)</code></p>"),
         ("```\nint main() { return a<b && 1; }\n\n  x = *p;\n```",
-         "<pre><code>int main() { return a&lt;b &amp;&amp; 1; }\n\n  x = *p;</code></pre>"),
+         "<pre><code>int main() { return a&lt;b &amp;&amp; 1; }\n\n  x = *p;\n</code></pre>"),
         ("*leer* y **escribir** y _ver_", "<p><em>leer</em> y <strong>escribir</strong> y <em>ver</em></p>"),
+        ("**un programa _que** cuente_", "<p><strong>un programa _que</strong> cuente_</p>"),
+        ("x\\*y\\* y 2\\*3", "<p>x*y* y 2*3</p>"),
         ("- uno\n- dos", "<ul>\n<li>uno</li>\n<li>dos</li>\n</ul>"),
         ("1. uno\n2. dos", "<ol>\n<li>uno</li>\n<li>dos</li>\n</ol>"),
+        ("1. uno\n   - a\n   - b\n2. dos",
+         "<ol>\n<li>uno\n<ul>\n<li>a</li>\n<li>b</li>\n</ul>\n</li>\n<li>dos</li>\n</ol>"),
+        ("antes\n\n    x = a * b;\n    y = 1;", "<pre><code>x = a * b;\ny = 1;\n</code></pre>"),
         ("## Entrada", "<h4>Entrada</h4>"),
         ("### Salida", "<h5>Salida</h5>"),
         ("[la guía](https://example.org/a?b=1&c=2)", '<a href="https://example.org/a?b=1&amp;c=2">la guía</a>'),
         ("<script>alert(1)</script><b onclick=x>", "&lt;script&gt;alert(1)&lt;/script&gt;&lt;b onclick=x&gt;"),
         ("[pulsa](javascript:alert(1))", "<p>[pulsa](javascript:alert(1))</p>"),
-        ('[a](http://x.org/"onmouseover="y)', '<a href="http://x.org/&quot;onmouseover=&quot;y">a</a>'),
+        ('[a](http://x.org/"onmouseover="y)', '<a href="http://x.org/%22onmouseover=%22y">a</a>'),
         ("`<b>` fuera de <i>", "<code>&lt;b&gt;</code> fuera de &lt;i&gt;"),
         ("## Ejemplo\ntambién", "<h4>Ejemplo</h4>\n<p>también</p>"),  # a teacher's file goes whole
     ]
@@ -641,6 +667,7 @@ class Moodle(unittest.TestCase):
                 self.assertNotIn("Los casos de", html)
                 # No tag but those the Markdown makes, and a link's only attribute its address.
                 self.assertNotRegex(html, r'<(?!/?(?:p|code|pre|em|strong|ul|ol|li|h4|h5|a)>|a href="[^"]*">)')
+                self.assertEqual(anidado(html), [], html)
 
     def test_a_statement_replaces_the_page_of_one_of_the_collection(self):
         with tempfile.TemporaryDirectory() as carpeta:
