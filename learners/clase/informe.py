@@ -114,7 +114,7 @@ def nombres_de_informes(dadas: list[entregas.Entrega]) -> list[str]:
     nombres = []
     for alumno, e in zip(alumnos, dadas):
         if e.participante:
-            nombres.append(moodle.nombre_de_retroalimentacion(e))
+            nombres.append(moodle.nombre_de_retroalimentacion(e.participante))
             continue
         if alumnos.count(alumno) > 1:
             alumno += os.path.splitext(e.fichero or e.nombre)[1]

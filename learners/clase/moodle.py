@@ -7,6 +7,7 @@ archivos de retroalimentación en un ZIP» takes. Bytes and streams in and out, 
 process started, so that the page can do the same under Pyodide."""
 
 from collections.abc import Iterator
+from typing import IO
 from dataclasses import dataclass, field
 import contextlib
 import html
@@ -120,7 +121,7 @@ def _dentro(partes, resto):
     return "/".join(p for p in [partes[4] or ""] + resto if p)
 
 
-def desempaquetar(zip_: str | bytes | io.IOBase, destino: str, como: str = "el zip") -> list[Alumno]:
+def desempaquetar(zip_: str | bytes | IO[bytes], destino: str, como: str = "el zip") -> list[Alumno]:
     """The students of a submissions zip (a path, its bytes or a stream), each file of
     theirs unpacked in a folder of its own inside `destino` (a private folder), no
     member outside it; links not followed, each member and the whole bounded as they
@@ -142,7 +143,8 @@ def desempaquetar(zip_: str | bytes | io.IOBase, destino: str, como: str = "el z
                                    "escribiría fuera de su carpeta: no lo desempaqueto")
             if m.flag_bits & 0x1:
                 raise NoEsDeMoodle(f"{como} tiene ficheros cifrados: Moodle no los escribe así")
-        por_prefijo, total, escritas = {}, 0, set()
+        por_prefijo: dict[str, Alumno] = {}
+        total, escritas = 0, set()
         for m in miembros:
             trozos = m.filename.split("/")
             if m.is_dir():
@@ -206,7 +208,7 @@ def _sacar(z, m, ruta, base, queda, como):
 def de_carpeta(ruta: str) -> list[Alumno]:
     """The students of a folder the submissions zip unpacked to, their files where they
     are (links noted, not followed)."""
-    por_prefijo = {}
+    por_prefijo: dict[str, Alumno] = {}
     for nombre in sorted(os.listdir(ruta)):
         partes = _partes(nombre)
         if not partes:
@@ -243,7 +245,7 @@ def entrega(alumno: Alumno, grupo: int) -> entregas.Entrega:
                                          {f.ruta: f.nombre for f in alumno.ficheros if f.ruta})
     e = entregas.Entrega(alumno.nombre, grupo=grupo, participante=participante)
     notas = participante.notas
-    fuentes_de = {}
+    fuentes_de: dict[str, list[Fichero]] = {}
     for f in alumno.ficheros:
         if f.enlace:
             notas.append(f"«{visibles.nombre(f.nombre)}» es un enlace, y no se sigue")
@@ -254,7 +256,7 @@ def entrega(alumno: Alumno, grupo: int) -> entregas.Entrega:
             fuentes_de.setdefault(lengua, []).append(f)
     # The language most of them are in (the first of those in the zip on a tie).
     elegida = max(fuentes_de, key=lambda l: len(fuentes_de[l]), default=None)
-    programa = fuentes_de.get(elegida, [])
+    programa = fuentes_de[elegida] if elegida else []
     if elegida == "Python" and len(programa) > 1:
         principal = [f for f in programa if os.path.basename(f.nombre) in ("main.py", "__main__.py")]
         if principal:
@@ -273,7 +275,7 @@ def entrega(alumno: Alumno, grupo: int) -> entregas.Entrega:
         e.error = "no hay ningún programa fuente (.c, .cpp o .py) en su entrega"
         return e
     e.fichero = programa[0].ruta
-    e.juntos = [f.ruta for f in programa[1:]] + [f.ruta for f in cabeceras]
+    e.juntos = [f.ruta for f in programa[1:] + cabeceras if f.ruta]
     return e
 
 
@@ -520,11 +522,12 @@ def calificada(hoja: Hoja, dadas: list[entregas.Entrega]) -> tuple[bytes, list[s
     por_id = {int(e.participante.id): e for e in dadas if e.participante}
     vistos, avisos, salida = set(), [], [hoja.bom, hoja.cabecera.crudo]
     for fila in hoja.filas:
-        e = None if _vacia(fila) else por_id.get(int(hoja.id_de(fila)))
+        id_ = None if _vacia(fila) else int(hoja.id_de(fila))
+        e = por_id.get(id_) if id_ is not None else None
         if e is None:
             salida.append(fila.crudo)
             continue
-        vistos.add(e.participante.id)
+        vistos.add(id_)
         maximo = maxima(hoja, fila)
         if e.error or maximo is None:
             por_que = e.error or "su calificación máxima no es un número"
@@ -536,7 +539,7 @@ def calificada(hoja: Hoja, dadas: list[entregas.Entrega]) -> tuple[bytes, list[s
             nuevas[hoja.columna_comentarios] = fputcsv(comentario(e))
         salida.append(b",".join(nuevas.get(k, c.crudo) for k, c in enumerate(fila.celdas)) + fila.fin)
     for e in dadas:
-        if e.participante and e.participante.id not in vistos:
+        if e.participante and int(e.participante.id) not in vistos:
             avisos.append(f"{e.visible} no está en la hoja (participante {e.participante.id})")
     return b"".join(salida), avisos
 
@@ -545,13 +548,10 @@ def calificada(hoja: Hoja, dadas: list[entregas.Entrega]) -> tuple[bytes, list[s
 # The feedback files
 
 
-def nombre_de_retroalimentacion(e: entregas.Entrega) -> str | None:
+def nombre_de_retroalimentacion(participante: entregas.Participante) -> str:
     """The path of a student's report in the feedback zip, as Moodle's importer matches
-    it (its participant ID after the first «_», then the plugin), or None when the
-    submission is not from Moodle."""
-    if not e.participante:
-        return None
-    return f"{e.participante.prefijo}_{RETROALIMENTACION}/{INFORME}"
+    it (its participant ID after the first «_», then the plugin)."""
+    return f"{participante.prefijo}_{RETROALIMENTACION}/{INFORME}"
 
 
 def zip_de_informes(informes: list[tuple[str, bytes]]) -> bytes:
