@@ -458,7 +458,8 @@ def leer_hoja(datos: bytes, como: str = "la hoja") -> Hoja:
             raise NoEsDeMoodle(f"{como}: la fila {k} tiene {len(fila.celdas)} columnas y la cabecera "
                                f"{len(titulos)}; Moodle rechazaría el fichero entero")
         celda = fila.celdas[titulos.index(idioma.id)].valor
-        if not re.fullmatch(re.escape(idioma.participante) + r" \d+", celda):
+        # Moodle writes its language's word and the number; the English word ends in a blank.
+        if not re.fullmatch(re.escape(idioma.participante) + r" ?\d+", celda):
             raise NoEsDeMoodle(f"{como}: la fila {k} no es de un participante («{visibles.nombre(celda)}» "
                                f"no es «{idioma.participante} N»); Moodle rechazaría el fichero entero")
     comentarios = titulos.index(idioma.comentarios) if idioma.comentarios in titulos else None

@@ -18,7 +18,7 @@ from unittest import mock
 import zipfile
 
 from learners.clase import moodle
-from learners.comprobacion.entregas import Entrega
+from learners.comprobacion.entregas import Entrega, Participante
 import tools_test
 
 ES = ["Identificador", "Nombre completo", "Dirección de correo", "Estado", "Calificación",
@@ -78,7 +78,7 @@ def como_moodle_importa(datos, cabecera):
     leidas = {}
     for fila in filas[1:]:
         assert len(fila) == len(titulos), fila
-        m = re.fullmatch(r"(Participante|Participant) (\d+)", fila[id_])
+        m = re.fullmatch(r"(Participante|Participant) ?(\d+)", fila[id_])
         assert m, fila[id_]
         valor = fila[nota].replace(",", ".")
         maximo = float(fila[maxima].replace(",", "."))
@@ -368,6 +368,25 @@ class Worksheet(unittest.TestCase):
                                                  "--csv", os.path.join(carpeta, "sale.csv"))
             self.assertEqual((estado, salida), (2, ""))
             self.assertIn("no se dio ninguno", errores)
+
+    def test_every_other_byte_kept(self):
+        # Lines ending in \r\n (the sheet saved again by a spreadsheet), quotes doubled
+        # where they need not be, a comment of several lines Moodle already holds, an ID
+        # with no blank (as the Spanish word comes): only the graded row's grade and
+        # comment change.
+        cabecera = ",".join(f'"{t}"' for t in ES).encode()
+        filas = [b'Participante7,"Ana ""la"" Paz",a@x,"Enviado",,"10,00",S\xc3\xad,"1",-,"Bien\r\nhecho"',
+                 b'"Participante 8","Bruno",b@x,,"",10.00,,,"lunes, 1",""']
+        datos = b"\xef\xbb\xbf" + b"\r\n".join([cabecera] + filas) + b"\r\n"
+        hoja_leida = moodle.leer_hoja(datos)
+        bruno = Entrega("Bruno", fuente=True, compila=False, errores=["b.c:1: error: falta «;»"])
+        bruno.participante = Participante("Bruno", "8", "Bruno_8")
+        escrita, avisos = moodle.calificada(hoja_leida, [bruno])
+        self.assertEqual(avisos, [])
+        esperada = datos.replace(b'b@x,,"",10.00,,,"lunes, 1",""',
+                                 b'b@x,,0.00,10.00,,,"lunes, 1","no compila: b.c:1: error: falta \xc2\xab;\xc2\xbb"')
+        self.assertNotEqual(esperada, datos)
+        self.assertEqual(escrita, esperada)
 
     def test_cells_as_fputcsv_writes_them(self):
         # PHP's fputcsv: quoted when a cell holds a comma, quote, backslash, blank or a
