@@ -14,6 +14,7 @@ import json
 import os
 import re
 import shutil
+import stat
 import subprocess
 import tempfile
 import zipfile
@@ -47,12 +48,15 @@ class Lenguaje:
     bibliotecas: list[str]
     paquete: str         # Debian's package that brings it
     nombre: str          # as the messages name the language
+    x: str               # as the compiler's -x names it: the source's name says nothing to it then
 
 
-C = Lenguaje("cc", ["-std=c17", "-O1", "-Wall", "-Wextra"], ["-lm"], "gcc", "C")
-CPP = Lenguaje("c++", ["-std=c++17", "-O1", "-Wall", "-Wextra"], [], "g++", "C++")
+C = Lenguaje("cc", ["-std=c17", "-O1", "-Wall", "-Wextra"], ["-lm"], "gcc", "C", "c")
+CPP = Lenguaje("c++", ["-std=c++17", "-O1", "-Wall", "-Wextra"], [], "g++", "C++", "c++")
 PYTHON = "python"
-LENGUAJES = {".c": C, ".cpp": CPP, ".cc": CPP, ".cxx": CPP}
+# By extension, whatever its case (A.CC, X.CPP), but for GCC's own convention: .C is C++.
+LENGUAJES = {".c": C, ".cpp": CPP, ".cc": CPP, ".cxx": CPP, ".py": PYTHON}
+MAYUSCULAS = {".C": CPP}
 # GCC: diagnostics as JSON (each with its kind and option), a bounded number of errors.
 GCC = ["-fdiagnostics-format=json", "-fmax-errors=10"]
 # Clang: diagnostics as text lines with their ranges (pistas.de_clang reads them), a
@@ -70,17 +74,22 @@ class _Falta(Exception):
 def lenguaje(nombre: str) -> Lenguaje | str | None:
     """What the named file is as a source (a Lenguaje or PYTHON), or None when it is not
     one: then it is to be run as a program, or it is no file at all."""
-    if not os.path.isfile(nombre):
-        return None  # a FIFO or a device is looked at as a program, and told what it is
-    extension = os.path.splitext(nombre)[1].lower()
-    if extension not in LENGUAJES and extension != ".py":
+    extension = os.path.splitext(nombre)[1]
+    tipo = MAYUSCULAS.get(extension) or LENGUAJES.get(extension.lower())
+    try:
+        modo = os.lstat(nombre).st_mode
+    except OSError:
         return None
-    cabecera = ejecutable.cabecera(nombre, 4) or b""  # unreadable: told when it is prepared
-    if extension == ".py":
+    if tipo is None or stat.S_ISLNK(modo):
+        return tipo  # a link is looked at as what its name says, and told so (ejecutable.enlace)
+    if not stat.S_ISREG(modo):
+        return None  # a FIFO or a device is looked at as a program, and told what it is
+    cabecera = ejecutable.leido(nombre, 4) or b""  # unreadable: told when it is prepared
+    if tipo is PYTHON:
         # A script with its #! line and the execute permission runs as the program it is.
         programa = cabecera.startswith(b"#!") and os.access(nombre, os.X_OK)
         return None if programa else PYTHON
-    return None if cabecera.startswith((b"#!", b"\x7fELF")) else LENGUAJES[extension]
+    return None if cabecera.startswith((b"#!", b"\x7fELF")) else tipo
 
 
 @contextlib.contextmanager
@@ -117,8 +126,15 @@ def por_compilar(dadas: list[entregas.Entrega | str],
     runner, its `terminar` with the run's result)."""
     dadas = [e if isinstance(e, entregas.Entrega) else entregas.Entrega(e) for e in dadas]
     compilaciones = []
+    comun = ejecutable.carpeta_comun([e.fichero or e.nombre for e in dadas])
     for k, e in enumerate(dadas):
         nombre = e.fichero or e.nombre
+        # Nothing is read through a link: neither a submission that is one, nor one in a
+        # folder of a class's that is one.
+        es_enlace = ejecutable.enlace(nombre, comun)
+        if es_enlace:
+            e.error = es_enlace
+            continue
         tipo = lenguaje(nombre)
         if tipo is None:
             try:
@@ -152,9 +168,17 @@ def _guion(nombre, salida):
     with open(ruta, "wb") as f:
         f.write(f"#!{python}\n".encode())
         with zipfile.ZipFile(f, "w") as z:
-            z.write(nombre, "__main__.py")
+            z.writestr("__main__.py", _leido(nombre))
     os.chmod(ruta, 0o755)
     return ruta
+
+
+def _leido(nombre):
+    """A source's bytes, never read through a link (one put in its place meanwhile)."""
+    datos = ejecutable.leido(nombre)
+    if datos is None:
+        raise _Falta(f"no puedo leer «{visibles.nombre(nombre)}»")
+    return datos
 
 
 class Compilacion:
@@ -173,13 +197,18 @@ class Compilacion:
         if base.startswith("-") or visibles.nombre(base) != base or base == SALIDA:
             base = "fuente" + extension
         self.base = base
+        # The compiler reads our copy of the source (read as a submission is read, never
+        # through a link), and so do the lines the report quotes.
+        self.copia = salida + ".fuente"
+        with open(self.copia, "wb") as f:
+            f.write(_leido(nombre))
         self.json = _es_gcc(compilador)
         self.clang = _es_clang(compilador)
         argv = ([tipo.compilador] + tipo.opciones + (GCC if self.json else CLANG if self.clang else [])
-                + [base, "-o", f"{SALIDA}/{PROGRAMA}"] + tipo.bibliotecas)
+                + ["-x", tipo.x, base, "-x", "none", "-o", f"{SALIDA}/{PROGRAMA}"] + tipo.bibliotecas)
         self.peticion = ejecucion.Peticion(
             argv, compilador, b"", TIEMPO, guardar_errores=DIAGNOSTICOS,
-            enlaces=[aislamiento.Enlace(os.path.abspath(nombre), base),
+            enlaces=[aislamiento.Enlace(self.copia, base),
                      aislamiento.Enlace(salida, SALIDA, escribible=True)],
             entorno=espanol())
 
@@ -195,6 +224,9 @@ class Compilacion:
         else:
             diagnosticos, texto = None, r.errores
         diagnosticos = diagnosticos or []
+        if r.maquina:
+            p.de_la_maquina(f"no se pudo ejecutar el compilador: {r.error}")
+            return
         if r.error:
             p.error = f"no se pudo ejecutar el compilador: {r.error}"
             return
@@ -234,7 +266,7 @@ class Compilacion:
     def linea(self, numero):
         """Line `numero` of the source (bytes, no newline), or None."""
         try:
-            with open(self.nombre, "rb") as f:
+            with open(self.copia, "rb") as f:
                 for k, linea in enumerate(f, 1):
                     if k == numero:
                         return linea.rstrip(b"\r\n")
