@@ -9,6 +9,7 @@ from learners.casos import dialogos
 from learners.casos import visibles
 from learners.clase import anchura
 from learners.clase import hoja as hoja_de_calculo
+from learners.comprobacion import ejecutable
 from learners.comprobacion import entregas
 from learners.comprobacion import explicacion
 from learners.comprobacion import informe_texto
@@ -34,7 +35,7 @@ def compila(e: entregas.Entrega) -> str:
 
 def primer_fallo(e: entregas.Entrega) -> str:
     if e.error:
-        return f"no se puede comprobar: {e.error}"
+        return e.error if e.maquina else f"no se puede comprobar: {e.error}"
     if e.compila is False:
         return "no compila" + (f": {e.errores[0].strip()}" if e.errores else "")
     malo = next((v for v in e.veredictos if not v.pasa), None)
@@ -62,11 +63,12 @@ def nota_escrita(valor: float) -> str:
 def alumnos(dadas: list[entregas.Entrega]) -> list[str]:
     """Each submission's student: its file's name without the folder they all share and
     without its extension (entregas/ana.c and entregas/bruno/main.c: «ana», «bruno/main»)."""
-    rutas = [os.path.abspath(e.fichero or e.nombre) for e in dadas]
-    comun = os.path.commonpath([os.path.dirname(r) for r in rutas]) if rutas else ""
+    nombres = [e.fichero or e.nombre for e in dadas]
+    comun = ejecutable.carpeta_comun(nombres)
     # A student of Moodle's is its full name.
-    return [e.visible if e.participante else visibles.escapado(os.path.splitext(os.path.relpath(r, comun))[0])
-            for e, r in zip(dadas, rutas)]
+    return [e.visible if e.participante else
+            visibles.escapado(os.path.splitext(os.path.relpath(os.path.abspath(n), comun))[0])
+            for e, n in zip(dadas, nombres)]
 
 
 def _columnas(dadas):
@@ -110,13 +112,16 @@ def _resumen(programa, dadas):
     partes = [f"pasan {sum(e.pasa for e in dadas)}"]
     fallan = sum(e.comprobada and not e.pasa for e in dadas)
     no_compilan = sum(e.compila is False for e in dadas)
-    errores = sum(e.error is not None for e in dadas)
+    errores = sum(e.error is not None and not e.maquina for e in dadas)
+    maquina = sum(e.maquina for e in dadas)
     if fallan:
         partes.append(f"{'falla' if fallan == 1 else 'fallan'} {fallan}")
     if no_compilan:
         partes.append(f"{'no compila' if no_compilan == 1 else 'no compilan'} {no_compilan}")
     if errores:
         partes.append(f"no se {'puede' if errores == 1 else 'pueden'} comprobar {errores}")
+    if maquina:
+        partes.append(f"no se {'pudo' if maquina == 1 else 'pudieron'} comprobar por un fallo de esta máquina {maquina}")
     lista = ", ".join(partes[:-1]) + " y " + partes[-1] if len(partes) > 1 else partes[0]
     return f"{programa}: {n} entrega{'s' if n != 1 else ''}; {lista}."
 

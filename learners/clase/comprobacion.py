@@ -67,6 +67,9 @@ def _comprobar_todo(pedido, quien, hoja):
     dadas = pedido.entregas
     with fuentes.carpeta(any(fuentes.lenguaje(e.fichero or e.nombre) for e in dadas)) as carpeta:
         _, compilaciones = fuentes.por_compilar(dadas, carpeta)
+        for e in dadas:
+            if e.ruta and not e.fuente and not e.error:  # a copy of ours is no solution, and is not run
+                e.error = ejecutable.copia_de_referencia(e.fichero or e.nombre, e.ruta)
         if not pedido.varios and dadas[0].error:
             raise ejecutable.NoEsUnPrograma(dadas[0].error)
         todas = dialogos.de_casos(ejercicio.casos(pedido.programa), pedido.todo)
@@ -133,6 +136,10 @@ def comprobar(p: raiz.Programa, dadas: list[entregas.Entrega], esperados: list[d
         if e.comprobada:
             e.veredictos = [veredictos.Veredicto(d, r, veredictos.motivo(d, r, tiempo))
                             for d, r in zip(esperados, resultados_de[id(e)])]
+            # A run that this machine could not start grades nothing of the submission.
+            fallo = next((r for r in resultados_de[id(e)] if r.maquina), None)
+            if fallo is not None:
+                e.de_la_maquina(fallo.error)
 
 
 def _alguna_empezo(dadas):

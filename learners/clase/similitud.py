@@ -319,7 +319,7 @@ def de_la_clase(dadas: list[entregas.Entrega], umbral: int | None = None) -> Cla
     leidas, sin_fuente = [], []
     for e in dadas:
         nombre = e.fichero or e.nombre
-        datos = ejecutable.cabecera(nombre, LEIDOS) if e.fuente and lenguaje(nombre) else None
+        datos = ejecutable.leido(nombre, LEIDOS) if e.fuente and lenguaje(nombre) else None
         if datos is None:
             sin_fuente.append(e.visible)
         else:

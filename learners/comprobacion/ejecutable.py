@@ -2,9 +2,12 @@
 folder, a file without the execute permission, a script without its `#!` line, a
 program for another system or processor, a FIFO or a device are each told as what they
 are, in Spanish, rather than as the system's English error after a run (or a read that
-never ends: nothing here opens what is not a plain file). (A source is not asked here:
-`fuentes.lenguaje` tells one, and `fuentes.preparar` builds it.)"""
+never ends: nothing here opens what is not a plain file). A symbolic link is told as
+one and never followed, and a copy of a reference program of this collection is told
+as what it is. (A source is not asked here: `fuentes.lenguaje` tells one, and
+`fuentes.preparar` builds it.)"""
 
+import hashlib
 import os
 import shutil
 import stat
@@ -12,6 +15,7 @@ import struct
 
 from learners import errores
 from learners.casos import visibles
+from learners.ejecucion import aislamiento
 
 # ELF machine numbers, and what this processor runs besides its own.
 MAQUINAS = {3: "x86 de 32 bits", 62: "x86-64", 40: "ARM de 32 bits", 183: "ARM de 64 bits",
@@ -33,8 +37,11 @@ def comprobado(nombre: str) -> str:
     ruta = nombre if "/" in nombre else shutil.which(nombre)
     # A bare name that the PATH does not have but this folder does: what it is, and if
     # it runs, that it needs its ./ (as a shell would need it).
-    aqui = not ruta and os.path.exists(nombre)
+    aqui = not ruta and os.path.lexists(nombre)
     ruta = ruta or nombre
+    es_enlace = enlace(ruta)
+    if es_enlace:
+        raise NoEsUnPrograma(es_enlace)
     if not os.path.exists(ruta):
         raise NoEsUnPrograma(f"no encuentro el ejecutable «{v}»")
     if os.path.isdir(ruta):
@@ -46,7 +53,7 @@ def comprobado(nombre: str) -> str:
     for es, que in ESPECIALES:
         if es(modo):
             raise NoEsUnPrograma(f"«{v}» no es un programa: es {que}")
-    inicio = cabecera(ruta, 4096)  # None: a program may be executable and not readable
+    inicio = leido(ruta, 4096)  # None: a program may be executable and not readable
     if not os.access(ruta, os.X_OK):
         if inicio is None or inicio.startswith((b"#!", b"\x7fELF")):
             raise NoEsUnPrograma(f"«{v}» no tiene permiso de ejecución (chmod +x {v})")
@@ -62,19 +69,101 @@ def comprobado(nombre: str) -> str:
     return os.path.abspath(ruta)
 
 
-def cabecera(ruta: str, cuantos: int) -> bytes | None:
-    """The first bytes of a plain file, or None when it cannot be read or is no plain
-    file: opened without waiting, so that a FIFO put in its place cannot block."""
+def carpeta_comun(nombres: list[str]) -> str:
+    """The folder that holds all these files (entregas/ana.c and entregas/bruno/main.c:
+    entregas), as an absolute path; "" for none."""
+    rutas = [os.path.dirname(os.path.abspath(n)) for n in nombres]
+    return os.path.commonpath(rutas) if rutas else ""
+
+
+def enlace(nombre: str, desde: str = "") -> str | None:
+    """Why `nombre` is not looked at, when it is a symbolic link or, below the folder
+    `desde` that a class's files share (not the root), a folder on its way is one; else
+    None. Nothing is read through it: a submission may point at another's, at the
+    teacher's files or at ours."""
+    ruta = os.path.abspath(nombre)
+    debajo = (desde if desde != os.sep else os.path.dirname(ruta)) or os.path.dirname(ruta)
+    camino = ruta
+    while True:
+        if os.path.islink(camino):
+            try:
+                destino = visibles.nombre(os.readlink(camino))
+            except OSError as e:
+                destino = e.strerror
+            if camino == ruta:
+                return f"«{visibles.nombre(nombre)}» es un enlace a «{destino}» y no se sigue"
+            dentro = visibles.nombre(os.path.relpath(camino, debajo))
+            return (f"«{visibles.nombre(nombre)}» está en «{dentro}», que es un enlace a «{destino}» "
+                    "y no se sigue")
+        camino = os.path.dirname(camino)
+        if not camino.startswith(debajo.rstrip(os.sep) + os.sep):
+            return None
+
+
+def leido(ruta: str, hasta: int | None = None) -> bytes | None:
+    """The bytes of a plain file (its first `hasta`), or None when it cannot be read or is
+    no plain file: never read through a link, and opened without waiting, so that a FIFO
+    put in its place cannot block."""
     try:
-        fd = os.open(ruta, os.O_RDONLY | os.O_NONBLOCK | os.O_NOCTTY)
+        fd = os.open(ruta, os.O_RDONLY | os.O_NONBLOCK | os.O_NOCTTY | os.O_NOFOLLOW | os.O_CLOEXEC)
     except OSError:
         return None
     try:
-        return os.read(fd, cuantos) if stat.S_ISREG(os.fstat(fd).st_mode) else None
+        if not stat.S_ISREG(os.fstat(fd).st_mode):
+            return None
+        with open(fd, "rb", closefd=False) as f:
+            return f.read(hasta)
     except OSError:
         return None
     finally:
         os.close(fd)
+
+
+def copia_de_referencia(nombre: str, ruta: str) -> str | None:
+    """What to say of the executable at `ruta` (named `nombre`) when its bytes are one of
+    the installed reference programs' (this tree's, or another install the sandbox hides):
+    a copy is no solution. None when it is not one."""
+    mismo = _referencias().get(_tamano(ruta), ())
+    suya = leido(ruta) if mismo else None  # the sizes differ: nothing read
+    if suya is None:
+        return None
+    huella = hashlib.sha256(suya).digest()
+    for referencia in mismo:
+        datos = leido(referencia)
+        if datos is not None and hashlib.sha256(datos).digest() == huella:
+            return (f"«{visibles.nombre(nombre)}» es una copia del programa de referencia "
+                    f"«{visibles.nombre(os.path.basename(referencia))}», no una solución")
+    return None
+
+
+def _tamano(ruta):
+    try:
+        st = os.lstat(ruta)
+    except OSError:
+        return None
+    return st.st_size if stat.S_ISREG(st.st_mode) else None
+
+
+_REFERENCIAS = []
+
+
+def _referencias():
+    """The reference programs of every install known, by their size (read once)."""
+    if not _REFERENCIAS:
+        por_tamano = {}
+        for carpeta in aislamiento._propios():
+            if os.path.basename(carpeta) != "ejercicios" or os.path.basename(os.path.dirname(carpeta)) != "libexec":
+                continue
+            try:
+                entradas = list(os.scandir(carpeta))
+            except OSError:
+                continue
+            for e in entradas:
+                tamano = _tamano(e.path)
+                if tamano is not None:
+                    por_tamano.setdefault(tamano, []).append(e.path)
+        _REFERENCIAS.append(por_tamano)
+    return _REFERENCIAS[0]
 
 
 def _no_se_ejecuta(cabecera):

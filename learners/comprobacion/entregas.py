@@ -8,6 +8,8 @@ from dataclasses import dataclass, field
 from learners.casos import visibles
 from learners.ejecucion import corredor
 
+NO_SE_PUDO = "no se pudo comprobar (falló esta máquina, no la entrega)"
+
 
 @dataclass
 class Participante:
@@ -34,10 +36,17 @@ class Entrega:
     errores: list[str] = field(default_factory=list)  # when it does not compile: lines to print
     avisos: list[str] = field(default_factory=list)   # hints for a failing dialogue: lines to print
     error: str | None = None
+    maquina: bool = False        # its `error` is this machine's fault (its sandbox), not the submission's
     veredictos: list = field(default_factory=list)    # veredictos.Veredicto, one per dialogue
     juntos: list[str] = field(default_factory=list)   # more sources (and headers) built with `fichero`
     participante: Participante | None = None          # the student, for a submission of Moodle's
     similares: list | None = None  # with --similitud, the others like it (similitud.Parecida); None: not compared
+
+    def de_la_maquina(self, razon: str | None) -> None:
+        """It could not be checked because this machine failed (a sandbox that could not
+        start): nothing of it is graded."""
+        self.maquina = True
+        self.error = f"{NO_SE_PUDO}: {visibles.nombre(razon or 'su aislamiento no pudo empezar')}"
 
     @property
     def visible(self) -> str:
@@ -54,8 +63,8 @@ class Entrega:
         return self.comprobada and all(v.pasa for v in self.veredictos)
 
     def cuenta(self, tipo: str) -> tuple[int, int]:
-        """(passed, total) of its dialogues of one kind."""
-        suyos = [v for v in self.veredictos if v.dialogo.tipo == tipo]
+        """(passed, total) of its dialogues of one kind; none when it could not be checked."""
+        suyos = [v for v in self.veredictos if v.dialogo.tipo == tipo] if self.error is None else []
         return sum(v.pasa for v in suyos), len(suyos)
 
     def grupo_de(self, dialogos: int, tiempo: float) -> corredor.Grupo:

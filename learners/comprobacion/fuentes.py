@@ -14,6 +14,7 @@ import json
 import os
 import re
 import shutil
+import stat
 import subprocess
 import tempfile
 import zipfile
@@ -47,12 +48,15 @@ class Lenguaje:
     bibliotecas: list[str]
     paquete: str         # Debian's package that brings it
     nombre: str          # as the messages name the language
+    x: str               # as the compiler's -x names it: the source's name says nothing to it then
 
 
-C = Lenguaje("cc", ["-std=c17", "-O1", "-Wall", "-Wextra"], ["-lm"], "gcc", "C")
-CPP = Lenguaje("c++", ["-std=c++17", "-O1", "-Wall", "-Wextra"], [], "g++", "C++")
+C = Lenguaje("cc", ["-std=c17", "-O1", "-Wall", "-Wextra"], ["-lm"], "gcc", "C", "c")
+CPP = Lenguaje("c++", ["-std=c++17", "-O1", "-Wall", "-Wextra"], [], "g++", "C++", "c++")
 PYTHON = "python"
-LENGUAJES = {".c": C, ".cpp": CPP, ".cc": CPP, ".cxx": CPP}
+# By extension, whatever its case (A.CC, X.CPP), but for GCC's own convention: .C is C++.
+LENGUAJES = {".c": C, ".cpp": CPP, ".cc": CPP, ".cxx": CPP, ".py": PYTHON}
+MAYUSCULAS = {".C": CPP}
 # GCC: diagnostics as JSON (each with its kind and option), a bounded number of errors.
 GCC = ["-fdiagnostics-format=json", "-fmax-errors=10"]
 # Clang: diagnostics as text lines with their ranges (pistas.de_clang reads them), a
@@ -67,20 +71,29 @@ class _Falta(Exception):
     """What a source needs is not there (its compiler, python3, read permission)."""
 
 
+def _de_extension(extension):
+    """The language an extension names, whatever its case (but .C, C++ as in GCC)."""
+    return MAYUSCULAS.get(extension) or LENGUAJES.get(extension.lower())
+
+
 def lenguaje(nombre: str) -> Lenguaje | str | None:
     """What the named file is as a source (a Lenguaje or PYTHON), or None when it is not
     one: then it is to be run as a program, or it is no file at all."""
-    if not os.path.isfile(nombre):
-        return None  # a FIFO or a device is looked at as a program, and told what it is
-    extension = os.path.splitext(nombre)[1].lower()
-    if extension not in LENGUAJES and extension != ".py":
+    tipo = _de_extension(os.path.splitext(nombre)[1])
+    try:
+        modo = os.lstat(nombre).st_mode
+    except OSError:
         return None
-    cabecera = ejecutable.cabecera(nombre, 4) or b""  # unreadable: told when it is prepared
-    if extension == ".py":
+    if tipo is None or stat.S_ISLNK(modo):
+        return tipo  # a link is looked at as what its name says, and told so (ejecutable.enlace)
+    if not stat.S_ISREG(modo):
+        return None  # a FIFO or a device is looked at as a program, and told what it is
+    cabecera = ejecutable.leido(nombre, 4) or b""  # unreadable: told when it is prepared
+    if tipo is PYTHON:
         # A script with its #! line and the execute permission runs as the program it is.
         programa = cabecera.startswith(b"#!") and os.access(nombre, os.X_OK)
         return None if programa else PYTHON
-    return None if cabecera.startswith((b"#!", b"\x7fELF")) else LENGUAJES[extension]
+    return None if cabecera.startswith((b"#!", b"\x7fELF")) else tipo
 
 
 @contextlib.contextmanager
@@ -117,10 +130,17 @@ def por_compilar(dadas: list[entregas.Entrega | str],
     runner, its `terminar` with the run's result)."""
     dadas = [e if isinstance(e, entregas.Entrega) else entregas.Entrega(e) for e in dadas]
     compilaciones = []
+    comun = ejecutable.carpeta_comun([e.fichero or e.nombre for e in dadas])
     for k, e in enumerate(dadas):
         if e.error:
             continue  # told already why it cannot be checked (a student's files with no program)
         nombre = e.fichero or e.nombre
+        # Nothing is read through a link: neither a submission that is one, nor one in a
+        # folder of a class's that is one.
+        es_enlace = ejecutable.enlace(nombre, comun)
+        if es_enlace:
+            e.error = es_enlace
+            continue
         tipo = lenguaje(nombre)
         if tipo is None:
             try:
@@ -158,11 +178,19 @@ def _guion(nombre, salida, juntos=()):
     with open(ruta, "wb") as f:
         f.write(f"#!{python}\n".encode())
         with zipfile.ZipFile(f, "w") as z:
-            z.write(nombre, "__main__.py")
+            z.writestr("__main__.py", _leido(nombre))
             for otro in juntos:
-                z.write(otro, os.path.basename(otro))
+                z.writestr(os.path.basename(otro), _leido(otro))
     os.chmod(ruta, 0o755)
     return ruta
+
+
+def _leido(nombre):
+    """A source's bytes, never read through a link (one put in its place meanwhile)."""
+    datos = ejecutable.leido(nombre)
+    if datos is None:
+        raise _Falta(f"no puedo leer «{visibles.nombre(nombre)}»")
+    return datos
 
 
 class Compilacion:
@@ -187,14 +215,21 @@ class Compilacion:
                 base = f"fuente{len(self.ficheros) or ''}{extension}"
             self.ficheros[base] = ruta
         self.base = next(iter(self.ficheros))
-        compilados = [b for b, r in self.ficheros.items() if r == nombre or os.path.splitext(r)[1] in LENGUAJES]
+        # The compiler reads our copies of the files (read as a submission is read, never
+        # through a link), and so do the lines the report quotes.
+        self.copias = {}  # its name in the compiler's folder: our copy
+        for k, (base, ruta) in enumerate(self.ficheros.items()):
+            self.copias[base] = f"{salida}.fuente{k}"
+            with open(self.copias[base], "wb") as f:
+                f.write(_leido(ruta))
+        compilados = [b for b, r in self.ficheros.items() if r == nombre or _de_extension(os.path.splitext(r)[1])]
         self.json = _es_gcc(compilador)
         self.clang = _es_clang(compilador)
         argv = ([tipo.compilador] + tipo.opciones + (GCC if self.json else CLANG if self.clang else [])
-                + compilados + ["-o", f"{SALIDA}/{PROGRAMA}"] + tipo.bibliotecas)
+                + ["-x", tipo.x, *compilados, "-x", "none", "-o", f"{SALIDA}/{PROGRAMA}"] + tipo.bibliotecas)
         self.peticion = ejecucion.Peticion(
             argv, compilador, b"", TIEMPO, guardar_errores=DIAGNOSTICOS,
-            enlaces=[aislamiento.Enlace(os.path.abspath(r), b) for b, r in self.ficheros.items()]
+            enlaces=[aislamiento.Enlace(copia, b) for b, copia in self.copias.items()]
             + [aislamiento.Enlace(salida, SALIDA, escribible=True)],
             entorno=espanol())
 
@@ -210,6 +245,9 @@ class Compilacion:
         else:
             diagnosticos, texto = None, r.errores
         diagnosticos = diagnosticos or []
+        if r.maquina:
+            p.de_la_maquina(f"no se pudo ejecutar el compilador: {r.error}")
+            return
         if r.error:
             p.error = f"no se pudo ejecutar el compilador: {r.error}"
             return
@@ -257,7 +295,7 @@ class Compilacion:
         """Line `numero` of the source (of its file `base`, the first by default; bytes, no
         newline), or None."""
         try:
-            with open(self.ficheros.get(base or self.base, self.nombre), "rb") as f:
+            with open(self.copias.get(base or self.base, self.copias[self.base]), "rb") as f:
                 for k, linea in enumerate(f, 1):
                     if k == numero:
                         return linea.rstrip(b"\r\n")

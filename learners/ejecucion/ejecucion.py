@@ -61,6 +61,7 @@ class Resultado:
     memoria: bool = False  # the kernel killed it for its memory (known from its cgroup)
     errores_cortados: bool = False  # standard error was longer than what is kept
     presupuesto: float | None = None  # its group's budget (seconds), when that ended it
+    maquina: bool = False  # it could not start for a fault of this machine (its sandbox), not of the program
 
     @property
     def termino(self) -> bool:

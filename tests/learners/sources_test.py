@@ -199,6 +199,10 @@ class OtherLanguages(Scratch):
             ("sin_linea.py", GREETER_PY, 0o755, 0, "como se esperaba"),
             ("greeter.cpp", GREETER_CPP, 0o644, 0, "greeter: los 5 diálogos como se esperaba."),
             ("greeter.cc", GREETER_CPP.replace("<< \"\\nhola", "<< \"hola"), 0o644, 1, "fallan 2 de 5"),
+            # An extension's case says nothing to the checker, but for GCC's .C, which is C++.
+            ("A.CC", GREETER_CPP, 0o644, 0, "greeter: los 5 diálogos como se esperaba."),
+            ("X.C", GREETER_CPP, 0o644, 0, "greeter: los 5 diálogos como se esperaba."),
+            ("Y.PY", GREETER_PY, 0o644, 0, "greeter: los 5 diálogos como se esperaba."),
         ]:
             with self.subTest(nombre):
                 obtenido, salida, errores = ejercicios("comprobar", "greeter", self.escribir(nombre, texto, modo))
@@ -443,7 +447,7 @@ class Streaming(Scratch):
         self.assertEqual([(l["executable"], l["passed"]) for l in lineas], [(n, True) for n in nombres])
         # The order in which the runs ended: the slow compile's after every dialogue of
         # the other two, the fast one's compile before its dialogues.
-        orden = [next((k for k, n in enumerate(nombres) if os.path.abspath(n) in [e.fuera for e in p.enlaces]),
+        orden = [next((k for k, n in enumerate(nombres) if os.path.basename(n) in [e.nombre for e in p.enlaces]),
                       None) if p.enlaces else [e.ruta for e in dadas].index(p.ejecutable)
                  for p in quien.acabadas]
         compilaciones = [k for k, p in enumerate(quien.acabadas) if p.enlaces]

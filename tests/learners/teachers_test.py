@@ -5,6 +5,7 @@ and progress line; exercises of their own, recorded with `grabar --con` and used
 `--casos` alone or added to one of the collection's."""
 
 import csv
+import glob
 import json
 import os
 import pty
@@ -352,7 +353,9 @@ class NotPrograms(unittest.TestCase):
         filas = [
             ("zz", "no es un programa: es una tubería con nombre (FIFO)"),
             ("enchufe", "no es un programa: es un socket"),
-            ("nulo", "no es un programa: es un dispositivo"),
+            ("/dev/null", "no es un programa: es un dispositivo"),
+            # A link is not followed, whatever it points at.
+            ("nulo", "es un enlace a «/dev/null» y no se sigue"),
             ("notas.txt", "no es un programa: es un texto y no tiene permiso de ejecución"),
             ("vacio", "no es un programa: está vacío y no tiene permiso de ejecución"),
             # What is a program and lacks its permission is told how to give it.
@@ -366,11 +369,181 @@ class NotPrograms(unittest.TestCase):
         lineas = [" ".join(l.split()) for l in salida.splitlines()]
         for nombre, dice in filas:
             with self.subTest(nombre):
-                self.assertIn(f"{nombre} — — no se puede comprobar: «./{nombre}» {dice}", lineas)
+                dado = nombre if "/" in nombre else "./" + nombre
+                self.assertIn(f"{nombre} — — no se puede comprobar: «{dado}» {dice}", lineas)
                 # Alone, the same, as the command's error.
-                estado, salida, errores = ejercicios("comprobar", "sorter", "./" + nombre, cwd=carpeta)
+                estado, salida, errores = ejercicios("comprobar", "sorter", dado, cwd=carpeta)
                 self.assertEqual((estado, salida), (2, ""))
-                self.assertIn(f"«./{nombre}» {dice}", errores)
+                self.assertIn(f"«{dado}» {dice}", errores)
+
+
+class Delivered(unittest.TestCase):
+    """A delivered file is data: a link among a class's files is its own row, and nothing
+    is read through it (another's work, the teacher's key, our reference programs, our
+    cases); a copy of a reference program is told as one, and graded as none."""
+
+    CLAVE = "-----BEGIN FAKE PRIVATE KEY----- ninguna-entrega-la-ve"
+
+    def test_links_and_copies(self):
+        raiz = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, raiz)
+        carpeta, fuera = os.path.join(raiz, "entregas"), os.path.join(raiz, "fuera")
+        os.makedirs(os.path.join(carpeta, "ana"))
+        os.mkdir(fuera)
+        shutil.copy(os.path.join(tools_test.OPCIONES.source, "tests", "learners", "c", "sorter.c"),
+                    os.path.join(carpeta, "ana", "main.c"))
+        shutil.copy(os.path.join(carpeta, "ana", "main.c"), os.path.join(fuera, "main.c"))
+        clave = os.path.join(fuera, "id_ed25519")
+        with open(clave, "w") as f:
+            f.write(self.CLAVE + "\n")
+        build = tools_test.OPCIONES.build
+        referencias = os.path.join(build, "libexec", "ejercicios")
+        casos = os.path.join(build, "share", "ejercicios", "cases", "sorter.cases")
+        # (file in the class, where it points, or None for a copy, what its row says
+        # after «no se puede comprobar: »)
+        filas = [
+            ("b.c", "ana/main.c", "«b.c» es un enlace a «ana/main.c» y no se sigue"),
+            ("d.c", clave, f"«d.c» es un enlace a «{clave}» y no se sigue"),
+            ("d.py", clave, f"«d.py» es un enlace a «{clave}» y no se sigue"),
+            ("f", os.path.join(referencias, "sorter"), "«./f» es un enlace a «"),
+            ("g", casos, "«./g» es un enlace a «"),
+            # A folder of the class that is a link: what is in it is not read either.
+            ("eve/main.c", fuera, "«eve/main.c» está en «eve», que es un enlace a «"),
+            # Plain copies of reference programs, this exercise's or another's.
+            ("copia", None, "«./copia» es una copia del programa de referencia «sorter», no una solución"),
+            ("otra", None, "«./otra» es una copia del programa de referencia «countup», no una solución"),
+        ]
+        for nombre, destino, _ in filas:
+            donde = os.path.join(carpeta, nombre.split("/")[0])
+            if destino is not None:
+                os.symlink(destino, donde)
+            else:
+                shutil.copy(os.path.join(referencias, {"copia": "sorter", "otra": "countup"}[nombre]), donde)
+        nombres = ["ana/main.c"] + [n for n, _, _ in filas]
+        hoja = os.path.join(raiz, "notas.csv")
+        informes = os.path.join(raiz, "informes")
+        estado, salida, errores = ejercicios("comprobar", "--varios", "sorter", *nombres, "--csv", hoja,
+                                             "--informes", informes, cwd=carpeta)
+        self.assertEqual(estado, 2, errores)
+        _, en_json, _ = ejercicios("comprobar", "--varios", "--json", "sorter", *nombres, cwd=carpeta)
+        lineas = [" ".join(l.split()) for l in salida.splitlines()]
+        self.assertIn("ana/main.c sí 3/3", lineas)
+        por_nombre = {l["executable"]: l for l in map(json.loads, en_json.splitlines())}
+        with open(hoja, encoding="utf-8-sig", newline="") as f:
+            notas = {fila[1]: fila[-2] for fila in csv.reader(f, delimiter=";")}
+        self.assertEqual(notas["ana/main.c"], "10")
+        for nombre, _, dice in filas:
+            with self.subTest(nombre):
+                fila = next((l for l in lineas if l.startswith(f"{nombre} — — no se puede comprobar: ")), "")
+                self.assertIn(dice, fila, salida)
+                self.assertEqual(notas[nombre], "0")
+                self.assertFalse(por_nombre[nombre]["passed"])
+                self.assertIn(dice, por_nombre[nombre]["error"])
+                if "/" in nombre:
+                    continue  # alone, no folder is a class's
+                # Alone, the same, as the command's error.
+                dado = nombre if "." in nombre else "./" + nombre
+                estado, sola, errores_solo = ejercicios("comprobar", "sorter", dado, cwd=carpeta)
+                self.assertEqual((estado, sola), (2, ""))
+                self.assertIn(dice, errores_solo)
+                errores += errores_solo
+        with open(hoja, encoding="utf-8-sig") as f:
+            escrito = f.read()
+        for informe in glob.glob(os.path.join(informes, "**", "*.txt"), recursive=True):
+            with open(informe, encoding="utf-8") as f:
+                escrito += f.read()
+        # Nothing read through a link shows: not the key, not a case of ours.
+        with open(casos, encoding="utf-8") as f:
+            un_caso = next(l for l in f if l.startswith("case "))
+        # The other tools that take a program follow no link either.
+        for orden in (["grabar", "--con", "d.c", os.path.join(raiz, "propio.cases")],
+                      ["exportar", "moodle", "sorter", "--solucion", "d.c", "--salida", os.path.join(raiz, "p.xml")]):
+            with self.subTest(orden[0]):
+                estado, sola, errores_solo = ejercicios(*orden, cwd=carpeta)
+                self.assertEqual((estado, sola), (2, ""), errores_solo)
+                self.assertIn(f"«d.c» es un enlace a «{clave}» y no se sigue", errores_solo)
+                errores += errores_solo
+        for texto in (salida, errores, en_json, escrito):
+            self.assertNotIn("ninguna-entrega-la-ve", texto)
+            self.assertNotIn(un_caso.strip(), texto)
+        self.assertNotIn("Traceback", errores)
+
+
+class MachineFaults(unittest.TestCase):
+    """A run that could not start for a fault of this machine (its sandbox) grades nothing
+    of its submission: its row says so, and the class ends with status 2."""
+
+    RAZON = "bwrap: Can't mkdir parents for /usr/local/otra: Read-only file system"
+
+    class Averiado:
+        """The native runner, standing for a machine whose sandbox could not start the
+        second dialogue of a program whose name holds «averiada», nor the compile of a
+        source whose name does."""
+
+        def __init__(self, nativo):
+            self.nativo, self.vistas = nativo, {}
+            self.aislamiento, self.referencia = nativo.aislamiento, nativo.referencia
+
+        def ejecutar(self, peticiones, avance=None, grupos=None, despues=None):
+            todas = list(peticiones)
+
+            def siguientes(indice, resultado):
+                q = todas[indice]
+                suya = next((a for a in [q.ejecutable, *q.argv] if "averiada" in a), None)
+                if suya is not None:
+                    self.vistas[suya] = self.vistas.get(suya, 0) + 1
+                    if self.vistas[suya] == 2 or suya.endswith(".c"):
+                        resultado.maquina, resultado.error = True, MachineFaults.RAZON
+                        resultado.estado = None
+                pares = despues(indice, resultado)
+                todas.extend(p for p, _ in pares)
+                return pares
+            return self.nativo.ejecutar(peticiones, avance, grupos, siguientes if despues else None)
+
+    def comprobar(self, nombres, varios, json=False):
+        import contextlib
+        import io
+        from unittest import mock
+        from learners import errores
+        from learners.casos import raiz
+        from learners.clase import comprobacion
+        from learners.comprobacion import pedido
+        from learners.ejecucion import corredor
+        dadas = [Entrega(n, fichero=n, grupo=k) for k, n in enumerate(nombres)]
+        salida = io.StringIO()
+        with corredor.nativo() as nativo, contextlib.redirect_stdout(salida), \
+                mock.patch.dict(os.environ, COLUMNS=tools_test.ANCHO):
+            try:
+                estado = comprobacion.comprobar_todo(
+                    pedido.Pedido(raiz.programa("sorter", tools_test.OPCIONES.build), dadas, tiempo=10.0,
+                                  json=json, varios=varios), self.Averiado(nativo))
+            except errores.ErrorDeUso as e:
+                return 2, salida.getvalue(), str(e)
+        return estado, salida.getvalue(), ""
+
+    def test_nothing_is_graded_and_the_status_is_2(self):
+        carpeta = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, carpeta)
+        bien, averiada = os.path.join(carpeta, "bien"), os.path.join(carpeta, "averiada")
+        fuente = os.path.join(carpeta, "averiada.c")
+        shutil.copy(solucion("c", "sorter"), bien)
+        shutil.copy(solucion("c", "sorter"), averiada)
+        shutil.copy(os.path.join(tools_test.OPCIONES.source, "tests", "learners", "c", "sorter.c"), fuente)
+        estado, salida, _ = self.comprobar([bien, averiada, fuente], varios=True)
+        self.assertEqual(estado, 2, salida)
+        lineas = [" ".join(l.split()) for l in salida.splitlines()]
+        self.assertIn(f"{bien} — 3/3", lineas)
+        dice = f"no se pudo comprobar (falló esta máquina, no la entrega): {self.RAZON}"
+        self.assertIn(f"{averiada} — — {dice}", lineas)
+        compilador = dice.replace(": bwrap", ": no se pudo ejecutar el compilador: bwrap")
+        self.assertIn(f"{fuente} — — {compilador}", lineas)
+        self.assertIn("sorter: 3 entregas; pasan 1 y no se pudieron comprobar por un fallo de esta máquina 2.",
+                      salida)
+        _, salida, _ = self.comprobar([bien, averiada], varios=True, json=True)
+        linea = json.loads(salida.splitlines()[1])
+        self.assertEqual((linea["passed"], linea["error"]), (False, dice))
+        # Alone: the command's error, with nothing graded.
+        self.assertEqual(self.comprobar([averiada], varios=False), (2, "", dice))
 
 
 class InstallationChanges(unittest.TestCase):
