@@ -186,6 +186,8 @@ def comprobar_solucion(ejercicio: Ejercicio, pruebas: list[cases.Case], ruta: st
                                                   + entrega.errores))
             comprobacion.comprobar(ejercicio.ejercicio, [entrega], esperados, limites.TIEMPO_POR_DEFECTO,
                                    quien, False)
+    if entrega.error:  # this machine failed it (its sandbox), not the solution
+        raise errores.ErrorDeUso(entrega.error)
     for v in entrega.veredictos:
         if not v.pasa:
             raise SolucionQueFalla(f"la solución {visibles.nombre(ruta)} no pasa el caso {v.dialogo.nombre} "
