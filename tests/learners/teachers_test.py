@@ -5,15 +5,18 @@ and progress line; exercises of their own, recorded with `grabar --con` and used
 `--casos` alone or added to one of the collection's."""
 
 import csv
+import fcntl
 import json
 import os
 import pty
 import re
 import shutil
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import unittest
 
 from learners.casos import cases
@@ -34,6 +37,21 @@ def ejercicios(*args, entrada=b"", cwd=None):
 
 def solucion(carpeta, nombre):
     return tools_test.solucion(carpeta, nombre)
+
+
+def leer_hasta_el_final(maestro):
+    """All a pseudo-terminal's other end wrote until it was closed; the master closed."""
+    visto = b""
+    while True:
+        try:
+            trozo = os.read(maestro, 65536)
+        except OSError:
+            break
+        if not trozo:
+            break
+        visto += trozo
+    os.close(maestro)
+    return visto
 
 
 class Class(unittest.TestCase):
@@ -169,21 +187,32 @@ class Class(unittest.TestCase):
                             solucion("c", "sorter"), solucion("faulty", "sorter_order")],
                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=esclavo, timeout=120)
         os.close(esclavo)
-        visto = b""
-        while True:
-            try:
-                trozo = os.read(maestro, 65536)
-            except OSError:
-                break
-            if not trozo:
-                break
-            visto += trozo
-        os.close(maestro)
+        visto = leer_hasta_el_final(maestro)
         self.assertEqual(r.returncode, 1)
         self.assertIn("Comprobando: ", visto.decode())
         self.assertRegex(visto.decode(), r"2 de 2 entregas, (\d+) de \1 diálogos")
         self.assertTrue(visto.endswith(b"\r\x1b[K"), visto[-80:])
         self.assertNotIn(b"Comprobando", r.stdout)
+
+    def test_progress_fits_a_narrow_terminal(self):
+        # A terminal 40 columns wide as standard error (its width read from it, standard
+        # output a pipe): every line drawn fits in it, so that none wraps and scrolls.
+        maestro, esclavo = pty.openpty()
+        fcntl.ioctl(esclavo, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 40, 0, 0))
+        fuente = os.path.join(tools_test.OPCIONES.source, "tests", "learners", "c", "sorter.c")
+        entorno = {k: v for k, v in os.environ.items() if k != "COLUMNS"}
+        r = subprocess.run([tools_test.OPCIONES.launcher, "comprobar", "--varios", "sorter", fuente,
+                            solucion("c", "sorter"), solucion("faulty", "sorter_order")],
+                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=esclavo, env=entorno,
+                           timeout=120)
+        os.close(esclavo)
+        visto = leer_hasta_el_final(maestro)
+        self.assertEqual(r.returncode, 1)
+        dibujadas = visto.decode().split("\r\x1b[K")
+        self.assertRegex(dibujadas[-2], r"3 de 3 entregas")
+        self.assertEqual(dibujadas[-1], "")
+        for linea in dibujadas:
+            self.assertLess(anchura.de(linea), 40, linea)
 
     def test_grade_sheet_needs_a_class(self):
         estado, _, errores = ejercicios("comprobar", "--csv", "x.csv", "sorter", solucion("c", "sorter"))
@@ -200,7 +229,7 @@ class Screen(unittest.TestCase):
         cls.carpeta = tempfile.mkdtemp()
         cls.entregas = {  # name on disk: (what it is, the name the table shows)
             b"ana": (solucion("c", "sorter"), "ana"),
-            b"bruno\tgarc\xc3\xada\xff": (solucion("faulty", "sorter_order"), "bruno\\tgarcía\\xff"),
+            b"bruno\tgarc\xc3\xada\xff": (solucion("faulty", "sorter_order"), "bruno\\x09garcía\\xff"),
             "李".encode(): (solucion("faulty", "sorter_latin1"), "李"),
             b"eva.c": (b"int main(void) { return 0 }\n", "eva.c"),
         }
@@ -318,7 +347,9 @@ class Causes(unittest.TestCase):
         with open(hoja, encoding="utf-8-sig", newline="") as f:
             (fila,) = list(csv.reader(f, delimiter=";"))[1:]
         self.assertIn("¿termina main con «return 0»?", fila[-1])
-        self.assertIn(fila[-1], salida)
+        # The table's row leads with the cause: the hint's question.
+        (fila_de_gil,) = [l for l in salida.splitlines() if l.startswith("gil.c ")]
+        self.assertRegex(fila_de_gil, r"0/3 +¿termina main con «return 0»\? — descendente \(ejercicio\)$")
         estado, salida, errores = ejercicios("comprobar", "sorter", "gil.c", cwd=carpeta)
         self.assertEqual(estado, 1, errores)
         casos = cases.load(os.path.join(tools_test.OPCIONES.build, "share", "ejercicios", "cases", "sorter.cases"))
@@ -486,7 +517,7 @@ class OwnExercises(unittest.TestCase):
         estado, salida, _ = ejercicios("comprobar", "--casos", self.casos, "sorter", solucion("c", "sorter"))
         self.assertEqual(estado, 0, salida)
         estado, salida, _ = ejercicios("comprobar", "--casos", self.casos, "sorter", solucion("faulty", "sorter_order"))
-        self.assertIn("✗ del-profesor (ejercicio)", salida)
+        self.assertRegex(salida, r"(✗|Igual fallan? .*)del-profesor \(ejercicio\)")
         estado, salida, _ = ejercicios("ejemplo", "--casos", self.casos, "sorter", "del-profesor")
         self.assertEqual(estado, 0)
         self.assertIn("$ ejercicios sorter\n", salida)
@@ -526,7 +557,8 @@ class Progress(unittest.TestCase):
             ("fuente", "Comprobando: 2 de 2 entregas, 4 de 4 diálogos, quedan unos "),
         ]
         terminal = Terminal()
-        with mock.patch.object(sys, "stderr", terminal), mock.patch.object(avance.Avance, "CADA", 0.0):
+        with mock.patch.object(sys, "stderr", terminal), mock.patch.object(avance.Avance, "CADA", 0.0), \
+                mock.patch.dict(os.environ, {"COLUMNS": "200"}):
             linea = avance.Avance(3, 2, 2)
             for suceso, dibujada in tabla:
                 if isinstance(suceso, bool):
@@ -539,6 +571,31 @@ class Progress(unittest.TestCase):
                     self.assertEqual(ultima[:len(dibujada)] if dibujada.endswith("unos ") else ultima, dibujada)
             linea.cerrar()
         self.assertTrue(terminal.getvalue().endswith("\r\x1b[K"))
+
+    def test_fits_a_narrow_terminal(self):
+        from learners.clase import avance
+        # (width, what is drawn while compiling, then once the compiles have ended): the
+        # longest form that fits, one column to spare; cut with «…» when none does.
+        linea = avance.Avance(30, 30, 12, mostrar=False)
+        for _ in range(3):
+            linea.compilo(True)
+        for ancho, compilando in [
+                (100, "Compilando: 3 de 30 programas fuente; comprobando: 0 de 30 entregas, 0 de 360 diálogos"),
+                (80, "Compilando: 3 de 30; comprobando: 0 de 30 entregas, 0 de 360 diálogos"),
+                (40, "Compilados 3 de 30; 0 de 30 entregas"),
+                (12, "Compilados …")]:
+            with self.subTest(ancho=ancho):
+                self.assertEqual(linea.texto(0.0, ancho), compilando)
+        for _ in range(27):
+            linea.compilo(True)
+        linea.acabo("ana")
+        for ancho, empieza in [(100, "Comprobando: 0 de 30 entregas, 1 de 360 diálogos, quedan unos "),
+                               (60, "0 de 30 entregas, 1 de 360 diálogos, quedan unos "),
+                               (40, "0 de 30 entregas, quedan unos ")]:
+            with self.subTest(ancho=ancho):
+                texto = linea.texto(linea.inicio + 10, ancho)
+                self.assertTrue(texto.startswith(empieza), texto)
+                self.assertLessEqual(anchura.de(texto), ancho, texto)
 
 
 if __name__ == "__main__":
