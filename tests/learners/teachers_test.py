@@ -362,6 +362,123 @@ class Causes(unittest.TestCase):
             self.assertIn(nombre, salida)
 
 
+    def test_one_fault_explained_once(self):
+        casos = cases.load(os.path.join(tools_test.OPCIONES.build, "share", "ejercicios", "cases", "greeter.cases"))
+        nombres = [c.name for c in casos if c.kind == "ejercicio"]
+        # (faulty program, the sentence that explains it): every case fails so, each at
+        # its own line or with its own output, and the report tells it once, naming all.
+        for fallo, frase in [("greeter_extra_final_newline", "Pista: Sobra un salto de línea («\\n») al final"),
+                             ("greeter_hangs_at_the_end", "Tu programa no terminó en 2 s")]:
+            with self.subTest(fallo):
+                estado, salida, errores = ejercicios("comprobar", "--tiempo", "2", "greeter",
+                                                     solucion("faulty", fallo))
+                self.assertEqual(estado, 1, errores)
+                self.assertEqual(salida.count(frase), 1, salida)
+                for nombre in nombres:
+                    self.assertIn(f"{nombre} (ejercicio)", salida)
+                if fallo != "greeter_hangs_at_the_end":  # whose last dialogue may be cut by the budget instead
+                    self.assertEqual(salida.count("✗ "), 1, salida)
+
+    def test_a_python_traceback_names_the_source(self):
+        # Run as the zip application comprobar makes of it, it would name
+        # /programa/NAME/__main__.py and the interpreter's runpy; the report names the
+        # file as given, with its line, as running the file itself shows it. It ends
+        # before it echoes anything: the dialogue's input is shown instead.
+        carpeta = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, carpeta)
+        os.mkdir(os.path.join(carpeta, "entregas"))
+        with open(os.path.join(carpeta, "entregas", "ana.py"), "w") as f:
+            f.write("n = int(input())\nprint(10 // (n - n))\n")
+        informes = os.path.join(carpeta, "informes")
+        estado, salida, errores = ejercicios("comprobar", "largest", "entregas/ana.py", cwd=carpeta)
+        self.assertEqual(estado, 1, errores)
+        estado, _, errores = ejercicios("comprobar", "--varios", "largest", "entregas/ana.py",
+                                        "--informes", informes, cwd=carpeta)
+        self.assertEqual(estado, 1, errores)
+        with open(os.path.join(informes, "ana.txt"), encoding="utf-8") as f:
+            informe = f.read()
+        for texto in (salida, informe):
+            self.assertIn("  │ Traceback·(most·recent·call·last):↵\n"
+                          '  │ ··File·"entregas/ana.py",·line·2,·in·<module>↵\n'
+                          "  │ ····print(10·//·(n·-·n))↵\n"
+                          "  │ ZeroDivisionError:", texto)
+            self.assertNotIn("__main__", texto)
+            self.assertNotIn("runpy", texto)
+            self.assertRegex(texto, r'\n  Entrada: "-?[0-9]+\\n')
+
+    def test_the_table_at_80_columns(self):
+        # A class in a folder with a long name, its names with blanks and accents, two of
+        # one name in two languages: at 80 columns every row is named whole without the
+        # folder, and every failing one shows its cause; the sheet and the reports name
+        # each student whole.
+        carpeta = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, carpeta)
+        grupo = os.path.join(carpeta, "entregas-del-grupo-de-los-martes-por-la-tarde")
+        os.mkdir(grupo)
+        with open(os.path.join(tools_test.OPCIONES.source, "tests", "learners", "c", "sorter.c")) as f:
+            bien = f.read()
+        sin_ampersand = bien.replace("int valores[5];", "int valores[5] = {0};").replace("&valores[i]", "valores[i]")
+        sin_return = bien.replace("int main(void)", "void main(void)").replace("return 0;", "")
+        # (file, its text or where it comes from, its student, its cause in the table)
+        filas = [
+            ("quique martínez.c", bien, "quique martínez", None),
+            ("hugo.c", sin_ampersand, "hugo.c", "línea 7: ¿falta «&» en scanf? — "),
+            ("hugo.cpp", bien, "hugo.cpp", None),
+            ("gil.c", sin_return, "gil", "¿termina main con «return 0»? — "),
+            ("carla", solucion("faulty", "sorter_accent"), "carla", "Falta la tilde: se esperaba"),
+            ("eva.c", "int main(void) { return 0 }\n", "eva", "no compila: línea 1: error: "),
+        ]
+        for nombre, origen, _, _ in filas:
+            if os.path.isabs(origen):
+                shutil.copy(origen, os.path.join(grupo, nombre))
+            else:
+                with open(os.path.join(grupo, nombre), "w") as f:
+                    f.write(origen)
+        hoja, informes = os.path.join(carpeta, "notas.csv"), os.path.join(carpeta, "informes")
+        r = subprocess.run([tools_test.OPCIONES.launcher, "comprobar", "--tiempo", "10", "--varios", "sorter",
+                            *sorted(os.path.join(os.path.basename(grupo), n) for n, *_ in filas),
+                            "--csv", hoja, "--informes", informes],
+                           cwd=carpeta, env=dict(os.environ, COLUMNS="80"), stdin=subprocess.DEVNULL,
+                           capture_output=True, timeout=300)
+        self.assertEqual(r.returncode, 1, r.stderr)
+        lineas = r.stdout.decode().splitlines()
+        for linea in lineas:
+            self.assertLessEqual(anchura.de(linea), 80, linea)
+        with open(hoja, encoding="utf-8-sig", newline="") as f:
+            alumnos = [fila[0] for fila in list(csv.reader(f, delimiter=";"))[1:]]
+        self.assertEqual(sorted(alumnos), sorted(alumno for _, _, alumno, _ in filas))
+        self.assertEqual(sorted(os.listdir(informes)), sorted(alumno + ".txt" for _, _, alumno, _ in filas))
+        for nombre, _, _, causa in filas:
+            with self.subTest(nombre):
+                (k,) = [k for k, l in enumerate(lineas) if re.match(re.escape(nombre) + r"  +(sí|no|—) ", l)]
+                if causa:
+                    # Beside its counts, or under them where they leave too little room.
+                    donde = lineas[k] if not lineas[k].endswith(("/3", "—")) else lineas[k + 1]
+                    self.assertIn(causa[:40], donde)
+
+    def test_reports_are_plain_text_on_a_terminal(self):
+        # Standard output a terminal: the dialogues on the screen have their typed lines
+        # in bold there, never in the reports' files, which are the text a check alone
+        # gives through a pipe.
+        carpeta = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, carpeta)
+        informes = os.path.join(carpeta, "informes")
+        maestro, esclavo = pty.openpty()
+        r = subprocess.run([tools_test.OPCIONES.launcher, "comprobar", "--tiempo", "10", "--varios", "sorter",
+                            solucion("faulty", "sorter_order"), "--informes", informes],
+                           stdin=subprocess.DEVNULL, stdout=esclavo, stderr=subprocess.PIPE,
+                           env={k: v for k, v in os.environ.items() if k != "NO_COLOR"}, timeout=300)
+        os.close(esclavo)
+        leer_hasta_el_final(maestro)
+        self.assertEqual(r.returncode, 1, r.stderr)
+        with open(os.path.join(informes, "sorter_order.txt"), "rb") as f:
+            informe = f.read()
+        self.assertNotIn(b"\x1b", informe)
+        _, solo, _ = ejercicios("comprobar", "--tiempo", "10", "sorter", solucion("faulty", "sorter_order"))
+        self.assertEqual(informe.decode(), solo)
+        self.assertIn("El diálogo hasta ahí:", solo)
+
+
 class NotPrograms(unittest.TestCase):
     """What is not a program among a class's files is its own row, and nothing blocks."""
 
@@ -473,6 +590,8 @@ class OwnExercises(unittest.TestCase):
         estado, salida, _ = ejercicios("comprobar", "--casos", self.casos, "/bin/cat")
         self.assertEqual(estado, 1)
         self.assertIn("✗ tres-y-cuatro (ejercicio)", salida)
+        # Its prompts cannot be told from the rest: no dialogue on the screen, its input instead.
+        self.assertIn('  Entrada: "3\\n4\\n"', salida)
         estado, salida, _ = ejercicios("ejemplo", "--casos", self.casos, "--todo")
         self.assertEqual(estado, 0)
         self.assertIn("── tres-y-cuatro (ejercicio) ──\n$ ./suma\n", salida)
@@ -517,7 +636,7 @@ class OwnExercises(unittest.TestCase):
         estado, salida, _ = ejercicios("comprobar", "--casos", self.casos, "sorter", solucion("c", "sorter"))
         self.assertEqual(estado, 0, salida)
         estado, salida, _ = ejercicios("comprobar", "--casos", self.casos, "sorter", solucion("faulty", "sorter_order"))
-        self.assertRegex(salida, r"(✗|Igual fallan? .*)del-profesor \(ejercicio\)")
+        self.assertRegex(salida, r"(✗ |Igual fallan? .*)del-profesor \(ejercicio\)")
         estado, salida, _ = ejercicios("ejemplo", "--casos", self.casos, "sorter", "del-profesor")
         self.assertEqual(estado, 0)
         self.assertIn("$ ejercicios sorter\n", salida)

@@ -118,6 +118,11 @@ class Reports(unittest.TestCase):
          ["✗ varias-lineas (ejercicio): no terminó en 0.5 s",
           "Tu programa no terminó en 0.5 s: ¿sigue esperando datos o repite un bucle?",
           "Hasta entonces no había escrito nada.", "  │ 5\n  │ 3\n  │ -2\n  │ 0\n"]),
+        # One that wrote all it should and then loops: what it had written is shown.
+        ("greeter_hangs_at_the_end", "greeter", [],
+         ["no terminó en 2 s", "  Esto es lo que había escrito hasta entonces.\n"
+          "  El diálogo entero (escribió todo lo que se esperaba):\n  │ \n  │ Introduce un número entero: \n  │ ",
+          "\n  │ \n  │ hola\n"]),
         # One that counts down for ever is stopped by the output cap.
         # (Every case fails so: one fault, explained once.)
         ("countup_endless", "countup", [], ["✗ desde-100 (ejercicio): demasiada salida (más de 4 MiB)",
@@ -277,6 +282,21 @@ class RandomDialogues(unittest.TestCase):
             # A sale (option, row, seat), the takings and the exit: five lines at most.
             self.assertLessEqual(linea.count("\\n"), 6, linea)
         self.assertIn("Para repetir los diálogos al azar: --aleatorio 40 --semilla 1", salida)
+
+
+class Stopped(unittest.TestCase):
+    def test_a_run_stopped_by_time_has_its_output_in_json(self):
+        estado, salida, _ = ejercicios("comprobar", "--json", "greeter", solucion("faulty", "greeter_hangs_at_the_end"))
+        self.assertEqual(estado, 1)
+        casos = {c.name: c for c in cases.load(os.path.join(OPCIONES.build, "share", "ejercicios", "cases",
+                                                           "greeter.cases"))}
+        parados = [c for c in json.loads(salida)["cases"] if c["reason"].startswith("no terminó")]
+        self.assertTrue(parados, salida)
+        for caso in parados:
+            # All it had written by then: all the dialogue's output, escaped as in a case.
+            self.assertEqual(caso["output"], cases.escape(casos[caso["case"]].output), caso)
+        estado, salida, _ = ejercicios("comprobar", "--json", "greeter", solucion("faulty", "greeter_status"))
+        self.assertTrue(all("output" not in c for c in json.loads(salida)["cases"]), salida)
 
 
 class ExtraCases(unittest.TestCase):
