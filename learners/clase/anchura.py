@@ -1,6 +1,7 @@
 """Text fitted to the screen: a class's table and the sentences around it, and the
-progress line, no line wider than the terminal (COLUMNS, else the terminal of standard output, else 80 columns when
-the width is unknown). Widths are counted as a terminal shows the text, not in code
+progress line, no line wider than the terminal (COLUMNS, else the terminal of standard
+output, or of standard error for the progress line, else 80 columns when the width is
+unknown). Widths are counted as a terminal shows the text, not in code
 points: an accented letter is one column, a wide (East Asian) character two, a
 combining mark none; an escaped byte (`\\xff`) is the four characters it prints."""
 

@@ -1,6 +1,10 @@
-"""The lines that explain one failed dialogue: its verdict, what stopped the run, the
-last of its standard error, the dialogue on the screen up to the first difference, the
-expected and the written lines with a caret under that difference, and a hint."""
+"""The lines that explain one failed dialogue: its verdict, its input where the screen
+shown does not hold it, what stopped the run, the last of its standard error (a Python
+source's traceback as running the source shows it), the dialogue on the screen up to
+the first difference (or, for a run stopped once it had written all it should, the
+whole of it; for one stopped by its submission's total time, what it had written), the
+expected and the written lines with a caret under that difference, and a hint; and
+what a failure is apart from its dialogue, which tells two failures that are one."""
 
 import re
 
@@ -19,6 +23,7 @@ from learners.ejecucion import limites
 LINEAS_DE_CONTEXTO = 12   # screen lines of the dialogue shown before a difference
 LINEAS_DESPUES = 3        # lines shown after the differing one
 LINEAS_DE_ERRORES = 8     # last lines of standard error shown
+
 
 def lineas(p: raiz.Programa, v: veredictos.Veredicto, tiempo: float, estilo: str,
            quien: corredor.Corredor, avisos: list[str] = (), entrega: entregas.Entrega | None = None) -> list[str]:
@@ -48,15 +53,16 @@ def causa(v: veredictos.Veredicto, tiempo: float, entrega: entregas.Entrega | No
     failures with the same are one fault, explained once): its hint with its verdict but
     for the verdict's line numbers (a newline too many at the end fails each dialogue at
     its own line); or, for a run that a limit or a signal stopped, its verdict, what the
-    report says of it and its standard error. None when only the lines of the dialogue
-    tell it (another difference without a hint)."""
+    report says of it, its standard error and whether it had written all it should. None
+    when only the lines of the dialogue tell it (another difference without a hint)."""
     texto = pista(v)
     r = v.resultado
     if texto:
         return (re.sub(r"[0-9]+", "#", v.motivo), texto)
     if r.error or not r.termino:
         errores = traza(r.errores, entrega) if entrega else r.errores
-        return (v.motivo, tuple(limites.explicacion(r, tiempo)), errores)
+        entera = r.salida == v.dialogo.salida  # stopped once it had written all it should
+        return (v.motivo, tuple(limites.explicacion(r, tiempo)), errores, entera)
     return None
 
 
@@ -118,35 +124,36 @@ def _entrada(prueba, vista=False):
 
 def _pantalla(p, prueba, hasta, estilo, quien, titulo):
     """The dialogue on the screen up to offset `hasta` of its expected output, its last
-    LINEAS_DE_CONTEXTO lines under `titulo`, and whether they show all of its input. An
-    exercise of one's own has none (its prompts cannot be told from the rest)."""
+    lines under `titulo`, and whether they show all of its input. An exercise of one's
+    own has none (its prompts cannot be told from the rest)."""
     piezas = dialogo.entrelazar(p, prueba.args, prueba.entrada, quien).salida_hasta(hasta)
-    vistas = dialogo.pantalla(piezas, estilo).split("\n")
-    if vistas[-1] == "":
-        vistas.pop()
+    vistas, entera = _ultimas(dialogo.pantalla(piezas, estilo))
     if not vistas:
         return [], False
-    entera = len(vistas) <= LINEAS_DE_CONTEXTO
-    if not entera:
-        vistas = ["…"] + vistas[-LINEAS_DE_CONTEXTO:]
     tecleado = sum(len(datos) for escrita, datos in piezas if escrita)
     titulo += " (lo que se escribe, en negrita):" if estilo == "terminal" else ":"
-    return [titulo] + ["  │ " + t for t in vistas], entera and tecleado == len(prueba.entrada)
+    return [titulo] + vistas, entera and tecleado == len(prueba.entrada)
 
 
 def _escrito(salida):
     """The last lines of what a run wrote, as on the screen."""
-    vistas = dialogo.texto(salida).split("\n")
+    return _ultimas(dialogo.texto(salida))[0]
+
+
+def _ultimas(pantalla):
+    """The last LINEAS_DE_CONTEXTO lines of a screen, framed, and whether they are all."""
+    vistas = pantalla.split("\n")
     if vistas[-1] == "":
         vistas.pop()
-    if len(vistas) > LINEAS_DE_CONTEXTO:
+    entera = len(vistas) <= LINEAS_DE_CONTEXTO
+    if not entera:
         vistas = ["…"] + vistas[-LINEAS_DE_CONTEXTO:]
-    return ["  │ " + t for t in vistas]
+    return ["  │ " + t for t in vistas], entera
 
 
 # A frame of Python's traceback, and one of the interpreter's own runpy, which starts a
 # zip application (fuentes) and is none of the submission's.
-_MARCO = re.compile(r'  File "(.*)", line (\d+), in .*')
+_MARCO = re.compile(r'  File "(.*)", line (\d+)(, in .*)?')
 _RUNPY = re.compile(r'  File "(<frozen runpy>|.*/runpy\.py)", line \d+, in .*')
 
 

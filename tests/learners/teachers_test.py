@@ -406,6 +406,41 @@ class Causes(unittest.TestCase):
             self.assertNotIn("runpy", texto)
             self.assertRegex(texto, r'\n  Entrada: "-?[0-9]+\\n')
 
+    def test_python_tracebacks(self):
+        from learners.comprobacion import explicacion
+        carpeta = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, carpeta)
+        fuente = os.path.join(carpeta, "ana.py")
+        with open(fuente, "w") as f:
+            f.write("import sys\n    print(10 // 0)\n")
+        python = Entrega(fuente, fuente=True, ruta="/tmp/ejercicios-fuentes-x/1/programa")
+        suyo = f'  File "{fuente}", line 2, in <module>\n    print(10 // 0)\n'
+        error = "ZeroDivisionError: integer division or modulo by zero\n"
+        # (standard error as the interpreter wrote it, as the report shows it)
+        for escrito, mostrado in [
+                # Python 3.11 in the sandbox: runpy frozen, no source line.
+                ('Traceback (most recent call last):\n  File "<frozen runpy>", line 198, in _run_module_as_main\n'
+                 '  File "<frozen runpy>", line 88, in _run_code\n'
+                 '  File "/programa/largest/__main__.py", line 2, in <module>\n' + error,
+                 "Traceback (most recent call last):\n" + suyo + error),
+                # An older one without the sandbox: runpy's frames with their lines.
+                ('Traceback (most recent call last):\n  File "/usr/lib/python3.9/runpy.py", line 197, in _run_module_as_main\n'
+                 '    return _run_code(code, main_globals, None,\n'
+                 '  File "/tmp/ejercicios-fuentes-x/1/programa/__main__.py", line 2, in <module>\n'
+                 '    print(10 // 0)\n' + error,
+                 "Traceback (most recent call last):\n" + suyo + error),
+                # A syntax error: its frame has no function, its line is the interpreter's.
+                ('  File "/programa/largest/__main__.py", line 2\n    print(10 //)\n               ^\n'
+                 "SyntaxError: invalid syntax\n",
+                 f'  File "{fuente}", line 2\n    print(10 //)\n               ^\nSyntaxError: invalid syntax\n'),
+                # What is not a traceback stays as it is.
+                ("Segmentation fault\n", "Segmentation fault\n")]:
+            with self.subTest(escrito):
+                self.assertEqual(explicacion.traza(escrito.encode(), python).decode(), mostrado)
+        # Nor is anything changed of a program that is no source.
+        escrito = b'  File "/programa/largest/__main__.py", line 2, in <module>\n'
+        self.assertEqual(explicacion.traza(escrito, Entrega("largest", ruta="/programa/largest")), escrito)
+
     def test_the_table_at_80_columns(self):
         # A class in a folder with a long name, its names with blanks and accents, two of
         # one name in two languages: at 80 columns every row is named whole without the
