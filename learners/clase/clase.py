@@ -81,7 +81,10 @@ def alumnos(dadas: list[entregas.Entrega]) -> list[str]:
     their blanks and letters as they are, only what does not show escaped (visible)."""
     rutas = _relativas(dadas)
     sin = [os.path.splitext(r)[0] for r in rutas]
-    return [visible(s if sin.count(s) == 1 else r) for r, s in zip(rutas, sin)]
+    de = {}  # a name without its extension: the files that have it
+    for r, s in zip(rutas, sin):
+        de.setdefault(s, set()).add(r)
+    return [visible(s if len(de[s]) == 1 else r) for r, s in zip(rutas, sin)]
 
 
 def entregadas(dadas: list[entregas.Entrega]) -> list[str]:

@@ -139,11 +139,16 @@ class Class(unittest.TestCase):
             self.assertIn(esperada, lineas)
 
     def test_student_names(self):
-        # (names as given, the students): the folder they share and the extension go.
+        # (names as given, the students): the folder they share and the extension go,
+        # but where two would be one; blanks and letters stay, what does not show is
+        # escaped, and so are blanks that would vanish or look like a table's gap.
         for dadas, esperados in [
                 (["entregas/ana.c", "entregas/bruno.py"], ["ana", "bruno"]),
                 (["e/ana/main.c", "e/bruno/main.c"], ["ana/main", "bruno/main"]),
                 (["solo.cpp"], ["solo"]),
+                (["e/quique martínez.c", "e/Ñu.py"], ["quique martínez", "Ñu"]),
+                (["e/hugo.c", "e/hugo.cpp", "e/hugo/x.c"], ["hugo.c", "hugo.cpp", "hugo/x"]),
+                (["e/ana .c", "e/b  c.c", "e/d\te.c"], ["ana\\x20", "b\\x20\\x20c", "d\\x09e"]),
                 (["../a/x.c", "b/y.c"], None)]:
             with self.subTest(dadas):
                 nombres = clase.alumnos([Entrega(n) for n in dadas])
@@ -151,6 +156,10 @@ class Class(unittest.TestCase):
                     self.assertTrue(all(".." not in n for n in nombres), nombres)
                 else:
                     self.assertEqual(nombres, esperados)
+        # Each report's file is its student's, none twice (the same file given twice).
+        from learners.clase import informe
+        self.assertEqual(informe.nombres_de_informes([Entrega(n) for n in ["e/ana.c", "e/hugo.c", "e/ana.c"]]),
+                         ["ana.txt", "hugo.txt", "ana (2).txt"])
 
     def test_a_report_for_each_submission(self):
         # Each submission's report is what a check of it alone prints (its errors, for
