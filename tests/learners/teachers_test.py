@@ -372,21 +372,21 @@ class Causes(unittest.TestCase):
 
 
     def test_one_fault_explained_once(self):
-        casos = cases.load(os.path.join(tools_test.OPCIONES.build, "share", "ejercicios", "cases", "greeter.cases"))
-        nombres = [c.name for c in casos if c.kind == "ejercicio"]
-        # (faulty program, the sentence that explains it): every case fails so, each at
-        # its own line or with its own output, and the report tells it once, naming all.
-        for fallo, frase in [("greeter_extra_final_newline", "Pista: Sobra un salto de línea («\\n») al final"),
-                             ("greeter_hangs_at_the_end", "Tu programa no terminó en 2 s")]:
+        # (faulty program, its exercise, the sentence that explains it): every case fails
+        # so, each at its own line or with its own output, and the report tells it once,
+        # naming all.
+        for fallo, programa, frase in [
+                ("greeter_extra_final_newline", "greeter", "Pista: Sobra un salto de línea («\\n») al final"),
+                ("countup_endless", "countup", "¿repite un bucle sin fin?")]:
             with self.subTest(fallo):
-                estado, salida, errores = ejercicios("comprobar", "--tiempo", "2", "greeter",
-                                                     solucion("faulty", fallo))
+                casos = cases.load(os.path.join(tools_test.OPCIONES.build, "share", "ejercicios", "cases",
+                                                programa + ".cases"))
+                estado, salida, errores = ejercicios("comprobar", programa, solucion("faulty", fallo))
                 self.assertEqual(estado, 1, errores)
                 self.assertEqual(salida.count(frase), 1, salida)
-                for nombre in nombres:
+                self.assertEqual(salida.count("✗ "), 1, salida)
+                for nombre in [c.name for c in casos if c.kind == "ejercicio"]:
                     self.assertIn(f"{nombre} (ejercicio)", salida)
-                if fallo != "greeter_hangs_at_the_end":  # whose last dialogue may be cut by the budget instead
-                    self.assertEqual(salida.count("✗ "), 1, salida)
 
     def test_a_python_traceback_names_the_source(self):
         # Run as the zip application comprobar makes of it, it would name
