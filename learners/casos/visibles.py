@@ -2,12 +2,12 @@
 a name can neither move the cursor nor forge a line, nor hide a character."""
 
 import os
+import re
 
 from learners.casos import cases
 
-# A file name in a report: as in a case file, and its plain blanks too, which would
-# otherwise vanish at its ends and split it in two in the class's table.
-_EN_INFORMES = {**cases.WRITTEN, " ": "\\x20"}
+# A plain blank but one alone between two characters that are not blanks.
+_BLANCO_SUELTO = re.compile(r"(?<![^ ]) | (?![^ ])")
 
 
 def nombre(nombre: str) -> str:
@@ -17,7 +17,10 @@ def nombre(nombre: str) -> str:
 
 
 def escapado(nombre: str) -> str:
-    """A file name as the reports show it and put it in JSON: blanks, characters that are
-    not visible ones and bytes that are not UTF-8 escaped as in a case file, so that no
-    name can forge a line or hide in a table."""
-    return cases.escape(os.fsencode(nombre), _EN_INFORMES)
+    """A file name as a student's row, a report and its file show it and JSON has it,
+    kept whole: every character that does not show (a control, a format character, a
+    blank other than the plain one) and every byte that is not UTF-8 escaped as in a case
+    file (\\n, \\t, \\xHH), and so is a plain blank that is not one alone between two
+    other characters (at an end it would vanish, and two would look like the gap between
+    a table's columns); the rest, blanks and accents, as it is. No name can forge a line or hide in a table."""
+    return _BLANCO_SUELTO.sub("\\\\x20", cases.escape(os.fsencode(nombre), cases.WRITTEN))

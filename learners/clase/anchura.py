@@ -1,11 +1,14 @@
-"""Text fitted to the screen: a class's table and the sentences around it, no line wider
-than the terminal (COLUMNS, else the terminal of standard output, else 80 columns when
-the width is unknown). Widths are counted as a terminal shows the text, not in code
+"""Text fitted to the screen: a class's table and the sentences around it, and the
+progress line, no line wider than the terminal (COLUMNS, else the terminal of standard
+output, or of standard error for the progress line, else 80 columns when the width is
+unknown). Widths are counted as a terminal shows the text, not in code
 points: an accented letter is one column, a wide (East Asian) character two, a
 combining mark none; an escaped byte (`\\xff`) is the four characters it prints."""
 
+import os
 import re
 import shutil
+from typing import TextIO
 import unicodedata
 
 DESCONOCIDA = 80  # the width when it is unknown: not a terminal, no COLUMNS
@@ -19,9 +22,18 @@ SANGRIA = "    "
 _TROZO = re.compile(r"\\x[0-9a-fA-F]{2}|\\.|.", re.S)
 
 
-def columnas() -> int:
-    """The screen's width."""
-    return shutil.get_terminal_size((DESCONOCIDA, 24)).columns or DESCONOCIDA
+def columnas(flujo: TextIO | None = None) -> int:
+    """The screen's width: COLUMNS, else that of the terminal of `flujo` (standard output
+    unless told), else DESCONOCIDA."""
+    if flujo is None:
+        return shutil.get_terminal_size((DESCONOCIDA, 24)).columns or DESCONOCIDA
+    dicha = os.environ.get("COLUMNS", "")
+    if dicha.isdigit() and int(dicha) > 0:
+        return int(dicha)
+    try:
+        return os.get_terminal_size(flujo.fileno()).columns or DESCONOCIDA
+    except (AttributeError, ValueError, OSError):
+        return DESCONOCIDA
 
 
 def de(texto: str) -> int:

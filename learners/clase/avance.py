@@ -1,8 +1,11 @@
 """The progress line of a long check on standard error, when it is a terminal: the
-sources compiled, the submissions and dialogues done, and about how long is left."""
+sources compiled, the submissions and dialogues done, and about how long is left, in
+one line of the terminal's width (shorter forms on a narrow one), drawn over itself."""
 
 import sys
 import time
+
+from learners.clase import anchura
 
 
 class Avance:
@@ -54,18 +57,29 @@ class Avance:
             self.dibujado = cuando
             self.escribir(cuando)
 
-    def texto(self, ahora: float) -> str:
+    def texto(self, ahora: float, ancho: int = 1000) -> str:
+        """The line, in the longest of its forms that fits in `ancho` columns (the
+        shortest cut to fit, if none does)."""
         total = self.filas * self.dialogos
-        texto = f"{self.acabadas} de {self.filas} entregas, {self.hechas} de {total} diálogos"
+        entregas = f"{self.acabadas} de {self.filas} entregas"
+        dialogos = f"{self.hechas} de {total} diálogos"
         if self.compiladas < self.compilaciones:
-            return f"Compilando: {self.compiladas} de {self.compilaciones} programas fuente; comprobando: {texto}"
-        hechas = self.hechas - self.antes
-        if hechas:
-            texto += f", quedan unos {_duracion((ahora - self.inicio) / hechas * (total - self.hechas))}"
-        return "Comprobando: " + texto
+            compiladas = f"{self.compiladas} de {self.compilaciones}"
+            formas = [f"Compilando: {compiladas} programas fuente; comprobando: {entregas}, {dialogos}",
+                      f"Compilando: {compiladas}; comprobando: {entregas}, {dialogos}",
+                      f"Compilados {compiladas}; {entregas}"]
+        else:
+            hechas = self.hechas - self.antes
+            quedan = (f", quedan unos {_duracion((ahora - self.inicio) / hechas * (total - self.hechas))}"
+                      if hechas else "")
+            formas = [f"Comprobando: {entregas}, {dialogos}{quedan}", f"{entregas}, {dialogos}{quedan}",
+                      f"{entregas}{quedan}"]
+        return next((f for f in formas if anchura.de(f) <= ancho), anchura.cortado(formas[-1], ancho))
 
     def escribir(self, ahora: float) -> None:
-        sys.stderr.write("\r\x1b[K" + self.texto(ahora))
+        # One column short of the terminal's width: a line that fills it may wrap.
+        ancho = anchura.columnas(sys.stderr) - 1
+        sys.stderr.write("\r\x1b[K" + self.texto(ahora, ancho))
         sys.stderr.flush()
 
     def cerrar(self) -> None:

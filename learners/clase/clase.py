@@ -4,6 +4,7 @@ sheet, with each student's name and grade. (The submissions are checked as one
 alone is: `comprobacion`.)"""
 
 import os
+import re
 
 from learners.casos import dialogos
 from learners.casos import visibles
@@ -33,18 +34,34 @@ def compila(e: entregas.Entrega) -> str:
     return {True: "sí", False: "no"}.get(e.compila, NINGUNO)
 
 
-def primer_fallo(e: entregas.Entrega) -> str:
+def primer_fallo(e: entregas.Entrega, breve: bool = False) -> str:
+    """What a submission's first failure is, its cause first: the hint, when there is
+    one (the dialogue's own, else the compiler's first warning that may explain it), else
+    the verdict; then the dialogue. A place in the source is its line («línea 5: …»), the
+    file being the submission's own. `breve`: a hint that ends in a question is told by
+    that question, which is what fits beside a table's row."""
     if e.error:
         return e.error if e.maquina else f"no se puede comprobar: {e.error}"
     if e.compila is False:
-        return "no compila" + (f": {e.errores[0].strip()}" if e.errores else "")
+        return "no compila" + (f": {_en_la_linea(e, e.errores[0].strip())}" if e.errores else "")
     malo = next((v for v in e.veredictos if not v.pasa), None)
     if malo is None:
         return ""
-    # The cause rather than the symptom: the hint, when there is one (the dialogue's own,
-    # else the compiler's first warning that may explain it), else the verdict.
-    causa = explicacion.pista(malo) or (e.avisos[0] if e.avisos else None) or malo.motivo
-    return f"{malo.dialogo.nombre} ({malo.dialogo.etiqueta}): {causa}"
+    causa = explicacion.pista(malo) or (_en_la_linea(e, e.avisos[0]) if e.avisos else None) or malo.motivo
+    if breve:
+        causa = _PREGUNTA.sub(r"\1\2", causa)
+    return f"{causa} — {malo.dialogo.nombre} ({malo.dialogo.etiqueta})"
+
+
+# A sentence's detail before its question: «…: ¿falta «&» en scanf?».
+_PREGUNTA = re.compile(r"^(línea [0-9]+: )?[^¿]*: (¿[^?]*\?)$")
+
+
+def _en_la_linea(e, texto):
+    """A compiler's line about the submission's own source, its file and column left out
+    («ana.c:5:3: error: …» is «línea 5: error: …»)."""
+    fichero = re.escape(visibles.escapado(e.fichero or e.nombre))
+    return re.sub(rf"^{fichero}:([0-9]+)(:[0-9]+)?: ", r"línea \1: ", texto)
 
 
 def nota(e: entregas.Entrega) -> float:
@@ -62,13 +79,35 @@ def nota_escrita(valor: float) -> str:
 
 def alumnos(dadas: list[entregas.Entrega]) -> list[str]:
     """Each submission's student: its file's name without the folder they all share and
-    without its extension (entregas/ana.c and entregas/bruno/main.c: «ana», «bruno/main»)."""
-    nombres = [e.fichero or e.nombre for e in dadas]
-    comun = ejecutable.carpeta_comun(nombres)
+    without its extension (entregas/ana.c and entregas/bruno/main.c: «ana», «bruno/main»),
+    which is kept where two would be one (hugo.c and hugo.cpp). Names are kept whole:
+    their blanks and letters as they are, only what does not show escaped (visibles.escapado)."""
+    rutas = _relativas(dadas)
+    sin = [os.path.splitext(r)[0] for r in rutas]
+    de = {}  # a name without its extension: the files that have it
+    for r, s in zip(rutas, sin):
+        de.setdefault(s, set()).add(r)
     # A student of Moodle's is its full name.
-    return [e.visible if e.participante else
-            visibles.escapado(os.path.splitext(os.path.relpath(os.path.abspath(n), comun))[0])
-            for e, n in zip(dadas, nombres)]
+    return [e.visible if e.participante else visibles.escapado(s if len(de[s]) == 1 else r)
+            for e, r, s in zip(dadas, rutas, sin)]
+
+
+def entregadas(dadas: list[entregas.Entrega]) -> list[str]:
+    """Each submission as the table names it: its file without the folder they all share,
+    or as given when they share none but the root."""
+    if _comun(dadas) == os.path.sep:
+        return [visibles.escapado(e.nombre) for e in dadas]
+    return [visibles.escapado(r) for r in _relativas(dadas)]
+
+
+def _comun(dadas):
+    """The folder every submission's file is in."""
+    return ejecutable.carpeta_comun([e.fichero or e.nombre for e in dadas])
+
+
+def _relativas(dadas):
+    comun = _comun(dadas)
+    return [os.path.relpath(os.path.abspath(e.fichero or e.nombre), comun) for e in dadas]
 
 
 def _columnas(dadas):
@@ -81,19 +120,20 @@ def tabla(pedido: pedido.Pedido, dadas: list[entregas.Entrega]) -> None:
     columnas = _columnas(dadas)
     cabecera = ["Entrega", "Compila"] + [t for _, t in columnas] + ["Primer fallo"]
     cuerpo = []
-    for e in dadas:
+    nombres = entregadas(dadas)
+    for nombre, e in zip(nombres, dadas):
         cuentas = []
         for tipo, _ in columnas:
             bien, total = e.cuenta(tipo)
             cuentas.append(f"{bien}/{total}" if total else NINGUNO)
-        cuerpo.append([e.visible, compila(e)] + cuentas + [primer_fallo(e)])
+        cuerpo.append([nombre, compila(e)] + cuentas + [primer_fallo(e, breve=True)])
     # Fitted to the screen: the names and counts whole, the first failure cut to fit.
     ancho = anchura.columnas()
     for linea in anchura.tabla([cabecera] + cuerpo, ancho):
         print(linea)
     print()
     print(anchura.envuelto(_resumen(pedido.programa.nombre, dadas), ancho))
-    sin_tiempo = [e.visible for e in dadas if e.sin_presupuesto]
+    sin_tiempo = [nombre for nombre, e in zip(nombres, dadas) if e.sin_presupuesto]
     if sin_tiempo:
         cuales = ", ".join(sin_tiempo)
         print(anchura.envuelto(SIN_PRESUPUESTO.format(tiempo=pedido.tiempo, cuales=cuales), ancho))
@@ -138,7 +178,7 @@ def hoja(pedido: pedido.Pedido, dadas: list[entregas.Entrega]) -> None:
         cabecera += SIMILITUD
     celdas = []
     for alumno, e in zip(alumnos(dadas), dadas):
-        suyas = [alumno, e.visible, compila(e)]
+        suyas = [alumno, visibles.escapado(e.nombre), compila(e)]
         for tipo, _ in columnas:
             bien, total = e.cuenta(tipo)
             suyas += [str(bien), str(total)] if total else ["", ""]

@@ -6,6 +6,7 @@ of it alone prints it. The isolation it tells is the runner's, and the dialogues
 screen are shown with its reference runs."""
 
 import contextlib
+import dataclasses
 import io
 import os
 import sys
@@ -93,7 +94,9 @@ def texto(pedido: pedido.Pedido, entrega: entregas.Entrega, reducidos: dict[int,
           quien: corredor.Corredor) -> str:
     """The text a check of this submission alone prints: what could not be checked, as
     the command says it, or its isolation and its report. Random dialogues that were not
-    made short are shown as they ran (the first few of them), not left out."""
+    made short are shown as they ran (the first few of them), not left out. Plain text
+    whatever the terminal, to be handed to a student: no escape of a terminal in it."""
+    pedido = dataclasses.replace(pedido, estilo="texto")
     salida = io.StringIO()
     with contextlib.redirect_stdout(salida):
         if entrega.error:
@@ -107,16 +110,19 @@ def texto(pedido: pedido.Pedido, entrega: entregas.Entrega, reducidos: dict[int,
 
 
 def nombres_de_informes(dadas: list[entregas.Entrega]) -> list[str]:
-    """Each submission's report's file: its student's name (clase.alumnos), and where two
-    share it (ana.c and ana.py) the extension kept, so that none writes over another; a
-    student of Moodle's, the feedback file Moodle takes back (moodle.nombre_de_retroalimentacion)."""
-    alumnos = clase.alumnos(dadas)
+    """Each submission's report's file: its student's name (clase.alumnos, which keeps
+    the extension where two would share one: hugo.c and hugo.cpp), and where one is
+    named twice all the same, a number after it, so that none writes over another; a
+    student of Moodle's, the feedback file Moodle takes back
+    (moodle.nombre_de_retroalimentacion)."""
     nombres = []
-    for alumno, e in zip(alumnos, dadas):
+    for alumno, e in zip(clase.alumnos(dadas), dadas):
         if e.participante:
             nombres.append(moodle.nombre_de_retroalimentacion(e.participante))
             continue
-        if alumnos.count(alumno) > 1:
-            alumno += os.path.splitext(e.fichero or e.nombre)[1]
-        nombres.append(alumno + EXTENSION)
+        nombre, k = alumno, 1
+        while nombre + EXTENSION in nombres:
+            k += 1
+            nombre = f"{alumno} ({k})"
+        nombres.append(nombre + EXTENSION)
     return nombres

@@ -50,8 +50,8 @@ class Entrega:
 
     @property
     def visible(self) -> str:
-        """Its name as the reports show it (a student's full name with its blanks)."""
-        return visibles.nombre(self.nombre) if self.participante else visibles.escapado(self.nombre)
+        """Its name as the reports show it (visibles.escapado: kept whole)."""
+        return visibles.escapado(self.nombre)
 
     @property
     def comprobada(self) -> bool:

@@ -1,12 +1,22 @@
-"""The lines that explain one failed dialogue: its verdict, what stopped the run, the
-last of its standard error, the dialogue on the screen up to the first difference, the
-expected and the written lines with a caret under that difference, and a hint."""
+"""The lines that explain one failed dialogue: its verdict, its input where the screen
+shown does not hold it, what stopped the run, the last of its standard error (a Python
+source's traceback as running the source shows it), the dialogue on the screen up to
+the first difference (or, for a run stopped once it had written all it should, the
+whole of it; for one stopped by its submission's total time, what it had written), the
+expected and the written lines with a caret under that difference, and a hint; and
+what a failure is apart from its dialogue, which tells two failures that are one."""
+
+import re
 
 from learners.casos import cases
 from learners.casos import dialogo
 from learners.casos import raiz
+from learners.casos import visibles
 from learners.comprobacion import diferencias
+from learners.comprobacion import entregas
+from learners.comprobacion import fuentes
 from learners.comprobacion import veredictos
+from learners.ejecucion import aislamiento
 from learners.ejecucion import corredor
 from learners.ejecucion import limites
 
@@ -14,11 +24,14 @@ LINEAS_DE_CONTEXTO = 12   # screen lines of the dialogue shown before a differen
 LINEAS_DESPUES = 3        # lines shown after the differing one
 LINEAS_DE_ERRORES = 8     # last lines of standard error shown
 
+
 def lineas(p: raiz.Programa, v: veredictos.Veredicto, tiempo: float, estilo: str,
-           quien: corredor.Corredor, avisos: list[str] = ()) -> list[str]:
+           quien: corredor.Corredor, avisos: list[str] = (), entrega: entregas.Entrega | None = None) -> list[str]:
     """The lines that explain one failed dialogue; `avisos`, the compiler's warnings that
-    may explain it (lines of entregas.Entrega.avisos), go after them."""
-    return _explicacion(p, v, tiempo, estilo, quien) + [f"  Aviso del compilador: {a}" for a in avisos]
+    may explain it (lines of entregas.Entrega.avisos), go after them. With `entrega`, the
+    submission it is one of, a Python source's traceback names its file."""
+    return (_explicacion(p, v, tiempo, estilo, quien, entrega)
+            + [f"  Aviso del compilador: {a}" for a in avisos])
 
 
 def pista(v: veredictos.Veredicto) -> str | None:
@@ -35,41 +48,53 @@ def pista(v: veredictos.Veredicto) -> str | None:
     return texto
 
 
-def _explicacion(p, v, tiempo, estilo, quien):
+def causa(v: veredictos.Veredicto, tiempo: float, entrega: entregas.Entrega | None = None) -> tuple | None:
+    """What a failure is apart from the dialogue it fails, when that can be told (two
+    failures with the same are one fault, explained once): its hint with its verdict but
+    for the verdict's line numbers (a newline too many at the end fails each dialogue at
+    its own line); or, for a run that a limit or a signal stopped, its verdict, what the
+    report says of it, its standard error and whether it had written all it should. None
+    when only the lines of the dialogue tell it (another difference without a hint)."""
+    texto = pista(v)
+    r = v.resultado
+    if texto:
+        return (re.sub(r"[0-9]+", "#", v.motivo), texto)
+    if r.error or not r.termino:
+        errores = traza(r.errores, entrega) if entrega else r.errores
+        entera = r.salida == v.dialogo.salida  # stopped once it had written all it should
+        return (v.motivo, tuple(limites.explicacion(r, tiempo)), errores, entera)
+    return None
+
+
+def _explicacion(p, v, tiempo, estilo, quien, entrega):
     prueba, r = v.dialogo, v.resultado
-    lineas = [f"✗ {prueba.nombre} ({prueba.etiqueta}): {v.motivo}"]
-    if prueba.aleatoria:
-        if prueba.args:
-            lineas.append("  Argumentos: " + " ".join(f'"{cases.escape(a)}"' for a in prueba.args))
-        lineas.append(f'  Entrada: "{cases.escape(prueba.entrada)}"')
+    cabecera = [f"✗ {prueba.nombre} ({prueba.etiqueta}): {v.motivo}"]
     if r.error:
-        return lineas
-    lineas += limites.explicacion(r, tiempo)
+        return cabecera
+    lineas = limites.explicacion(r, tiempo)
     if r.limite == limites.PRESUPUESTO:
-        return lineas  # what it did before is not what it would have done
+        # What it did before is not what it would have done: what it wrote is shown as
+        # it is, not against the expected output.
+        return cabecera + _entrada(prueba) + lineas + _escrito(r.salida)
     # What it wrote on standard error when it did not end as expected (a traceback).
     if r.errores and (not r.termino or r.estado != prueba.estado):
+        errores = traza(r.errores, entrega) if entrega else r.errores
         lineas.append("  Lo último que escribió en la salida de errores:")
-        ultimas = cases.lines(r.errores)
+        ultimas = cases.lines(errores)
         if len(ultimas) > LINEAS_DE_ERRORES or r.errores_cortados:
             lineas.append("  │ …")
         lineas += ["  │ " + diferencias.ventana(diferencias.visible(t)) for t in ultimas[-LINEAS_DE_ERRORES:]]
     i = diferencias.primera(prueba.salida, r.salida)
     if i is None:
-        if r.termino and r.estado != prueba.estado:
-            lineas.append("  La salida es la esperada. Pista: " + pista(v))
-        return lineas
+        if r.termino:
+            return cabecera + _entrada(prueba) + lineas + ["  La salida es la esperada. Pista: " + pista(v)]
+        # Stopped (by a limit or a signal) once it had written all that was expected.
+        pantalla, vista = _pantalla(p, prueba, len(prueba.salida), estilo, quien,
+                                    "  El diálogo entero (escribió todo lo que se esperaba)")
+        return cabecera + _entrada(prueba, vista) + lineas + pantalla
     inicio = diferencias.inicio_de_linea(prueba.salida, i)
-    conversacion = dialogo.entrelazar(p, prueba.args, prueba.entrada, quien)
-    pantalla = dialogo.pantalla(conversacion.salida_hasta(inicio), estilo)
-    if pantalla:
-        vistas = pantalla.split("\n")
-        if vistas[-1] == "":
-            vistas.pop()
-        if len(vistas) > LINEAS_DE_CONTEXTO:
-            vistas = ["…"] + vistas[-LINEAS_DE_CONTEXTO:]
-        lineas.append("  El diálogo hasta ahí" + (" (lo que se escribe, en negrita):" if estilo == "terminal" else ":"))
-        lineas += ["  │ " + t for t in vistas]
+    pantalla, vista = _pantalla(p, prueba, inicio, estilo, quien, "  El diálogo hasta ahí")
+    lineas += pantalla
     columna = diferencias.columna(prueba.salida[inicio:], i - inicio)
     for titulo, datos in (("Se esperaba", prueba.salida), ("Tu programa escribe", r.salida)):
         lineas.append(f"  {titulo}:")
@@ -83,4 +108,99 @@ def _explicacion(p, v, tiempo, estilo, quien):
     texto = pista(v)
     if texto:
         lineas.append(f"  Pista: {texto}")
+    return cabecera + _entrada(prueba, vista) + lineas
+
+
+def _entrada(prueba, vista=False):
+    """The dialogue's arguments, and its input unless the dialogue shown holds all of it
+    (`vista`): a random one's always, which is what repeats it."""
+    lineas = []
+    if prueba.args:
+        lineas.append("  Argumentos: " + " ".join(f'"{cases.escape(a)}"' for a in prueba.args))
+    if prueba.entrada and (prueba.aleatoria or not vista):
+        lineas.append(f'  Entrada: "{cases.escape(prueba.entrada)}"')
     return lineas
+
+
+def _pantalla(p, prueba, hasta, estilo, quien, titulo):
+    """The dialogue on the screen up to offset `hasta` of its expected output, its last
+    lines under `titulo`, and whether they show all of its input. An exercise of one's
+    own has none (its prompts cannot be told from the rest)."""
+    piezas = dialogo.entrelazar(p, prueba.args, prueba.entrada, quien).salida_hasta(hasta)
+    vistas, entera = _ultimas(dialogo.pantalla(piezas, estilo))
+    if not vistas:
+        return [], False
+    tecleado = sum(len(datos) for escrita, datos in piezas if escrita)
+    titulo += " (lo que se escribe, en negrita):" if estilo == "terminal" else ":"
+    return [titulo] + vistas, entera and tecleado == len(prueba.entrada)
+
+
+def _escrito(salida):
+    """The last lines of what a run wrote, as on the screen."""
+    return _ultimas(dialogo.texto(salida))[0]
+
+
+def _ultimas(pantalla):
+    """The last LINEAS_DE_CONTEXTO lines of a screen, framed, and whether they are all."""
+    vistas = pantalla.split("\n")
+    if vistas[-1] == "":
+        vistas.pop()
+    entera = len(vistas) <= LINEAS_DE_CONTEXTO
+    if not entera:
+        vistas = ["…"] + vistas[-LINEAS_DE_CONTEXTO:]
+    return ["  │ " + t for t in vistas], entera
+
+
+# A frame of Python's traceback, and one of the interpreter's own runpy, which starts a
+# zip application (fuentes) and is none of the submission's.
+_MARCO = re.compile(r'  File "(.*)", line (\d+)(, in .*)?')
+_RUNPY = re.compile(r'  File "(<frozen runpy>|.*/runpy\.py)", line \d+, in .*')
+
+
+def traza(errores: bytes, entrega: entregas.Entrega) -> bytes:
+    """A Python source's standard error, its traceback as running the source itself
+    shows it: the source run as a zip application (fuentes) is named as the submission
+    names it, with its lines, and the interpreter's frames that start it are left out.
+    Anything else as it is."""
+    if not (entrega.fuente and entrega.ruta):
+        return errores
+    # Where the application is: in the sandbox, under the name it runs as; outside, its file.
+    donde = re.compile(re.escape(aislamiento.PROGRAMA) + "/[^/]+/|" + re.escape(entrega.ruta) + "/")
+    fichero = entrega.fichero or entrega.nombre
+    nombre = visibles.escapado(fichero)
+    texto = errores.decode("utf-8", "surrogateescape").split("\n")
+    fuera, saltar = [], False
+    for k, linea in enumerate(texto):
+        if saltar and linea.startswith("    "):
+            continue  # the source line (and its marks) of a frame left out
+        saltar = False
+        if _RUNPY.fullmatch(linea):
+            saltar = True
+            continue
+        marco = _MARCO.fullmatch(linea)
+        suyo = marco and donde.match(marco.group(1))
+        if suyo:
+            modulo = marco.group(1)[suyo.end():]
+            if modulo != fuentes.MODULO:
+                fuera.append(linea.replace(marco.group(1), modulo, 1))
+                continue
+            fuera.append(f'  File "{nombre}", line {marco.group(2)}' + linea[marco.end(2):])
+            siguiente = texto[k + 1] if k + 1 < len(texto) else ""
+            fuente = _linea_de(fichero, int(marco.group(2)))
+            if fuente and not siguiente.startswith("    "):
+                fuera.append("    " + fuente)
+            continue
+        fuera.append(linea)
+    return "\n".join(fuera).encode("utf-8", "surrogateescape")
+
+
+def _linea_de(fichero, numero):
+    """Line `numero` of a source, without its indentation, or None."""
+    try:
+        with open(fichero, "rb") as f:
+            for k, linea in enumerate(f, 1):
+                if k == numero:
+                    return linea.strip().decode("utf-8", "surrogateescape")
+    except OSError:
+        pass
+    return None

@@ -36,6 +36,7 @@ LINEAS_DE_TEXTO = 6  # lines shown of a compiler's output that is not GCC's JSON
 AVISOS = 4         # hints from the compiler's warnings shown beside a failing dialogue
 DIAGNOSTICOS = 4 * 1024 * 1024  # bytes kept of what the compiler says: its JSON whole
 PROGRAMA = "programa"  # the built program's name in its folder
+MODULO = "__main__.py"  # a Python source's name in the zip application made of it
 SALIDA = "salida"      # that folder as the compiler sees it, in its working folder
 # Where the system's own interpreters are (what a sandboxed run sees).
 SISTEMA = aislamiento.PATH.split(":", 1)[1]
@@ -178,7 +179,7 @@ def _guion(nombre, salida, juntos=()):
     with open(ruta, "wb") as f:
         f.write(f"#!{python}\n".encode())
         with zipfile.ZipFile(f, "w") as z:
-            z.writestr("__main__.py", _leido(nombre))
+            z.writestr(MODULO, _leido(nombre))
             for otro in juntos:
                 z.writestr(os.path.basename(otro), _leido(otro))
     os.chmod(ruta, 0o755)

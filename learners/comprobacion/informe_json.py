@@ -7,8 +7,9 @@ compiled). A source that does not compile has its `compiler_errors`; one that co
 and fails some dialogue has its `compiler_warnings` (the hints that may explain it, as
 the text shows them beside each failing dialogue: never when every dialogue passes). A
 submission that cannot be checked at all has its `error` instead of cases; one whose
-runs spent the submission's total time says `budget_reached`. With `--similitud`, each
-says what other submissions are `similar` to it (null when it was not compared: no
+runs spent the submission's total time says `budget_reached`. A dialogue stopped by its
+time (or the submission's) has the `output` it had written by then. With `--similitud`,
+each says what other submissions are `similar` to it (null when it was not compared: no
 source)."""
 
 import json
@@ -18,6 +19,7 @@ from learners.comprobacion import entregas
 from learners.comprobacion import pedido
 from learners.comprobacion import veredictos
 from learners.ejecucion import corredor
+from learners.ejecucion import limites
 
 
 def escribir(linea: dict) -> None:
@@ -57,4 +59,7 @@ def _caso(p, v: veredictos.Veredicto):
         # A random dialogue has no case to look it up in: its input, escaped as in a case.
         caso["input"] = cases.escape(v.dialogo.entrada)
         caso["args"] = [cases.escape(a) for a in v.dialogo.args]
+    if v.resultado.limite in (limites.TIEMPO, limites.PRESUPUESTO):
+        # Stopped by time: what it had written by then, escaped as in a case.
+        caso["output"] = cases.escape(v.resultado.salida)
     return caso

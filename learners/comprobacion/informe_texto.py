@@ -48,23 +48,27 @@ def informar(pedido: pedido.Pedido, entrega: entregas.Entrega,
         print(LEYENDA_DE_TIPOS)
         print("En lo que sigue, «·» es un blanco, «→» un tabulador, «↵» el final de una línea, "
               "«[fin]» el final de la salida y «^» el primer carácter distinto.\n")
-    # Identical failures (the same verdict explained by the same lines) are told once,
-    # naming every dialogue that fails so.
+    # Identical failures are told once, naming every dialogue that fails so (one whose
+    # cause is known is not explained again, which would run the reference again).
     iguales = {}
     for v in malos:
         if v.dialogo.aleatoria:
             if id(v) not in reducidos:
                 continue
             v = reducidos[id(v)]
-        lineas = explicacion.lineas(p, v, pedido.tiempo, pedido.estilo, quien, entrega.avisos)
-        iguales.setdefault((v.motivo, tuple(lineas[1:])), (lineas, []))[1].append(v)
         mostrados += 1
+        igual = explicacion.causa(v, pedido.tiempo, entrega)
+        if igual not in iguales:
+            lineas = explicacion.lineas(p, v, pedido.tiempo, pedido.estilo, quien, entrega.avisos, entrega)
+            igual = igual or (v.motivo, tuple(lineas[1:]))
+            iguales.setdefault(igual, (lineas, []))
+        iguales[igual][1].append(v)
     for lineas, suyos in iguales.values():
-        print(lineas[0])
+        print("\n".join(lineas))
         if len(suyos) > 1:
             otros = ", ".join(f"{o.dialogo.nombre} ({o.dialogo.etiqueta})" for o in suyos[1:])
             print(f"  Igual {'falla' if len(suyos) == 2 else 'fallan'} {otros}.")
-        print("\n".join(lineas[1:] + [""]))
+        print()
     ocultos = len(malos) - mostrados
     if ocultos:
         print(f"(y {ocultos} diálogos al azar más que fallan)")

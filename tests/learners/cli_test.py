@@ -162,9 +162,10 @@ class CommandLines(Scratch):
         self.assertEqual(estado, 2)
         filas = salida.splitlines()[3:9]  # the table's rows, after its titles
         self.assertEqual(filas[0], filas[-1])
-        self.assertEqual(filas[0].split(), ["./a.out", "—", "3/3"])
+        # Named without the folder they share.
+        self.assertEqual(filas[0].split(), ["a.out", "—", "3/3"])
         for fila, malo in zip(filas[1:5], malos):
-            self.assertTrue(fila.startswith(f"./{malo} "), fila)
+            self.assertTrue(fila.startswith(f"{malo} "), fila)
             self.assertIn(f"no se puede comprobar: «./{malo}» ", fila)
 
 

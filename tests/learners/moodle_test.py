@@ -204,7 +204,7 @@ class RoundTrip(unittest.TestCase):
                 self.assertIn(b",66.67," if idioma == "es" else b",6.67,", despues)
                 self.assertIn("Pasa 3 de 3 casos", leidas[101][1])
                 self.assertIn("Pasa 2 de 3 casos", leidas[103][1])
-                self.assertIn("Primer fallo: negativos", leidas[103][1])
+                self.assertRegex(leidas[103][1], r"Primer fallo: .* — negativos \(ejercicio\)")
                 self.assertIn("no compila", leidas[104][1])
                 # Rows not graded (no submission, no program), the header and every
                 # other cell as they came, byte for byte.

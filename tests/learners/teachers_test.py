@@ -5,6 +5,7 @@ and progress line; exercises of their own, recorded with `grabar --con` and used
 `--casos` alone or added to one of the collection's."""
 
 import csv
+import fcntl
 import glob
 import json
 import os
@@ -12,9 +13,11 @@ import pty
 import re
 import shutil
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import unittest
 
 from learners.casos import cases
@@ -35,6 +38,21 @@ def ejercicios(*args, entrada=b"", cwd=None):
 
 def solucion(carpeta, nombre):
     return tools_test.solucion(carpeta, nombre)
+
+
+def leer_hasta_el_final(maestro):
+    """All a pseudo-terminal's other end wrote until it was closed; the master closed."""
+    visto = b""
+    while True:
+        try:
+            trozo = os.read(maestro, 65536)
+        except OSError:
+            break
+        if not trozo:
+            break
+        visto += trozo
+    os.close(maestro)
+    return visto
 
 
 class Class(unittest.TestCase):
@@ -122,11 +140,16 @@ class Class(unittest.TestCase):
             self.assertIn(esperada, lineas)
 
     def test_student_names(self):
-        # (names as given, the students): the folder they share and the extension go.
+        # (names as given, the students): the folder they share and the extension go,
+        # but where two would be one; blanks and letters stay, what does not show is
+        # escaped, and so are blanks that would vanish or look like a table's gap.
         for dadas, esperados in [
                 (["entregas/ana.c", "entregas/bruno.py"], ["ana", "bruno"]),
                 (["e/ana/main.c", "e/bruno/main.c"], ["ana/main", "bruno/main"]),
                 (["solo.cpp"], ["solo"]),
+                (["e/quique martínez.c", "e/Ñu.py"], ["quique martínez", "Ñu"]),
+                (["e/hugo.c", "e/hugo.cpp", "e/hugo/x.c"], ["hugo.c", "hugo.cpp", "hugo/x"]),
+                (["e/ana .c", "e/b  c.c", "e/d\te.c"], ["ana\\x20", "b\\x20\\x20c", "d\\te"]),
                 (["../a/x.c", "b/y.c"], None)]:
             with self.subTest(dadas):
                 nombres = clase.alumnos([Entrega(n) for n in dadas])
@@ -134,6 +157,10 @@ class Class(unittest.TestCase):
                     self.assertTrue(all(".." not in n for n in nombres), nombres)
                 else:
                     self.assertEqual(nombres, esperados)
+        # Each report's file is its student's, none twice (the same file given twice).
+        from learners.clase import informe
+        self.assertEqual(informe.nombres_de_informes([Entrega(n) for n in ["e/ana.c", "e/hugo.c", "e/ana.c"]]),
+                         ["ana.txt", "hugo.txt", "ana (2).txt"])
 
     def test_a_report_for_each_submission(self):
         # Each submission's report is what a check of it alone prints (its errors, for
@@ -170,21 +197,32 @@ class Class(unittest.TestCase):
                             solucion("c", "sorter"), solucion("faulty", "sorter_order")],
                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=esclavo, timeout=120)
         os.close(esclavo)
-        visto = b""
-        while True:
-            try:
-                trozo = os.read(maestro, 65536)
-            except OSError:
-                break
-            if not trozo:
-                break
-            visto += trozo
-        os.close(maestro)
+        visto = leer_hasta_el_final(maestro)
         self.assertEqual(r.returncode, 1)
         self.assertIn("Comprobando: ", visto.decode())
         self.assertRegex(visto.decode(), r"2 de 2 entregas, (\d+) de \1 diálogos")
         self.assertTrue(visto.endswith(b"\r\x1b[K"), visto[-80:])
         self.assertNotIn(b"Comprobando", r.stdout)
+
+    def test_progress_fits_a_narrow_terminal(self):
+        # A terminal 40 columns wide as standard error (its width read from it, standard
+        # output a pipe): every line drawn fits in it, so that none wraps and scrolls.
+        maestro, esclavo = pty.openpty()
+        fcntl.ioctl(esclavo, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 40, 0, 0))
+        fuente = os.path.join(tools_test.OPCIONES.source, "tests", "learners", "c", "sorter.c")
+        entorno = {k: v for k, v in os.environ.items() if k != "COLUMNS"}
+        r = subprocess.run([tools_test.OPCIONES.launcher, "comprobar", "--varios", "sorter", fuente,
+                            solucion("c", "sorter"), solucion("faulty", "sorter_order")],
+                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=esclavo, env=entorno,
+                           timeout=120)
+        os.close(esclavo)
+        visto = leer_hasta_el_final(maestro)
+        self.assertEqual(r.returncode, 1)
+        dibujadas = visto.decode().split("\r\x1b[K")
+        self.assertRegex(dibujadas[-2], r"3 de 3 entregas")
+        self.assertEqual(dibujadas[-1], "")
+        for linea in dibujadas:
+            self.assertLess(anchura.de(linea), 40, linea)
 
     def test_grade_sheet_needs_a_class(self):
         estado, _, errores = ejercicios("comprobar", "--csv", "x.csv", "sorter", solucion("c", "sorter"))
@@ -319,7 +357,9 @@ class Causes(unittest.TestCase):
         with open(hoja, encoding="utf-8-sig", newline="") as f:
             (fila,) = list(csv.reader(f, delimiter=";"))[1:]
         self.assertIn("¿termina main con «return 0»?", fila[-1])
-        self.assertIn(fila[-1], salida)
+        # The table's row leads with the cause: the hint's question.
+        (fila_de_gil,) = [l for l in salida.splitlines() if l.startswith("gil.c ")]
+        self.assertRegex(fila_de_gil, r"0/3 +¿termina main con «return 0»\? — descendente \(ejercicio\)$")
         estado, salida, errores = ejercicios("comprobar", "sorter", "gil.c", cwd=carpeta)
         self.assertEqual(estado, 1, errores)
         casos = cases.load(os.path.join(tools_test.OPCIONES.build, "share", "ejercicios", "cases", "sorter.cases"))
@@ -330,6 +370,158 @@ class Causes(unittest.TestCase):
         self.assertEqual(salida.count("✗ "), 1, salida)
         for nombre in nombres:
             self.assertIn(nombre, salida)
+
+
+    def test_one_fault_explained_once(self):
+        # (faulty program, its exercise, the sentence that explains it): every case fails
+        # so, each at its own line or with its own output, and the report tells it once,
+        # naming all.
+        for fallo, programa, frase in [
+                ("greeter_extra_final_newline", "greeter", "Pista: Sobra un salto de línea («\\n») al final"),
+                ("countup_endless", "countup", "¿repite un bucle sin fin?")]:
+            with self.subTest(fallo):
+                casos = cases.load(os.path.join(tools_test.OPCIONES.build, "share", "ejercicios", "cases",
+                                                programa + ".cases"))
+                estado, salida, errores = ejercicios("comprobar", programa, solucion("faulty", fallo))
+                self.assertEqual(estado, 1, errores)
+                self.assertEqual(salida.count(frase), 1, salida)
+                self.assertEqual(salida.count("✗ "), 1, salida)
+                for nombre in [c.name for c in casos if c.kind == "ejercicio"]:
+                    self.assertIn(f"{nombre} (ejercicio)", salida)
+
+    def test_a_python_traceback_names_the_source(self):
+        # Run as the zip application comprobar makes of it, it would name
+        # /programa/NAME/__main__.py and the interpreter's runpy; the report names the
+        # file as given, with its line, as running the file itself shows it. It ends
+        # before it echoes anything: the dialogue's input is shown instead.
+        carpeta = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, carpeta)
+        os.mkdir(os.path.join(carpeta, "entregas"))
+        with open(os.path.join(carpeta, "entregas", "ana.py"), "w") as f:
+            f.write("n = int(input())\nprint(10 // (n - n))\n")
+        informes = os.path.join(carpeta, "informes")
+        estado, salida, errores = ejercicios("comprobar", "largest", "entregas/ana.py", cwd=carpeta)
+        self.assertEqual(estado, 1, errores)
+        estado, _, errores = ejercicios("comprobar", "--varios", "largest", "entregas/ana.py",
+                                        "--informes", informes, cwd=carpeta)
+        self.assertEqual(estado, 1, errores)
+        with open(os.path.join(informes, "ana.txt"), encoding="utf-8") as f:
+            informe = f.read()
+        for texto in (salida, informe):
+            self.assertIn("  │ Traceback·(most·recent·call·last):↵\n"
+                          '  │ ··File·"entregas/ana.py",·line·2,·in·<module>↵\n'
+                          "  │ ····print(10·//·(n·-·n))↵\n"
+                          "  │ ZeroDivisionError:", texto)
+            self.assertNotIn("__main__", texto)
+            self.assertNotIn("runpy", texto)
+            self.assertRegex(texto, r'\n  Entrada: "-?[0-9]+\\n')
+
+    def test_python_tracebacks(self):
+        from learners.comprobacion import explicacion
+        carpeta = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, carpeta)
+        fuente = os.path.join(carpeta, "ana.py")
+        with open(fuente, "w") as f:
+            f.write("import sys\n    print(10 // 0)\n")
+        python = Entrega(fuente, fuente=True, ruta="/tmp/ejercicios-fuentes-x/1/programa")
+        suyo = f'  File "{fuente}", line 2, in <module>\n    print(10 // 0)\n'
+        error = "ZeroDivisionError: integer division or modulo by zero\n"
+        # (standard error as the interpreter wrote it, as the report shows it)
+        for escrito, mostrado in [
+                # Python 3.11 in the sandbox: runpy frozen, no source line.
+                ('Traceback (most recent call last):\n  File "<frozen runpy>", line 198, in _run_module_as_main\n'
+                 '  File "<frozen runpy>", line 88, in _run_code\n'
+                 '  File "/programa/largest/__main__.py", line 2, in <module>\n' + error,
+                 "Traceback (most recent call last):\n" + suyo + error),
+                # An older one without the sandbox: runpy's frames with their lines.
+                ('Traceback (most recent call last):\n  File "/usr/lib/python3.9/runpy.py", line 197, in _run_module_as_main\n'
+                 '    return _run_code(code, main_globals, None,\n'
+                 '  File "/tmp/ejercicios-fuentes-x/1/programa/__main__.py", line 2, in <module>\n'
+                 '    print(10 // 0)\n' + error,
+                 "Traceback (most recent call last):\n" + suyo + error),
+                # A syntax error: its frame has no function, its line is the interpreter's.
+                ('  File "/programa/largest/__main__.py", line 2\n    print(10 //)\n               ^\n'
+                 "SyntaxError: invalid syntax\n",
+                 f'  File "{fuente}", line 2\n    print(10 //)\n               ^\nSyntaxError: invalid syntax\n'),
+                # What is not a traceback stays as it is.
+                ("Segmentation fault\n", "Segmentation fault\n")]:
+            with self.subTest(escrito):
+                self.assertEqual(explicacion.traza(escrito.encode(), python).decode(), mostrado)
+        # Nor is anything changed of a program that is no source.
+        escrito = b'  File "/programa/largest/__main__.py", line 2, in <module>\n'
+        self.assertEqual(explicacion.traza(escrito, Entrega("largest", ruta="/programa/largest")), escrito)
+
+    def test_the_table_at_80_columns(self):
+        # A class in a folder with a long name, its names with blanks and accents, two of
+        # one name in two languages: at 80 columns every row is named whole without the
+        # folder, and every failing one shows its cause; the sheet and the reports name
+        # each student whole.
+        carpeta = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, carpeta)
+        grupo = os.path.join(carpeta, "entregas-del-grupo-de-los-martes-por-la-tarde")
+        os.mkdir(grupo)
+        with open(os.path.join(tools_test.OPCIONES.source, "tests", "learners", "c", "sorter.c")) as f:
+            bien = f.read()
+        sin_ampersand = bien.replace("int valores[5];", "int valores[5] = {0};").replace("&valores[i]", "valores[i]")
+        sin_return = bien.replace("int main(void)", "void main(void)").replace("return 0;", "")
+        # (file, its text or where it comes from, its student, its cause in the table)
+        filas = [
+            ("quique martínez.c", bien, "quique martínez", None),
+            ("hugo.c", sin_ampersand, "hugo.c", "línea 7: ¿falta «&» en scanf? — "),
+            ("hugo.cpp", bien, "hugo.cpp", None),
+            ("gil.c", sin_return, "gil", "¿termina main con «return 0»? — "),
+            ("carla", solucion("faulty", "sorter_accent"), "carla", "Falta la tilde: se esperaba"),
+            ("eva.c", "int main(void) { return 0 }\n", "eva", "no compila: línea 1: error: "),
+        ]
+        for nombre, origen, _, _ in filas:
+            if os.path.isabs(origen):
+                shutil.copy(origen, os.path.join(grupo, nombre))
+            else:
+                with open(os.path.join(grupo, nombre), "w") as f:
+                    f.write(origen)
+        hoja, informes = os.path.join(carpeta, "notas.csv"), os.path.join(carpeta, "informes")
+        r = subprocess.run([tools_test.OPCIONES.launcher, "comprobar", "--tiempo", "10", "--varios", "sorter",
+                            *sorted(os.path.join(os.path.basename(grupo), n) for n, *_ in filas),
+                            "--csv", hoja, "--informes", informes],
+                           cwd=carpeta, env=dict(os.environ, COLUMNS="80"), stdin=subprocess.DEVNULL,
+                           capture_output=True, timeout=300)
+        self.assertEqual(r.returncode, 1, r.stderr)
+        lineas = r.stdout.decode().splitlines()
+        for linea in lineas:
+            self.assertLessEqual(anchura.de(linea), 80, linea)
+        with open(hoja, encoding="utf-8-sig", newline="") as f:
+            alumnos = [fila[0] for fila in list(csv.reader(f, delimiter=";"))[1:]]
+        self.assertEqual(sorted(alumnos), sorted(alumno for _, _, alumno, _ in filas))
+        self.assertEqual(sorted(os.listdir(informes)), sorted(alumno + ".txt" for _, _, alumno, _ in filas))
+        for nombre, _, _, causa in filas:
+            with self.subTest(nombre):
+                (k,) = [k for k, l in enumerate(lineas) if re.match(re.escape(nombre) + r"  +(sí|no|—) ", l)]
+                if causa:
+                    # Beside its counts, or under them where they leave too little room.
+                    donde = lineas[k] if not lineas[k].endswith(("/3", "—")) else lineas[k + 1]
+                    self.assertIn(causa[:40], donde)
+
+    def test_reports_are_plain_text_on_a_terminal(self):
+        # Standard output a terminal: the dialogues on the screen have their typed lines
+        # in bold there, never in the reports' files, which are the text a check alone
+        # gives through a pipe.
+        carpeta = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, carpeta)
+        informes = os.path.join(carpeta, "informes")
+        maestro, esclavo = pty.openpty()
+        r = subprocess.run([tools_test.OPCIONES.launcher, "comprobar", "--tiempo", "10", "--varios", "sorter",
+                            solucion("faulty", "sorter_order"), "--informes", informes],
+                           stdin=subprocess.DEVNULL, stdout=esclavo, stderr=subprocess.PIPE,
+                           env={k: v for k, v in os.environ.items() if k != "NO_COLOR"}, timeout=300)
+        os.close(esclavo)
+        leer_hasta_el_final(maestro)
+        self.assertEqual(r.returncode, 1, r.stderr)
+        with open(os.path.join(informes, "sorter_order.txt"), "rb") as f:
+            informe = f.read()
+        self.assertNotIn(b"\x1b", informe)
+        _, solo, _ = ejercicios("comprobar", "--tiempo", "10", "sorter", solucion("faulty", "sorter_order"))
+        self.assertEqual(informe.decode(), solo)
+        self.assertIn("El diálogo hasta ahí:", solo)
 
 
 class NotPrograms(unittest.TestCase):
@@ -532,11 +724,12 @@ class MachineFaults(unittest.TestCase):
         estado, salida, _ = self.comprobar([bien, averiada, fuente], varios=True)
         self.assertEqual(estado, 2, salida)
         lineas = [" ".join(l.split()) for l in salida.splitlines()]
-        self.assertIn(f"{bien} — 3/3", lineas)
+        # Each row by its name without the folder they share.
+        self.assertIn("bien — 3/3", lineas)
         dice = f"no se pudo comprobar (falló esta máquina, no la entrega): {self.RAZON}"
-        self.assertIn(f"{averiada} — — {dice}", lineas)
+        self.assertIn(f"averiada — — {dice}", lineas)
         compilador = dice.replace(": bwrap", ": no se pudo ejecutar el compilador: bwrap")
-        self.assertIn(f"{fuente} — — {compilador}", lineas)
+        self.assertIn(f"averiada.c — — {compilador}", lineas)
         self.assertIn("sorter: 3 entregas; pasan 1 y no se pudieron comprobar por un fallo de esta máquina 2.",
                       salida)
         _, salida, _ = self.comprobar([bien, averiada], varios=True, json=True)
@@ -615,6 +808,8 @@ class OwnExercises(unittest.TestCase):
         estado, salida, _ = ejercicios("comprobar", "--casos", self.casos, "/bin/cat")
         self.assertEqual(estado, 1)
         self.assertIn("✗ tres-y-cuatro (ejercicio)", salida)
+        # Its prompts cannot be told from the rest: no dialogue on the screen, its input instead.
+        self.assertIn('  Entrada: "3\\n4\\n"', salida)
         estado, salida, _ = ejercicios("ejemplo", "--casos", self.casos, "--todo")
         self.assertEqual(estado, 0)
         self.assertIn("── tres-y-cuatro (ejercicio) ──\n$ ./suma\n", salida)
@@ -659,7 +854,7 @@ class OwnExercises(unittest.TestCase):
         estado, salida, _ = ejercicios("comprobar", "--casos", self.casos, "sorter", solucion("c", "sorter"))
         self.assertEqual(estado, 0, salida)
         estado, salida, _ = ejercicios("comprobar", "--casos", self.casos, "sorter", solucion("faulty", "sorter_order"))
-        self.assertIn("✗ del-profesor (ejercicio)", salida)
+        self.assertRegex(salida, r"(✗ |Igual fallan? .*)del-profesor \(ejercicio\)")
         estado, salida, _ = ejercicios("ejemplo", "--casos", self.casos, "sorter", "del-profesor")
         self.assertEqual(estado, 0)
         self.assertIn("$ ejercicios sorter\n", salida)
@@ -699,7 +894,8 @@ class Progress(unittest.TestCase):
             ("fuente", "Comprobando: 2 de 2 entregas, 4 de 4 diálogos, quedan unos "),
         ]
         terminal = Terminal()
-        with mock.patch.object(sys, "stderr", terminal), mock.patch.object(avance.Avance, "CADA", 0.0):
+        with mock.patch.object(sys, "stderr", terminal), mock.patch.object(avance.Avance, "CADA", 0.0), \
+                mock.patch.dict(os.environ, {"COLUMNS": "200"}):
             linea = avance.Avance(3, 2, 2)
             for suceso, dibujada in tabla:
                 if isinstance(suceso, bool):
@@ -712,6 +908,31 @@ class Progress(unittest.TestCase):
                     self.assertEqual(ultima[:len(dibujada)] if dibujada.endswith("unos ") else ultima, dibujada)
             linea.cerrar()
         self.assertTrue(terminal.getvalue().endswith("\r\x1b[K"))
+
+    def test_fits_a_narrow_terminal(self):
+        from learners.clase import avance
+        # (width, what is drawn while compiling, then once the compiles have ended): the
+        # longest form that fits, one column to spare; cut with «…» when none does.
+        linea = avance.Avance(30, 30, 12, mostrar=False)
+        for _ in range(3):
+            linea.compilo(True)
+        for ancho, compilando in [
+                (100, "Compilando: 3 de 30 programas fuente; comprobando: 0 de 30 entregas, 0 de 360 diálogos"),
+                (80, "Compilando: 3 de 30; comprobando: 0 de 30 entregas, 0 de 360 diálogos"),
+                (40, "Compilados 3 de 30; 0 de 30 entregas"),
+                (12, "Compilados …")]:
+            with self.subTest(ancho=ancho):
+                self.assertEqual(linea.texto(0.0, ancho), compilando)
+        for _ in range(27):
+            linea.compilo(True)
+        linea.acabo("ana")
+        for ancho, empieza in [(100, "Comprobando: 0 de 30 entregas, 1 de 360 diálogos, quedan unos "),
+                               (60, "0 de 30 entregas, 1 de 360 diálogos, quedan unos "),
+                               (40, "0 de 30 entregas, quedan unos ")]:
+            with self.subTest(ancho=ancho):
+                texto = linea.texto(linea.inicio + 10, ancho)
+                self.assertTrue(texto.startswith(empieza), texto)
+                self.assertLessEqual(anchura.de(texto), ancho, texto)
 
 
 if __name__ == "__main__":

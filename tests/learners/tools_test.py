@@ -118,10 +118,17 @@ class Reports(unittest.TestCase):
          ["✗ varias-lineas (ejercicio): no terminó en 0.5 s",
           "Tu programa no terminó en 0.5 s: ¿sigue esperando datos o repite un bucle?",
           "Hasta entonces no había escrito nada.", "  │ 5\n  │ 3\n  │ -2\n  │ 0\n"]),
+        # One that wrote all it should and then loops: what it had written is shown.
+        ("greeter_hangs_at_the_end", "greeter", [],
+         ["no terminó en 2 s", "  Esto es lo que había escrito hasta entonces.\n"
+          "  El diálogo entero (escribió todo lo que se esperaba):\n  │ \n  │ Introduce un número entero: \n  │ ",
+          "\n  │ \n  │ hola\n"]),
         # One that counts down for ever is stopped by the output cap.
-        ("countup_endless", "countup", [], ["✗ desde-95 (ejercicio): demasiada salida (más de 4 MiB)",
+        # (Every case fails so: one fault, explained once.)
+        ("countup_endless", "countup", [], ["✗ desde-100 (ejercicio): demasiada salida (más de 4 MiB)",
                                             "¿repite un bucle sin fin?",
-                                            "  │ 94↵\n  │  ^"]),
+                                            "  │ 99↵\n  │ ^",
+                                            "  Igual fallan desde-95 (ejercicio), desde-menos-2 (ejercicio)"]),
     ]
 
     def test_each_fault_is_named_with_its_hint(self):
@@ -232,9 +239,9 @@ class Forged(unittest.TestCase):
                 r = subprocess.run([OPCIONES.launcher, "comprobar", *args], capture_output=True,
                                    cwd=carpeta, timeout=300)
                 for c, ejecutable, fuente in nombres:
-                    # A plain blank shows elsewhere: only not inside a name.
-                    for crudo in (ejecutable, fuente) if c == " " else (c,):
-                        self.sin_nada_crudo(r.stdout + r.stderr, crudo)
+                    # A plain blank alone between two characters is kept: names whole.
+                    if c != " ":
+                        self.sin_nada_crudo(r.stdout + r.stderr, c)
                 return r.stdout.decode()
             # The class's table and its JSON lines: a row for each.
             todos = [n for _, e, f in nombres for n in (e, f)]
@@ -242,9 +249,12 @@ class Forged(unittest.TestCase):
             lineas = [json.loads(l) for l in ejecutar("--varios", "--json", "sorter", *todos).splitlines()]
             for (c, ejecutable, fuente), (bien, mal) in zip(nombres, zip(lineas[::2], lineas[1::2])):
                 with self.subTest(repr(c)):
-                    e, f = (n.replace(c, self.escapado(c)) for n in (ejecutable, fuente))
-                    self.assertRegex(tabla, f"\n{re.escape(e)} +— +3/3")
-                    self.assertRegex(tabla, f"\n{re.escape(f)} +no +— +no compila: {re.escape(f)}:1:")
+                    e, f = (n.replace(c, c if c == " " else self.escapado(c)) for n in (ejecutable, fuente))
+                    # The table's names without the folder they share; a blank alone
+                    # between two characters as it is.
+                    vistos = [n[2:].replace(c, c if c == " " else self.escapado(c)) for n in (ejecutable, fuente)]
+                    self.assertRegex(tabla, f"\n{re.escape(vistos[0])} +— +3/3")
+                    self.assertRegex(tabla, f"\n{re.escape(vistos[1])} +no +— +no compila: línea 1:")
                     self.assertEqual((bien["executable"], bien["passed"]), (e, True))
                     self.assertEqual((mal["executable"], mal["compiled"]), (f, False))
                     self.assertTrue(mal["compiler_errors"][0].startswith(f + ":1:"), mal)
@@ -262,12 +272,30 @@ class RandomDialogues(unittest.TestCase):
         malo = solucion("faulty", "boxoffice_takings")
         estado, salida, _ = ejercicios("comprobar", "--aleatorio", "40", "--semilla", "1", "boxoffice", malo)
         self.assertEqual(estado, 1)
-        entradas = [l for l in salida.splitlines() if l.startswith("  Entrada: ")]
+        # Each random dialogue's input, the line under its verdict.
+        lineas = salida.splitlines()
+        entradas = [lineas[k + 1] for k, l in enumerate(lineas) if l.startswith("✗ ") and "(al azar" in l]
         self.assertTrue(entradas, salida)
+        self.assertTrue(all(l.startswith("  Entrada: ") for l in entradas), entradas)
         for linea in entradas:
             # A sale (option, row, seat), the takings and the exit: five lines at most.
             self.assertLessEqual(linea.count("\\n"), 6, linea)
         self.assertIn("Para repetir los diálogos al azar: --aleatorio 40 --semilla 1", salida)
+
+
+class Stopped(unittest.TestCase):
+    def test_a_run_stopped_by_time_has_its_output_in_json(self):
+        estado, salida, _ = ejercicios("comprobar", "--json", "greeter", solucion("faulty", "greeter_hangs_at_the_end"))
+        self.assertEqual(estado, 1)
+        casos = {c.name: c for c in cases.load(os.path.join(OPCIONES.build, "share", "ejercicios", "cases",
+                                                           "greeter.cases"))}
+        parados = [c for c in json.loads(salida)["cases"] if c["reason"].startswith("no terminó")]
+        self.assertTrue(parados, salida)
+        for caso in parados:
+            # All it had written by then: all the dialogue's output, escaped as in a case.
+            self.assertEqual(caso["output"], cases.escape(casos[caso["case"]].output), caso)
+        estado, salida, _ = ejercicios("comprobar", "--json", "greeter", solucion("faulty", "greeter_status"))
+        self.assertTrue(all("output" not in c for c in json.loads(salida)["cases"]), salida)
 
 
 class ExtraCases(unittest.TestCase):
@@ -291,9 +319,11 @@ class Classes(unittest.TestCase):
         cabecera, blanco, titulos, *filas = salida.splitlines()
         self.assertRegex(cabecera, "^Cada diálogo se ejecuta aislado")
         self.assertEqual(titulos.split(), ["Entrega", "Compila", "Ejercicio", "Primer", "fallo"])
-        self.assertEqual(filas[0].split(), [bien, "—", "3/3"])
-        self.assertEqual(filas[1].split()[:3], [mal, "—", "0/3"])
-        self.assertIn("descendente (ejercicio): Las mismas líneas salen en otro orden", filas[1])
+        # Each named without the folder both share, its first failure's cause first.
+        self.assertEqual(filas[0].split(), ["c/sorter", "—", "3/3"])
+        self.assertEqual(filas[1].split()[:3], ["faulty/sorter_order", "—", "0/3"])
+        self.assertIn("0/3        Las mismas líneas salen en otro orden", filas[1])
+        self.assertIn("— descendente (ejercicio)", filas[1])
         self.assertIn("sorter: 2 entregas; pasan 1 y falla 1.", filas)
         estado, salida, _ = ejercicios("comprobar", "--varios", "--json", "sorter", bien, mal)
         lineas = [json.loads(l) for l in salida.splitlines()]
