@@ -26,8 +26,10 @@ tells an out-of-memory kill for what it is (`cgroups`); where none is, its proce
 capped inside its user namespace, apart from the user's other processes, and each
 process's address space. The numbers are `limites`'.
 
-Where bwrap or the helper cannot run, the runs go as before, each in a session of its
-own with the per-process limits; `Aislamiento.motivo` says why.
+Where bwrap cannot run, or the helper's filter cannot be installed, the runs go as
+before, each in a session of its own with the per-process limits; `Aislamiento.motivo`
+says why. A missing helper is an incomplete install (`SinAyudante`), not a reason to run
+them so.
 """
 
 from collections.abc import Iterable
@@ -35,12 +37,14 @@ from dataclasses import dataclass, field
 import atexit
 import functools
 import os
+import platform
 import secrets
 import shutil
 import subprocess
 import tempfile
 
 from learners import arbol
+from learners import errores
 from learners.ejecucion import cgroups
 from learners.ejecucion import limites
 
@@ -224,29 +228,6 @@ def _copiar_arbol(origen, destino):
             os.chmod(hacia, e.stat(follow_symlinks=False).st_mode & 0o755)
 
 
-def orden_bwrap(bwrap: str, nombre: str, ejecutable: str, argumentos: Iterable[str],
-                prlimit: str | None = None, enlaces: Iterable[Enlace] = (),
-                entorno: dict[str, str] | None = None) -> list[str]:
-    """The old form (a command line with paths only, no helper), for callers that print
-    or probe one; the runs go through Aislamiento.preparar."""
-    orden = [bwrap, "--unshare-all", "--die-with-parent", "--new-session"]
-    for d in SISTEMA:
-        orden += ["--ro-bind", d, d]
-    for enlace in ENLACES:
-        if os.path.islink(enlace):
-            orden += ["--symlink", os.readlink(enlace), enlace]
-    orden += ["--dev", "/dev", "--proc", "/proc", "--ro-bind", ejecutable, f"{PROGRAMA}/{nombre}"]
-    for enlace in enlaces:
-        orden += ["--bind" if enlace.escribible else "--ro-bind", enlace.fuera, f"{CARPETA}/{enlace.nombre}"]
-    orden.append("--clearenv")
-    for variable, valor in {**ENTORNO, **(entorno or {})}.items():
-        orden += ["--setenv", variable, valor]
-    orden.append("--")
-    if prlimit:
-        orden += [prlimit, f"--nproc={limites.PROCESOS}"]
-    return orden + [nombre] + list(argumentos)
-
-
 def leer_informe(datos: bytes) -> tuple[str, int] | None:
     """The helper's last line: ("exit", N), ("signal", N) or ("exec", errno); None when
     it said nothing (the sandbox never started the program)."""
@@ -297,9 +278,10 @@ class Aislamiento:
 
     def preparar(self, nombre: str, ejecutable: str, argumentos: Iterable[str],
                  enlaces: Iterable[Enlace] = (), entorno: dict[str, str] | None = None,
-                 grupo: cgroups.Grupo | None = None, sandbox: bool = True) -> Preparada:
+                 grupo: cgroups.Grupo | None = None, sandbox: bool = True, solo: bool = False) -> Preparada:
         """One run's command line: through the helper, in the sandbox (or bare, where
-        there is none or not `sandbox`), its limits set on it alone."""
+        there is none or not `sandbox`), its limits set on it alone; `solo`, the program
+        execs nothing after itself (a checked program; a compiler starts its parts)."""
         p = Preparada(None if self.vigia or self.prlimit else ejecutable)
         leer, escribir = os.pipe2(os.O_CLOEXEC)
         p.informe = leer
@@ -339,6 +321,8 @@ class Aislamiento:
             p.orden += ["--", f"{AYUDANTE}/{os.path.basename(self.vigia)}", "dentro", informe]
             if not self.grupos:
                 p.orden += ["--nproc", str(limites.PROCESOS)]
+            if solo:
+                p.orden.append("--solo")
             p.orden += ["--", nombre, *argumentos]
         except BaseException:
             p.cerrar()
@@ -358,11 +342,10 @@ class Aislamiento:
             orden += ["--as", str(limites.MEMORIA_VIRTUAL)]
         return orden
 
-    def orden(self, nombre: str, ejecutable: str, argumentos: Iterable[str], enlaces: Iterable[Enlace] = (),
-              entorno: dict[str, str] | None = None) -> list[str]:
-        """The sandbox's command line for one run, paths only (the old form)."""
-        return orden_bwrap(self.bwrap, nombre, ejecutable, argumentos,
-                           None if self.grupos else self.prlimit, enlaces, entorno)
+    def releer(self) -> None:
+        """The system's layout (the installs of the collection to hide) read again for the
+        runs that start from now on."""
+        _fijo.cache_clear()
 
     def procesos(self) -> int | None:
         """The cap on a run's processes, or None."""
@@ -402,15 +385,20 @@ class Aislamiento:
         self.copias = {}
 
 
+class SinAyudante(errores.ErrorDeUso):
+    """The helper is not where the installation puts it: an incomplete install, said as
+    such (status 2), never a reason to run the programs unisolated."""
+
+
 def _bwrap(vigia):
-    """bwrap's path when it runs a sandbox here; else None and why, in Spanish."""
+    """bwrap's path when it runs a sandbox here; else None and why, in Spanish. The probe
+    runs as a checked program does (its filter, its one exec): where the helper cannot
+    install that filter, nothing is isolated."""
     bwrap = shutil.which("bwrap")
     if not bwrap:
         return None, "no está bubblewrap (la orden bwrap)"
-    if not vigia:
-        return None, "falta el ayudante de la colección (libexec/ejercicios-aislado/vigia)"
     prueba = Aislamiento(bwrap, grupos=None, vigia=vigia)
-    p = prueba.preparar("true", shutil.which("true") or "/bin/true", [])
+    p = prueba.preparar("true", shutil.which("true") or "/bin/true", [], solo=True)
     try:
         r = subprocess.run(p.orden, stdin=subprocess.DEVNULL, capture_output=True, timeout=10,
                            pass_fds=p.descriptores)
@@ -424,17 +412,26 @@ def _bwrap(vigia):
         prueba.cerrar()
     if informe != ("exit", 0):
         mensaje = r.stderr.decode("utf-8", "replace").strip().splitlines()
+        if mensaje and "for this processor" in mensaje[-1]:
+            return None, (f"el ayudante no tiene filtro de llamadas al sistema para este procesador "
+                          f"({platform.machine()}), y sin él ningún entorno aísla")
+        if mensaje and mensaje[-1].startswith("vigia: "):
+            return None, f"este núcleo no acepta el filtro de llamadas al sistema del ayudante ({mensaje[-1]})"
         return None, "bwrap no puede crear un entorno aislado aquí" + (
             f" ({mensaje[-1]}; ¿están desactivados los espacios de nombres de usuario?)" if mensaje else "")
     return bwrap, None
 
 
 def elegir() -> Aislamiento:
-    """The isolation that applies here."""
+    """The isolation that applies here; SinAyudante where the helper is missing."""
     vigia = buscar_vigia()
+    if not vigia:
+        ruta = os.path.join(arbol.raiz(), "libexec", "ejercicios-aislado", "vigia")
+        raise SinAyudante(f"la instalación está incompleta: falta el ayudante que aísla y limita los "
+                          f"programas comprobados ({ruta}); vuelve a instalar la colección")
     bwrap, motivo = _bwrap(vigia)
     try:
-        grupos = cgroups.buscar(limites.PROCESOS, limites.MEMORIA) if vigia else None  # only the helper joins them
+        grupos = cgroups.buscar(limites.PROCESOS, limites.MEMORIA)
     except OSError:
         grupos = None
     return Aislamiento(bwrap, motivo, grupos, vigia=vigia)

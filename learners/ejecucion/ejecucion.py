@@ -9,7 +9,9 @@ summed, after which its runs going are stopped and the rest never start. A run's
 bring more requests (a compile's, its program's dialogues), which join those waiting,
 ahead of them. The result says
 how the run ended (from the sandbox's own word, never guessed from what the program
-wrote) and which limit, if any, ended it. The numbers are `limites`'.
+wrote) and which limit, if any, ended it. A sandbox that cannot start is tried once more,
+the system's layout read again; if it still cannot, the result says that this machine,
+not the program, is at fault (`Resultado.maquina`). The numbers are `limites`'.
 
 One thread drives every run with a selector, so that several run at once with no
 thread of ours between them; nothing of this process (its limits, its cgroup) changes
@@ -48,6 +50,13 @@ class Peticion:
     enlaces: list[_aislamiento.Enlace] = field(default_factory=list)  # seen in its working folder
     entorno: dict[str, str] = field(default_factory=dict)   # variables added to its environment
     grupo: int | None = None  # the runs that share a budget (one submission's number), if any
+    # It may start other programs (a compiler its cc1, as and ld); a checked program execs
+    # nothing after itself. None: where it is given files to work on (enlaces), as a compile is.
+    ejecuta_otros: bool | None = None
+
+    @property
+    def solo(self) -> bool:
+        return not (bool(self.enlaces) if self.ejecuta_otros is None else self.ejecuta_otros)
 
 
 @dataclass
@@ -61,6 +70,7 @@ class Resultado:
     memoria: bool = False  # the kernel killed it for its memory (known from its cgroup)
     errores_cortados: bool = False  # standard error was longer than what is kept
     presupuesto: float | None = None  # its group's budget (seconds), when that ended it
+    maquina: bool = False  # it could not start for a fault of this machine (its sandbox), not of the program
 
     @property
     def termino(self) -> bool:
@@ -130,7 +140,7 @@ class _Curso:
                     self.grupos = a.grupos
                     self.grupo = a.grupos.nuevo()
                 self.preparada = preparada = a.preparar(argv[0], ejecutable, argv[1:], peticion.enlaces,
-                                                        peticion.entorno, self.grupo)
+                                                        peticion.entorno, self.grupo, solo=peticion.solo)
                 self.informe = preparada.informe
                 argv, descriptores = preparada.orden, preparada.descriptores
                 ejecutable = preparada.ejecutable or argv[0]
@@ -227,9 +237,10 @@ class _Curso:
             r.estado = informe[1]
         elif self.bwrap and r.memoria:
             r.senal = signal.SIGKILL  # the kernel killed the sandbox's first process
-        elif self.bwrap:  # the program never started: bwrap says why
+        elif self.bwrap:  # the sandbox never started the program: bwrap says why
             lineas = errores.decode("utf-8", "replace").strip().splitlines()
-            r.error = "el entorno aislado no pudo ponerlo en marcha" + (f": {lineas[-1]}" if lineas else "")
+            r.error = "no se pudo crear su entorno aislado" + (f": {lineas[-1]}" if lineas else "")
+            r.maquina = True
         elif codigo < 0:
             r.senal = -codigo
         else:
@@ -357,6 +368,7 @@ def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos, despues):
     esperan = collections.deque(range(len(peticiones)))  # the requests not yet started
     escombros = _Escombros()
     comun = _entorno_comun()
+    reintentados = set()  # the requests whose sandbox could not start once
 
     def acabada(i, resultado, seguir=True):
         """Request i has its result: what follows from it joins, ahead of the waiting."""
@@ -369,6 +381,17 @@ def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos, despues):
         if avance:
             avance(i)
 
+    def otra_vez(i):
+        """Request i's sandbox could not start: the first time, it goes first among those
+        waiting, the system's layout read again (an install of the collection removed
+        just as its run started, say); True when it does."""
+        if aislado is None or i in reintentados:
+            return False
+        reintentados.add(i)
+        aislado.releer()
+        esperan.appendleft(i)
+        return True
+
     def empezar(i):
         grupo = presupuestos.de(peticiones[i])
         if presupuestos.agotado(grupo, en_curso, time.monotonic()):
@@ -377,7 +400,9 @@ def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos, despues):
         try:
             curso = _Curso(i, peticiones[i], aislado, escombros, comun)
         except OSError as e:
-            acabada(i, Resultado(b"", b"", error=e.strerror or str(e)))
+            # Isolated, what could not start is the helper, not the program.
+            if not otra_vez(i):
+                acabada(i, Resultado(b"", b"", error=e.strerror or str(e), maquina=aislado is not None))
             return
         en_curso.append(curso)
         curso.vigilados = {}  # what the selector watches of it: "in", "out", "err", "pid"
@@ -416,7 +441,8 @@ def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos, despues):
         resultado = curso.resultado()
         curso.limpiar()
         en_curso.remove(curso)
-        acabada(curso.indice, resultado, seguir)
+        if not (resultado.maquina and seguir and otra_vez(curso.indice)):
+            acabada(curso.indice, resultado, seguir)
 
     def atender(curso, cual, tubo):
         if cual == "pid":
