@@ -141,8 +141,10 @@ int fuera(int argc, char** argv) {
 // and are filtered too; x32's calls are all refused. What it refuses, and why:
 //   - file locks (flock, fcntl's record locks: ENOLCK): the device nodes a sandbox shows
 //     are the machine's own, and a lock on one would be seen by a run of another submission;
-//   - ptrace (EPERM): a program that traces this process could make it write its report,
-//     or take the locks it is refused;
+//   - ptrace of PID 1, this process (EPERM; its low half is the pid the kernel takes):
+//     a program that traced it could make it write its report, or take the locks the
+//     program is refused. (Its own children it may trace: LeakSanitizer does, at exit.)
+//     Not dumpable, this process would refuse it anyway;
 //   - a new user namespace (clone or unshare with CLONE_NEWUSER: EPERM), in which it would
 //     be root and could mount memory-backed folders beyond every bound of the run; clone3,
 //     whose flags are in memory the filter cannot read, fails with ENOSYS, as where the
@@ -159,6 +161,7 @@ enum Destino : unsigned char {
     NO_EXISTE,     // ENOSYS
     AVISAR,        // to this process, which answers (solo)
     ORDEN_FCNTL,   // fcntl: refused when its command takes a lock
+    TRAZA,         // ptrace: refused when it names PID 1
     BANDERAS,      // clone, unshare: refused when their flags ask for a user namespace
     DE32,          // the 32-bit entry's table
     DESTINOS
@@ -246,13 +249,13 @@ bool filtrar(bool solo, int& aviso) {
     // Numbers the same on both 32-bit entries: flock 143, fcntl 55, fcntl64 221, ptrace 26,
     // clone 120, execve 11, utime 30, utimensat_time64 412; clone3 is 435 everywhere.
     const Regla nativas[] = {{SYS_flock, SIN_CERROJOS}, {SYS_fcntl, ORDEN_FCNTL},
-                             {SYS_ptrace, PROHIBIDO},   {SYS_clone, BANDERAS},
+                             {SYS_ptrace, TRAZA},       {SYS_clone, BANDERAS},
                              {SYS_unshare, BANDERAS},   {435, NO_EXISTE},
                              {SYS_execve, exec},        {SYS_execveat, exec}};
     const Regla de32bits[] = {{143, SIN_CERROJOS},
                               {55, ORDEN_FCNTL},
                               {221, ORDEN_FCNTL},
-                              {26, PROHIBIDO},
+                              {26, TRAZA},
                               {120, BANDERAS},
                               {n32.unshare, BANDERAS},
                               {435, NO_EXISTE},
@@ -284,6 +287,10 @@ bool filtrar(bool solo, int& aviso) {
     p.cargar(arg1);
     for (const unsigned orden : {F_SETLK, F_SETLKW, 13, 14, F_OFD_SETLK, F_OFD_SETLKW})
         p.si(BPF_JEQ, orden, SIN_CERROJOS);
+    p.volver(SECCOMP_RET_ALLOW);
+    p.aqui(TRAZA);
+    p.cargar(arg1);
+    p.si(BPF_JEQ, 1, PROHIBIDO);
     p.volver(SECCOMP_RET_ALLOW);
     p.aqui(BANDERAS);
     p.cargar(arg0);
@@ -378,7 +385,8 @@ int vigilar(int informe, pid_t hijo, int tubo, int aviso, int senales) {
             int estado = 0;
             pid_t uno;
             while ((uno = waitpid(-1, &estado, WNOHANG)) > 0) {
-                if (uno != hijo) continue;
+                // A stop is no end (the program may have asked to be traced by this process).
+                if (uno != hijo || !(WIFEXITED(estado) || WIFSIGNALED(estado))) continue;
                 if (WIFSIGNALED(estado)) {
                     informar(informe, "signal", WTERMSIG(estado));
                     return 128 + WTERMSIG(estado);
