@@ -310,6 +310,12 @@ bool filtrar(bool solo, int& aviso) {
     const long hecho = syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER,
                                solo ? SECCOMP_FILTER_FLAG_NEW_LISTENER : 0UL, &filtro);
     aviso = solo ? static_cast<int>(hecho) : -1;
+    // Each exec waits for this process: where the kernel can (6.6 on), the two hand over
+    // on one processor, sparing each run two wake-ups on a busy machine.
+    constexpr unsigned long pasarEnElSitio = SECCOMP_IOW(4, __u64), sincronico = 1;
+    if (aviso >= 0 && ioctl(aviso, pasarEnElSitio, sincronico) != 0) {
+        // An older kernel: the answer comes all the same.
+    }
     return hecho >= 0;
 }
 
