@@ -34,7 +34,6 @@ them so.
 
 from collections.abc import Iterable
 from dataclasses import dataclass, field
-import atexit
 import functools
 import os
 import platform
