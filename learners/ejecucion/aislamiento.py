@@ -129,51 +129,78 @@ def _quitar_viejas():
             shutil.rmtree(os.path.join(_PUBLICA or tempfile.gettempdir(), nombre), ignore_errors=True)
 
 
-def _solo_lectura(origen, destino):
-    """`origen` seen at `destino`, read-only, through an overlay of this run's own: its
-    files are other inodes than those any other run sees, so that a lock on one crosses
-    no run. (A read-only overlay needs two layers; this one's upper layer, which nothing
-    can write once it is read-only, saves an empty folder of ours on the host.)"""
-    return ["--overlay-src", origen, "--tmp-overlay", destino, "--remount-ro", destino]
+@dataclass(frozen=True)
+class Montaje:
+    """One entry of what a run sees, in the order bubblewrap sets them up: at `dentro`,
+    what `como` says (one of those in `argumentos`), from `fuera` outside, of `tamano`
+    bytes for a folder in memory. `si_existe`: only while `dentro` exists here (a hidden
+    install of the collection, which may be removed while a class runs)."""
+    como: str
+    dentro: str
+    fuera: str = ""
+    tamano: int = 0
+    si_existe: bool = False
+
+    def argumentos(self) -> list[str]:
+        """bubblewrap's arguments that set it up."""
+        match self.como:
+            case "sistema":
+                # Read-only through an overlay of the run's own: its files are other
+                # inodes than those any other run sees, so that a lock on one crosses no
+                # run. (A read-only overlay needs two layers; this one's upper layer,
+                # which nothing can write once it is read-only, saves an empty folder of
+                # ours on the host.)
+                return ["--overlay-src", self.fuera, "--tmp-overlay", self.dentro, "--remount-ro", self.dentro]
+            case "enlace":       # a symbolic link to `fuera`
+                return ["--symlink", self.fuera, self.dentro]
+            case "memoria":      # a folder in memory of its own, bounded
+                return ["--size", str(self.tamano), "--tmpfs", self.dentro]
+            case "oculta":       # an empty folder that cannot be written, over a hidden install
+                return ["--size", "4096", "--tmpfs", self.dentro, "--remount-ro", self.dentro]
+            case "lectura":      # a file or folder of outside, read-only
+                return ["--ro-bind", self.fuera, self.dentro]
+            case "escritura":    # a folder of outside, writable (a compile's output)
+                return ["--bind", self.fuera, self.dentro]
+            case "dispositivos":  # a minimal /dev
+                return ["--dev", self.dentro]
+            case "proc":
+                return ["--proc", self.dentro]
+            case "cerrada":      # what is set up there so far, read-only from now on
+                return ["--remount-ro", self.dentro]
+        raise ValueError(self.como)
 
 
 @functools.lru_cache(maxsize=None)
-def _fijo(bwrap: str, vigia: str, usuario: int, raiz: str | None,
-          sistema: tuple[str, ...]) -> tuple[str, ...]:
-    """The part of every run's command line that depends on this system alone (who runs
-    it, which installs of this collection there are, which system folders are bound):
-    worked out once. A hidden install is a tuple of its own in it, there only while it
-    exists (`_orden`): one removed while a class runs leaves nothing to hide over."""
-    orden = [bwrap, "--unshare-all", "--die-with-parent", "--new-session", "--as-pid-1"]
-    if usuario == 0:
-        orden += ["--cap-drop", "ALL"]
-    orden += ["--size", str(limites.DISCO), "--tmpfs", CARPETA]
-    sistema = [d for d in sistema if os.path.isdir(d)]
-    for d in sistema:
-        orden += _solo_lectura(d, d)
+def _sistema(vigia: str, raiz: str | None, sistema: tuple[str, ...]) -> tuple[Montaje, ...]:
+    """What every run sees of this system, before its own files: its working folder, the
+    system folders bound, each install of this collection hidden, the helper, /dev and
+    /proc. Worked out once (again once a run could not start: Aislamiento.releer); `raiz`
+    (EJERCICIOS_RAIZ) names another install to hide."""
+    tabla = [Montaje("memoria", CARPETA, tamano=limites.DISCO)]
+    sistema = tuple(d for d in sistema if os.path.isdir(d))
+    tabla += [Montaje("sistema", d, d) for d in sistema]
     for enlace in ENLACES:
         if os.path.islink(enlace):
-            orden += ["--symlink", os.readlink(enlace), enlace]
+            tabla.append(Montaje("enlace", enlace, os.readlink(enlace)))
         elif os.path.isdir(enlace):
-            orden += _solo_lectura(enlace, enlace)
+            tabla.append(Montaje("sistema", enlace, enlace))
     reales = [os.path.realpath(d) for d in sistema]
-    for propia in _propios():
-        if _bajo(propia, reales):  # an empty folder that cannot be written over it
-            orden.append(("--size", "4096", "--tmpfs", propia, "--remount-ro", propia))
-    orden += _solo_lectura(os.path.dirname(vigia), AYUDANTE)
-    orden += ["--dev", "/dev", "--size", str(limites.COMPARTIDA), "--tmpfs", "/dev/shm",
-              "--remount-ro", "/dev", "--proc", "/proc", "--chdir", CARPETA]
-    return tuple(orden)
+    tabla += [Montaje("oculta", propia, si_existe=True) for propia in _propios() if _bajo(propia, reales)]
+    tabla += [Montaje("sistema", AYUDANTE, os.path.dirname(vigia)),
+              Montaje("dispositivos", "/dev"),
+              Montaje("memoria", "/dev/shm", tamano=limites.COMPARTIDA),
+              Montaje("cerrada", "/dev"),
+              Montaje("proc", "/proc")]
+    return tuple(tabla)
 
 
-def _orden(fijo):
-    """`_fijo`'s command line as it stands now: each hidden install while it exists."""
+def _orden(tabla: Iterable[Montaje]) -> list[str]:
+    """bubblewrap's arguments that set up a run's table, as the system stands now: each
+    hidden install while it exists (one removed leaves nothing to hide over)."""
     orden = []
-    for parte in fijo:
-        if isinstance(parte, str):
-            orden.append(parte)
-        elif os.path.isdir(parte[3]):
-            orden += parte
+    for m in tabla:
+        if not m.si_existe or os.path.isdir(m.dentro):
+            orden += m.argumentos()
     return orden
 
 
@@ -299,12 +326,13 @@ class Aislamiento:
             usuario = self._usuario()
             if usuario:
                 p.orden += ["--uid", str(usuario[0]), "--gid", str(usuario[1])]
-            p.orden += ["--"] + _orden(_fijo(self.bwrap, self.vigia, os.geteuid(),
-                                             os.environ.get("EJERCICIOS_RAIZ"), SISTEMA))
+            p.orden += ["--", self.bwrap, "--unshare-all", "--die-with-parent", "--new-session", "--as-pid-1"]
+            if os.geteuid() == 0:
+                p.orden += ["--cap-drop", "ALL"]
             # Run by root, the run's user (nobody) reads copies of ours and writes in a
             # folder of its own, handed back afterwards (Preparada.devolver).
-            p.orden += ["--ro-bind", self._copia(ejecutable) if usuario else ejecutable,
-                        f"{PROGRAMA}/{nombre}"]
+            tabla = [*_sistema(self.vigia, os.environ.get("EJERCICIOS_RAIZ"), SISTEMA),
+                     Montaje("lectura", f"{PROGRAMA}/{nombre}", self._copia(ejecutable) if usuario else ejecutable)]
             for enlace in enlaces:
                 fuera = enlace.fuera
                 if usuario and enlace.escribible:
@@ -313,8 +341,10 @@ class Aislamiento:
                     p.salidas.append((fuera, enlace.fuera))
                 elif usuario:
                     fuera = self._copia(fuera)
-                p.orden += ["--bind" if enlace.escribible else "--ro-bind", fuera, f"{CARPETA}/{enlace.nombre}"]
-            p.orden += ["--remount-ro", "/", "--clearenv"]
+                tabla.append(Montaje("escritura" if enlace.escribible else "lectura", f"{CARPETA}/{enlace.nombre}",
+                                     fuera))
+            tabla.append(Montaje("cerrada", "/"))
+            p.orden += _orden(tabla) + ["--chdir", CARPETA, "--clearenv"]
             for variable, valor in {**ENTORNO, **(entorno or {})}.items():
                 p.orden += ["--setenv", variable, valor]
             p.orden += ["--", f"{AYUDANTE}/{os.path.basename(self.vigia)}", "dentro", informe]
@@ -344,7 +374,7 @@ class Aislamiento:
     def releer(self) -> None:
         """The system's layout (the installs of the collection to hide) read again for the
         runs that start from now on."""
-        _fijo.cache_clear()
+        _sistema.cache_clear()
 
     def procesos(self) -> int | None:
         """The cap on a run's processes, or None."""
