@@ -169,12 +169,42 @@ class _Curso:
             return True
 
     def matar(self):
+        """Everything the run started, killed. In the sandbox, its first process (the
+        helper, its PID namespace's init): the kernel ends the rest of the namespace
+        before that process's end, and bwrap's after it, so that once bwrap has ended
+        nothing of the run is left (bwrap killed first would end before them)."""
         if self.grupo:
             self.grupo.matar()
+        if self.bwrap and self._matar_init():
+            return
         try:
             os.killpg(self.proceso.pid, signal.SIGKILL)
         except (ProcessLookupError, PermissionError):
             pass
+
+    def _matar_init(self):
+        """SIGKILL to the sandbox's first process, bwrap's only child; False when it has
+        none yet (bwrap still making the sandbox) or it cannot be told."""
+        hijos = f"/proc/{self.proceso.pid}/task/{self.proceso.pid}/children"
+        try:
+            with open(hijos) as f:
+                pids = f.read().split()
+            if not pids:
+                return False
+            pid = int(pids[0])
+            fd = os.pidfd_open(pid)
+        except (OSError, ValueError, AttributeError):
+            return False
+        try:
+            with open(hijos) as f:  # still bwrap's child: the pidfd is the init's, not a pid reused
+                if str(pid) not in f.read().split():
+                    return False
+            signal.pidfd_send_signal(fd, signal.SIGKILL)
+            return True
+        except OSError:
+            return False
+        finally:
+            os.close(fd)
 
     def limpiar(self):
         """What is left of the run on disk goes, away from the runs still going."""

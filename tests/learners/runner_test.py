@@ -261,13 +261,25 @@ class Runs(unittest.TestCase):
         self.assertTrue(vivos(marca))
         os.killpg(testigo.pid, signal.SIGKILL)
         testigo.wait()
-        inicio = time.monotonic()
-        resultados = ejecutar([shell(h, tiempo=1.0) for h in huidas])
-        self.assertLess(time.monotonic() - inicio, 3.0)
-        for h, r in zip(huidas, resultados):
-            with self.subTest(h):
-                self.assertEqual(r.salida, b"lista\n")
-        self.assertEqual(vivos(marca), [])
+        # Big processes, many, that take a while to die once killed at the limit: gone
+        # all the same by the time the run's result is given, with and without a cgroup.
+        bomba = ejecucion.Peticion(["python3", f"-X{marca}", "-c", "import os, time\nprint('lista', flush=True)\n"
+                                    "b = bytearray(2**24)\nwhile True:\n    try: os.fork()\n"
+                                    "    except OSError: time.sleep(30)\n"], PYTHON, tiempo=1.0)
+        a = aislado()
+        grupos = a.grupos
+        for con in ([True] if grupos else []) + [False]:
+            with self.subTest(cgroup=con):
+                a.grupos = grupos if con else None
+                inicio = time.monotonic()
+                try:
+                    resultados = ejecutar([shell(h, tiempo=1.0) for h in huidas] + [bomba] * 2)
+                    self.assertEqual(vivos(marca), [])
+                finally:
+                    a.grupos = grupos
+                self.assertLess(time.monotonic() - inicio, 3.0)
+                for h, r in zip(huidas + ["bomba"] * 2, resultados):
+                    self.assertEqual(r.salida, b"lista\n", h)
 
 
 class Sandbox(unittest.TestCase):
