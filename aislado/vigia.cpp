@@ -285,8 +285,8 @@ bool filtrar(bool solo, int& aviso) {
     p.volver(SECCOMP_RET_ALLOW);
     p.aqui(ORDEN_FCNTL);  // F_SETLK64 and F_SETLKW64 (13, 14) of a 32-bit entry too
     p.cargar(arg1);
-    for (const unsigned orden : {F_SETLK, F_SETLKW, 13, 14, F_OFD_SETLK, F_OFD_SETLKW})
-        p.si(BPF_JEQ, orden, SIN_CERROJOS);
+    for (const int orden : {F_SETLK, F_SETLKW, 13, 14, F_OFD_SETLK, F_OFD_SETLKW})
+        p.si(BPF_JEQ, static_cast<unsigned>(orden), SIN_CERROJOS);
     p.volver(SECCOMP_RET_ALLOW);
     p.aqui(TRAZA);
     p.cargar(arg1);
