@@ -12,8 +12,9 @@
 //   vigia dentro FD [--nproc N] [--solo] -- PROGRAMA ARGS...
 //     the sandbox's first process (bwrap --as-pid-1, the init of its PID namespace, which
 //     nothing inside can kill or stop): caps the processes of the run's user namespace,
-//     starts the program under its filter (filtrar: no file locks, no ptrace, no user
-//     namespace; with --solo, no exec after the program's own), reaps whatever is
+//     starts the program under its filter (filtrar: no file locks, no ptrace of this
+//     process, no user namespace, no file times; with --solo, no exec after the
+//     program's own, each answered here: dejar), reaps whatever is
 //     orphaned, and when the program ends writes on FD exactly how: "exit N", "signal N",
 //     or "exec ERRNO" when it could not start. The program never holds FD, and cannot
 //     reach it through this process (not dumpable, not traceable), so it cannot forge
@@ -188,6 +189,7 @@ public:
     }
     // The program ready for the kernel; false if a jump is out of reach (a table too long).
     bool terminar(sock_fprog& filtro) {
+        if (n > sizeof codigo / sizeof codigo[0]) return false;
         for (unsigned i = 0; i < n; ++i) {
             for (auto [d, salto] :
                  {std::pair{si_[i], &codigo[i].jt}, std::pair{no_[i], &codigo[i].jf}}) {
@@ -202,9 +204,12 @@ public:
 
 private:
     void poner(sock_filter i, Destino si, Destino no) {
-        codigo[n] = i;
-        si_[n] = si;
-        no_[n++] = no;
+        if (n < sizeof codigo / sizeof codigo[0]) {
+            codigo[n] = i;
+            si_[n] = si;
+            no_[n] = no;
+        }
+        ++n;  // past the end, terminar refuses it
     }
     sock_filter codigo[96]{};
     Destino si_[96]{}, no_[96]{};
