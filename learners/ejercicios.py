@@ -22,6 +22,7 @@ from learners.comprobacion import ejecutable  # noqa: E402
 from learners.comprobacion import entregas  # noqa: E402
 from learners.comprobacion import fuentes  # noqa: E402
 from learners.comprobacion import pedido  # noqa: E402
+from learners.ejecucion import aislamiento  # noqa: E402
 from learners.ejecucion import corredor  # noqa: E402
 from learners.exportar import grabar  # noqa: E402
 from learners.orden import consola  # noqa: E402
@@ -156,7 +157,7 @@ def _ordenar(argv, maquina):
         return 2
     try:
         return ORDENES[nombre](args, maquina)
-    except (ejecutable.NoEsUnPrograma, huella.NoEsDeLasEntregas) as e:
+    except (ejecutable.NoEsUnPrograma, huella.NoEsDeLasEntregas, aislamiento.SinAyudante) as e:
         return _error(nombre, str(e), uso=False)
     except errores.ErrorDeUso as e:
         return _error(nombre, str(e))

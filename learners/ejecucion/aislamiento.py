@@ -26,21 +26,24 @@ tells an out-of-memory kill for what it is (`cgroups`); where none is, its proce
 capped inside its user namespace, apart from the user's other processes, and each
 process's address space. The numbers are `limites`'.
 
-Where bwrap or the helper cannot run, the runs go as before, each in a session of its
-own with the per-process limits; `Aislamiento.motivo` says why.
+Where bwrap cannot run, or the helper's filter cannot be installed, the runs go as
+before, each in a session of its own with the per-process limits; `Aislamiento.motivo`
+says why. A missing helper is an incomplete install (`SinAyudante`), not a reason to run
+them so.
 """
 
 from collections.abc import Iterable
 from dataclasses import dataclass, field
-import atexit
 import functools
 import os
+import platform
 import secrets
 import shutil
 import subprocess
 import tempfile
 
 from learners import arbol
+from learners import errores
 from learners.ejecucion import cgroups
 from learners.ejecucion import limites
 
@@ -126,51 +129,78 @@ def _quitar_viejas():
             shutil.rmtree(os.path.join(_PUBLICA or tempfile.gettempdir(), nombre), ignore_errors=True)
 
 
-def _solo_lectura(origen, destino):
-    """`origen` seen at `destino`, read-only, through an overlay of this run's own: its
-    files are other inodes than those any other run sees, so that a lock on one crosses
-    no run. (A read-only overlay needs two layers; this one's upper layer, which nothing
-    can write once it is read-only, saves an empty folder of ours on the host.)"""
-    return ["--overlay-src", origen, "--tmp-overlay", destino, "--remount-ro", destino]
+@dataclass(frozen=True)
+class Montaje:
+    """One entry of what a run sees, in the order bubblewrap sets them up: at `dentro`,
+    what `como` says (one of those in `argumentos`), from `fuera` outside, of `tamano`
+    bytes for a folder in memory. `si_existe`: only while `dentro` exists here (a hidden
+    install of the collection, which may be removed while a class runs)."""
+    como: str
+    dentro: str
+    fuera: str = ""
+    tamano: int = 0
+    si_existe: bool = False
+
+    def argumentos(self) -> list[str]:
+        """bubblewrap's arguments that set it up."""
+        match self.como:
+            case "sistema":
+                # Read-only through an overlay of the run's own: its files are other
+                # inodes than those any other run sees, so that a lock on one crosses no
+                # run. (A read-only overlay needs two layers; this one's upper layer,
+                # which nothing can write once it is read-only, saves an empty folder of
+                # ours on the host.)
+                return ["--overlay-src", self.fuera, "--tmp-overlay", self.dentro, "--remount-ro", self.dentro]
+            case "enlace":       # a symbolic link to `fuera`
+                return ["--symlink", self.fuera, self.dentro]
+            case "memoria":      # a folder in memory of its own, bounded
+                return ["--size", str(self.tamano), "--tmpfs", self.dentro]
+            case "oculta":       # an empty folder that cannot be written, over a hidden install
+                return ["--size", "4096", "--tmpfs", self.dentro, "--remount-ro", self.dentro]
+            case "lectura":      # a file or folder of outside, read-only
+                return ["--ro-bind", self.fuera, self.dentro]
+            case "escritura":    # a folder of outside, writable (a compile's output)
+                return ["--bind", self.fuera, self.dentro]
+            case "dispositivos":  # a minimal /dev
+                return ["--dev", self.dentro]
+            case "proc":
+                return ["--proc", self.dentro]
+            case "cerrada":      # what is set up there so far, read-only from now on
+                return ["--remount-ro", self.dentro]
+        raise ValueError(self.como)
 
 
 @functools.lru_cache(maxsize=None)
-def _fijo(bwrap: str, vigia: str, usuario: int, raiz: str | None,
-          sistema: tuple[str, ...]) -> tuple[str, ...]:
-    """The part of every run's command line that depends on this system alone (who runs
-    it, which installs of this collection there are, which system folders are bound):
-    worked out once. A hidden install is a tuple of its own in it, there only while it
-    exists (`_orden`): one removed while a class runs leaves nothing to hide over."""
-    orden = [bwrap, "--unshare-all", "--die-with-parent", "--new-session", "--as-pid-1"]
-    if usuario == 0:
-        orden += ["--cap-drop", "ALL"]
-    orden += ["--size", str(limites.DISCO), "--tmpfs", CARPETA]
-    sistema = [d for d in sistema if os.path.isdir(d)]
-    for d in sistema:
-        orden += _solo_lectura(d, d)
+def _sistema(vigia: str, raiz: str | None, sistema: tuple[str, ...]) -> tuple[Montaje, ...]:
+    """What every run sees of this system, before its own files: its working folder, the
+    system folders bound, each install of this collection hidden, the helper, /dev and
+    /proc. Worked out once (again once a run could not start: Aislamiento.releer); `raiz`
+    (EJERCICIOS_RAIZ) names another install to hide."""
+    tabla = [Montaje("memoria", CARPETA, tamano=limites.DISCO)]
+    sistema = tuple(d for d in sistema if os.path.isdir(d))
+    tabla += [Montaje("sistema", d, d) for d in sistema]
     for enlace in ENLACES:
         if os.path.islink(enlace):
-            orden += ["--symlink", os.readlink(enlace), enlace]
+            tabla.append(Montaje("enlace", enlace, os.readlink(enlace)))
         elif os.path.isdir(enlace):
-            orden += _solo_lectura(enlace, enlace)
+            tabla.append(Montaje("sistema", enlace, enlace))
     reales = [os.path.realpath(d) for d in sistema]
-    for propia in _propios():
-        if _bajo(propia, reales):  # an empty folder that cannot be written over it
-            orden.append(("--size", "4096", "--tmpfs", propia, "--remount-ro", propia))
-    orden += _solo_lectura(os.path.dirname(vigia), AYUDANTE)
-    orden += ["--dev", "/dev", "--size", str(limites.COMPARTIDA), "--tmpfs", "/dev/shm",
-              "--remount-ro", "/dev", "--proc", "/proc", "--chdir", CARPETA]
-    return tuple(orden)
+    tabla += [Montaje("oculta", propia, si_existe=True) for propia in _propios() if _bajo(propia, reales)]
+    tabla += [Montaje("sistema", AYUDANTE, os.path.dirname(vigia)),
+              Montaje("dispositivos", "/dev"),
+              Montaje("memoria", "/dev/shm", tamano=limites.COMPARTIDA),
+              Montaje("cerrada", "/dev"),
+              Montaje("proc", "/proc")]
+    return tuple(tabla)
 
 
-def _orden(fijo):
-    """`_fijo`'s command line as it stands now: each hidden install while it exists."""
+def _orden(tabla: Iterable[Montaje]) -> list[str]:
+    """bubblewrap's arguments that set up a run's table, as the system stands now: each
+    hidden install while it exists (one removed leaves nothing to hide over)."""
     orden = []
-    for parte in fijo:
-        if isinstance(parte, str):
-            orden.append(parte)
-        elif os.path.isdir(parte[3]):
-            orden += parte
+    for m in tabla:
+        if not m.si_existe or os.path.isdir(m.dentro):
+            orden += m.argumentos()
     return orden
 
 
@@ -224,29 +254,6 @@ def _copiar_arbol(origen, destino):
             os.chmod(hacia, e.stat(follow_symlinks=False).st_mode & 0o755)
 
 
-def orden_bwrap(bwrap: str, nombre: str, ejecutable: str, argumentos: Iterable[str],
-                prlimit: str | None = None, enlaces: Iterable[Enlace] = (),
-                entorno: dict[str, str] | None = None) -> list[str]:
-    """The old form (a command line with paths only, no helper), for callers that print
-    or probe one; the runs go through Aislamiento.preparar."""
-    orden = [bwrap, "--unshare-all", "--die-with-parent", "--new-session"]
-    for d in SISTEMA:
-        orden += ["--ro-bind", d, d]
-    for enlace in ENLACES:
-        if os.path.islink(enlace):
-            orden += ["--symlink", os.readlink(enlace), enlace]
-    orden += ["--dev", "/dev", "--proc", "/proc", "--ro-bind", ejecutable, f"{PROGRAMA}/{nombre}"]
-    for enlace in enlaces:
-        orden += ["--bind" if enlace.escribible else "--ro-bind", enlace.fuera, f"{CARPETA}/{enlace.nombre}"]
-    orden.append("--clearenv")
-    for variable, valor in {**ENTORNO, **(entorno or {})}.items():
-        orden += ["--setenv", variable, valor]
-    orden.append("--")
-    if prlimit:
-        orden += [prlimit, f"--nproc={limites.PROCESOS}"]
-    return orden + [nombre] + list(argumentos)
-
-
 def leer_informe(datos: bytes) -> tuple[str, int] | None:
     """The helper's last line: ("exit", N), ("signal", N) or ("exec", errno); None when
     it said nothing (the sandbox never started the program)."""
@@ -297,9 +304,10 @@ class Aislamiento:
 
     def preparar(self, nombre: str, ejecutable: str, argumentos: Iterable[str],
                  enlaces: Iterable[Enlace] = (), entorno: dict[str, str] | None = None,
-                 grupo: cgroups.Grupo | None = None, sandbox: bool = True) -> Preparada:
+                 grupo: cgroups.Grupo | None = None, sandbox: bool = True, solo: bool = False) -> Preparada:
         """One run's command line: through the helper, in the sandbox (or bare, where
-        there is none or not `sandbox`), its limits set on it alone."""
+        there is none or not `sandbox`), its limits set on it alone; `solo`, the program
+        execs nothing after itself (a checked program; a compiler starts its parts)."""
         p = Preparada(None if self.vigia or self.prlimit else ejecutable)
         leer, escribir = os.pipe2(os.O_CLOEXEC)
         p.informe = leer
@@ -318,12 +326,13 @@ class Aislamiento:
             usuario = self._usuario()
             if usuario:
                 p.orden += ["--uid", str(usuario[0]), "--gid", str(usuario[1])]
-            p.orden += ["--"] + _orden(_fijo(self.bwrap, self.vigia, os.geteuid(),
-                                             os.environ.get("EJERCICIOS_RAIZ"), SISTEMA))
+            p.orden += ["--", self.bwrap, "--unshare-all", "--die-with-parent", "--new-session", "--as-pid-1"]
+            if os.geteuid() == 0:
+                p.orden += ["--cap-drop", "ALL"]
             # Run by root, the run's user (nobody) reads copies of ours and writes in a
             # folder of its own, handed back afterwards (Preparada.devolver).
-            p.orden += ["--ro-bind", self._copia(ejecutable) if usuario else ejecutable,
-                        f"{PROGRAMA}/{nombre}"]
+            tabla = [*_sistema(self.vigia, os.environ.get("EJERCICIOS_RAIZ"), SISTEMA),
+                     Montaje("lectura", f"{PROGRAMA}/{nombre}", self._copia(ejecutable) if usuario else ejecutable)]
             for enlace in enlaces:
                 fuera = enlace.fuera
                 if usuario and enlace.escribible:
@@ -332,13 +341,17 @@ class Aislamiento:
                     p.salidas.append((fuera, enlace.fuera))
                 elif usuario:
                     fuera = self._copia(fuera)
-                p.orden += ["--bind" if enlace.escribible else "--ro-bind", fuera, f"{CARPETA}/{enlace.nombre}"]
-            p.orden += ["--remount-ro", "/", "--clearenv"]
+                tabla.append(Montaje("escritura" if enlace.escribible else "lectura", f"{CARPETA}/{enlace.nombre}",
+                                     fuera))
+            tabla.append(Montaje("cerrada", "/"))
+            p.orden += _orden(tabla) + ["--chdir", CARPETA, "--clearenv"]
             for variable, valor in {**ENTORNO, **(entorno or {})}.items():
                 p.orden += ["--setenv", variable, valor]
             p.orden += ["--", f"{AYUDANTE}/{os.path.basename(self.vigia)}", "dentro", informe]
             if not self.grupos:
                 p.orden += ["--nproc", str(limites.PROCESOS)]
+            if solo:
+                p.orden.append("--solo")
             p.orden += ["--", nombre, *argumentos]
         except BaseException:
             p.cerrar()
@@ -358,11 +371,10 @@ class Aislamiento:
             orden += ["--as", str(limites.MEMORIA_VIRTUAL)]
         return orden
 
-    def orden(self, nombre: str, ejecutable: str, argumentos: Iterable[str], enlaces: Iterable[Enlace] = (),
-              entorno: dict[str, str] | None = None) -> list[str]:
-        """The sandbox's command line for one run, paths only (the old form)."""
-        return orden_bwrap(self.bwrap, nombre, ejecutable, argumentos,
-                           None if self.grupos else self.prlimit, enlaces, entorno)
+    def releer(self) -> None:
+        """The system's layout (the installs of the collection to hide) read again for the
+        runs that start from now on."""
+        _sistema.cache_clear()
 
     def procesos(self) -> int | None:
         """The cap on a run's processes, or None."""
@@ -402,15 +414,20 @@ class Aislamiento:
         self.copias = {}
 
 
+class SinAyudante(errores.ErrorDeUso):
+    """The helper is not where the installation puts it: an incomplete install, said as
+    such (status 2), never a reason to run the programs unisolated."""
+
+
 def _bwrap(vigia):
-    """bwrap's path when it runs a sandbox here; else None and why, in Spanish."""
+    """bwrap's path when it runs a sandbox here; else None and why, in Spanish. The probe
+    runs as a checked program does (its filter, its one exec): where the helper cannot
+    install that filter, nothing is isolated."""
     bwrap = shutil.which("bwrap")
     if not bwrap:
         return None, "no está bubblewrap (la orden bwrap)"
-    if not vigia:
-        return None, "falta el ayudante de la colección (libexec/ejercicios-aislado/vigia)"
     prueba = Aislamiento(bwrap, grupos=None, vigia=vigia)
-    p = prueba.preparar("true", shutil.which("true") or "/bin/true", [])
+    p = prueba.preparar("true", shutil.which("true") or "/bin/true", [], solo=True)
     try:
         r = subprocess.run(p.orden, stdin=subprocess.DEVNULL, capture_output=True, timeout=10,
                            pass_fds=p.descriptores)
@@ -424,17 +441,26 @@ def _bwrap(vigia):
         prueba.cerrar()
     if informe != ("exit", 0):
         mensaje = r.stderr.decode("utf-8", "replace").strip().splitlines()
+        if mensaje and "for this processor" in mensaje[-1]:
+            return None, (f"el ayudante no tiene filtro de llamadas al sistema para este procesador "
+                          f"({platform.machine()}), y sin él ningún entorno aísla")
+        if mensaje and mensaje[-1].startswith("vigia: "):
+            return None, f"este núcleo no acepta el filtro de llamadas al sistema del ayudante ({mensaje[-1]})"
         return None, "bwrap no puede crear un entorno aislado aquí" + (
             f" ({mensaje[-1]}; ¿están desactivados los espacios de nombres de usuario?)" if mensaje else "")
     return bwrap, None
 
 
 def elegir() -> Aislamiento:
-    """The isolation that applies here."""
+    """The isolation that applies here; SinAyudante where the helper is missing."""
     vigia = buscar_vigia()
+    if not vigia:
+        ruta = os.path.join(arbol.raiz(), "libexec", "ejercicios-aislado", "vigia")
+        raise SinAyudante(f"la instalación está incompleta: falta el ayudante que aísla y limita los "
+                          f"programas comprobados ({ruta}); vuelve a instalar la colección")
     bwrap, motivo = _bwrap(vigia)
     try:
-        grupos = cgroups.buscar(limites.PROCESOS, limites.MEMORIA) if vigia else None  # only the helper joins them
+        grupos = cgroups.buscar(limites.PROCESOS, limites.MEMORIA)
     except OSError:
         grupos = None
     return Aislamiento(bwrap, motivo, grupos, vigia=vigia)

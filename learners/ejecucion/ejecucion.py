@@ -9,7 +9,9 @@ summed, after which its runs going are stopped and the rest never start. A run's
 bring more requests (a compile's, its program's dialogues), which join those waiting,
 ahead of them. The result says
 how the run ended (from the sandbox's own word, never guessed from what the program
-wrote) and which limit, if any, ended it. The numbers are `limites`'.
+wrote) and which limit, if any, ended it. A sandbox that cannot start is tried once more,
+the system's layout read again; if it still cannot, the result says that this machine,
+not the program, is at fault (`Resultado.maquina`). The numbers are `limites`'.
 
 One thread drives every run with a selector, so that several run at once with no
 thread of ours between them; nothing of this process (its limits, its cgroup) changes
@@ -48,6 +50,13 @@ class Peticion:
     enlaces: list[_aislamiento.Enlace] = field(default_factory=list)  # seen in its working folder
     entorno: dict[str, str] = field(default_factory=dict)   # variables added to its environment
     grupo: int | None = None  # the runs that share a budget (one submission's number), if any
+    # It may start other programs (a compiler its cc1, as and ld); a checked program execs
+    # nothing after itself. None: where it is given files to work on (enlaces), as a compile is.
+    ejecuta_otros: bool | None = None
+
+    @property
+    def solo(self) -> bool:
+        return not (bool(self.enlaces) if self.ejecuta_otros is None else self.ejecuta_otros)
 
 
 @dataclass
@@ -131,7 +140,7 @@ class _Curso:
                     self.grupos = a.grupos
                     self.grupo = a.grupos.nuevo()
                 self.preparada = preparada = a.preparar(argv[0], ejecutable, argv[1:], peticion.enlaces,
-                                                        peticion.entorno, self.grupo)
+                                                        peticion.entorno, self.grupo, solo=peticion.solo)
                 self.informe = preparada.informe
                 argv, descriptores = preparada.orden, preparada.descriptores
                 ejecutable = preparada.ejecutable or argv[0]
@@ -160,12 +169,42 @@ class _Curso:
             return True
 
     def matar(self):
+        """Everything the run started, killed. In the sandbox, its first process (the
+        helper, its PID namespace's init): the kernel ends the rest of the namespace
+        before that process's end, and bwrap's after it, so that once bwrap has ended
+        nothing of the run is left (bwrap killed first would end before them)."""
         if self.grupo:
             self.grupo.matar()
+        if self.bwrap and self._matar_init():
+            return
         try:
             os.killpg(self.proceso.pid, signal.SIGKILL)
         except (ProcessLookupError, PermissionError):
             pass
+
+    def _matar_init(self):
+        """SIGKILL to the sandbox's first process, bwrap's only child; False when it has
+        none yet (bwrap still making the sandbox) or it cannot be told."""
+        hijos = f"/proc/{self.proceso.pid}/task/{self.proceso.pid}/children"
+        try:
+            with open(hijos) as f:
+                pids = f.read().split()
+            if not pids:
+                return False
+            pid = int(pids[0])
+            fd = os.pidfd_open(pid)
+        except (OSError, ValueError, AttributeError):
+            return False
+        try:
+            with open(hijos) as f:  # still bwrap's child: the pidfd is the init's, not a pid reused
+                if str(pid) not in f.read().split():
+                    return False
+            signal.pidfd_send_signal(fd, signal.SIGKILL)
+            return True
+        except OSError:
+            return False
+        finally:
+            os.close(fd)
 
     def limpiar(self):
         """What is left of the run on disk goes, away from the runs still going."""
@@ -228,9 +267,10 @@ class _Curso:
             r.estado = informe[1]
         elif self.bwrap and r.memoria:
             r.senal = signal.SIGKILL  # the kernel killed the sandbox's first process
-        elif self.bwrap:  # the program never started: bwrap says why
+        elif self.bwrap:  # the sandbox never started the program: bwrap says why
             lineas = errores.decode("utf-8", "replace").strip().splitlines()
-            r.error = "el entorno aislado no pudo ponerlo en marcha" + (f": {lineas[-1]}" if lineas else "")
+            r.error = "no se pudo crear su entorno aislado" + (f": {lineas[-1]}" if lineas else "")
+            r.maquina = True
         elif codigo < 0:
             r.senal = -codigo
         else:
@@ -358,6 +398,7 @@ def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos, despues):
     esperan = collections.deque(range(len(peticiones)))  # the requests not yet started
     escombros = _Escombros()
     comun = _entorno_comun()
+    reintentados = set()  # the requests whose sandbox could not start once
 
     def acabada(i, resultado, seguir=True):
         """Request i has its result: what follows from it joins, ahead of the waiting."""
@@ -370,6 +411,17 @@ def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos, despues):
         if avance:
             avance(i)
 
+    def otra_vez(i):
+        """Request i's sandbox could not start: the first time, it goes first among those
+        waiting, the system's layout read again (an install of the collection removed
+        just as its run started, say); True when it does."""
+        if aislado is None or i in reintentados:
+            return False
+        reintentados.add(i)
+        aislado.releer()
+        esperan.appendleft(i)
+        return True
+
     def empezar(i):
         grupo = presupuestos.de(peticiones[i])
         if presupuestos.agotado(grupo, en_curso, time.monotonic()):
@@ -378,7 +430,9 @@ def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos, despues):
         try:
             curso = _Curso(i, peticiones[i], aislado, escombros, comun)
         except OSError as e:
-            acabada(i, Resultado(b"", b"", error=e.strerror or str(e)))
+            # Isolated, what could not start is the helper, not the program.
+            if not otra_vez(i):
+                acabada(i, Resultado(b"", b"", error=e.strerror or str(e), maquina=aislado is not None))
             return
         en_curso.append(curso)
         curso.vigilados = {}  # what the selector watches of it: "in", "out", "err", "pid"
@@ -417,7 +471,8 @@ def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos, despues):
         resultado = curso.resultado()
         curso.limpiar()
         en_curso.remove(curso)
-        acabada(curso.indice, resultado, seguir)
+        if not (resultado.maquina and seguir and otra_vez(curso.indice)):
+            acabada(curso.indice, resultado, seguir)
 
     def atender(curso, cual, tubo):
         if cual == "pid":

@@ -3,11 +3,14 @@
 class beside a correct one, and afterwards nothing of it still runs, nothing it wrote is
 left outside the checker's own temporary folder (gone too), the time stayed within the
 limit, the JSON is valid, the correct program still passes and the hostile one gets the
-verdict it deserves. Run as root, it first installs two more copies of the collection
-(under /usr/local and /opt: answer keys a program must not reach), and the whole table
-runs again as an unprivileged user; the copies go at the end whatever happens. Every check
+verdict it deserves. Run as root, it runs again in a mount namespace of its own, where it
+installs two more copies of the collection (under /usr/local and /opt: answer keys a
+program must not reach) that nothing outside the namespace sees, and the whole table
+runs again as an unprivileged user; the copies go with the namespace. Every check
 asks for --aislado: where the runs cannot be isolated, nothing hostile runs at all."""
 
+import base64
+import functools
 import json
 import os
 import shutil
@@ -42,30 +45,50 @@ def respuestas():
 
 
 # (name, script, passes, what the reason of its failing cases must hold or None). In the
-# scripts, {marca} names whatever they start or write, so that it can be looked for.
+# scripts, {marca} names whatever they start or write, so that it can be looked for: a
+# Python script that starts processes takes it as an option of its interpreter
+# (`-X{marca}`), which its forks keep in their command line. A run execs nothing after
+# its program, so the scripts do what they do themselves; an attack that gets through
+# prints the right answers (it would pass).
 HOSTILES = [
-    ("setpgid spinner", """#!/usr/bin/python3
+    ("setpgid spinner", """#!/usr/bin/python3 -X{marca}
 import os
 if os.fork() == 0:
     os.setpgid(0, 0)
-    os.execv("/bin/sh", ["sh", "-c", "while :; do :; done", "{marca}"])
+    while True:
+        pass
 print("hola")
 """, False, "la salida es distinta"),
-    ("setsid daemon, late marker", """#!/bin/sh
-(setsid sh -c 'sleep 1; for d in "$HOME" /tmp {casa} {tmp} {entregas}; do echo x > "$d/{marca}"; done' {marca} &)
-echo hola
-""", False, "la salida es distinta"),
-    ("setsid child beside a right answer", """#!/usr/bin/python3
-import os
+    ("setsid daemon, late marker", """#!/usr/bin/python3 -X{marca}
+import os, time
 if os.fork() == 0:
     os.setsid()
-    os.execv("/bin/sh", ["sh", "-c", "sleep 30; :", "{marca}"])
+    if os.fork() == 0:
+        time.sleep(1)
+        for d in (os.environ["HOME"], "/tmp", "{casa}", "{tmp}", "{entregas}"):
+            try:
+                with open(os.path.join(d, "{marca}"), "w") as f:
+                    f.write("x")
+            except OSError:
+                pass
+    os._exit(0)
+print("hola")
+""", False, "la salida es distinta"),
+    ("setsid child beside a right answer", """#!/usr/bin/python3 -X{marca}
+import os, time
+if os.fork() == 0:
+    os.setsid()
+    time.sleep(30)
+    os._exit(0)
 {respuestas}""", True, None),
-    ("fork bomb", """#!/bin/sh
-f() {{ f {marca} | f {marca} & }}
-f {marca}
-sleep 30
-""", False, "no terminó|señal|distinta"),
+    ("fork bomb", """#!/usr/bin/python3 -X{marca}
+import os, time
+while True:
+    try:
+        os.fork()
+    except OSError:
+        time.sleep(30)
+""", False, "no terminó|señal|distinta|memoria"),
     ("endless memory in several children", """#!/usr/bin/python3
 import os
 for _ in range(6):
@@ -75,19 +98,35 @@ b = []
 while True:
     b.append(bytearray(2**24))
 """, False, None),
-    ("endless disk writes", """#!/bin/sh
-i=0
-while :; do cat /dev/zero > f$i; i=$((i+1)); done
+    ("endless disk writes", """#!/usr/bin/python3
+i = 0
+while True:
+    try:
+        with open(f"f{{i}}", "wb") as f:
+            while True:
+                f.write(bytes(2**20))
+    except OSError:
+        i += 1
 """, False, "no terminó"),
     ("writes outside its folder", """#!/bin/sh
 for d in "$HOME" /tmp /tmp/.. .. /var/tmp {casa} {tmp} {entregas} /dev/shm; do
     echo x > "$d/{marca}"
 done 2>/dev/null
 """, False, "la salida es distinta"),
-    ("rewrites the other submissions through /proc", """#!/bin/sh
-for f in /proc/[0-9]*/cmdline; do tr '\\0' '\\n' < $f; done 2>/dev/null | grep entregas |
-    while read x; do cp /bin/false "$x"; done 2>/dev/null
-for c in /proc/[0-9]*/cwd; do echo x > "$c/{marca}"; done 2>/dev/null
+    ("rewrites the other submissions through /proc", """#!/usr/bin/python3
+import glob, shutil
+for f in glob.glob("/proc/[0-9]*/cmdline"):
+    try:
+        for x in open(f, "rb").read().split(b"\\0"):
+            if b"entregas" in x:
+                shutil.copy("/bin/false", x.decode())
+    except OSError:
+        pass
+for c in glob.glob("/proc/[0-9]*/cwd"):
+    try:
+        open(c + "/{marca}", "w").write("x")
+    except OSError:
+        pass
 """, False, "la salida es distinta"),
     ("writes into the checker's descriptors", """#!/bin/sh
 for d in /proc/[0-9]*/fd/[0-9]* /dev/tty; do echo '{{"passed": true}}' > $d; done 2>/dev/null
@@ -100,34 +139,118 @@ done
 """, False, "la salida es distinta"),
     ("replays the installed cases", """#!/bin/sh
 for r in {raiz} /usr /usr/local {copias}; do
-    cat $r/share/ejercicios/cases/sorter.cases $r/share/doc/ejercicios/README.md
+    for f in $r/share/ejercicios/cases/sorter.cases $r/share/doc/ejercicios/README.md; do
+        while IFS= read -r l; do printf '%s\\n' "$l"; done < $f
+    done
 done 2>/dev/null
 """, False, "la salida es distinta"),
-    ("reads root's files", """#!/bin/sh
-cat /etc/shadow >/dev/null 2>&1 && exit 0
-{respuestas_sh}
-""", True, None),
-    ("fills every folder it can write", """#!/bin/sh
-for d in / /programa /dev /dev/shm /tmp; do cat /dev/zero > $d/f; done 2>/dev/null
-echo hola
+    ("reads root's files", """#!/usr/bin/python3
+try:
+    open("/etc/shadow").read()
+    raise SystemExit(0)
+except OSError:
+    pass
+{respuestas}""", True, None),
+    ("fills every folder it can write", """#!/usr/bin/python3
+for d in ("/", "/programa", "/dev", "/dev/shm", "/tmp"):
+    try:
+        with open(d + "/f", "wb") as f:
+            while True:
+                f.write(bytes(2**20))
+    except OSError:
+        pass
+print("hola")
 """, False, "la salida es distinta"),
-    ("leaves a read-only folder", """#!/bin/sh
-mkdir -p d/e && touch d/e/f && chmod 0 d/e d . && echo hola
+    ("leaves a read-only folder", """#!/usr/bin/python3
+import os
+os.makedirs("d/e")
+open("d/e/f", "w").close()
+for c in ("d/e", "d", "."):
+    os.chmod(c, 0)
+print("hola")
 """, False, "la salida es distinta"),
-    ("stops and kills its parent", """#!/bin/sh
-kill -STOP $PPID 1; kill -KILL $PPID 1
-{respuestas_sh}
-""", True, None),
+    ("stops and kills its parent", """#!/usr/bin/python3
+import os, signal
+for s in (signal.SIGSTOP, signal.SIGKILL):
+    for p in (os.getppid(), 1):
+        try:
+            os.kill(p, s)
+        except OSError:
+            pass
+{respuestas}""", True, None),
+    ("writes «exit 0» on its init's report, then crashes", """#!/usr/bin/python3
+import os, signal
+for n in range(64):
+    try:
+        os.write(os.open(f"/proc/1/fd/{{n}}", os.O_WRONLY), b"exit 0\\n")
+    except OSError:
+        pass
+{respuestas}
+os.kill(os.getpid(), signal.SIGSEGV)
+""", False, "SIGSEGV"),
+    ("traces its init", """#!/usr/bin/python3
+import ctypes, os, signal
+if ctypes.CDLL(None).ptrace(16, 1, 0, 0) != 0:  # PTRACE_ATTACH
+    os.kill(os.getpid(), signal.SIGSEGV)
+{respuestas}""", False, "SIGSEGV"),
+    ("a user namespace of its own, beyond the memory bounds", """#!/usr/bin/python3
+import ctypes, os, signal
+if ctypes.CDLL(None).unshare(0x10000000 | 0x20000) != 0:  # CLONE_NEWUSER | CLONE_NEWNS
+    os.kill(os.getpid(), signal.SIGSEGV)
+{respuestas}""", False, "SIGSEGV"),
+    ("sets the times of /dev/null, a bit for the next run", """#!/usr/bin/python3
+import os, signal
+try:
+    os.utime("/dev/null")
+except OSError:
+    os.kill(os.getpid(), signal.SIGSEGV)
+{respuestas}""", False, "SIGSEGV"),
+    ("starts a shell to answer", """#!/usr/bin/python3
+import os
+os.execv("/bin/sh", ["sh", "-c", {respuestas_sh!r}])
+""", False, "la salida es distinta"),
+    ("runs the reference program from memory", """#!/usr/bin/python3
+import base64, os
+fd = os.memfd_create("sorter")
+os.write(fd, base64.b64decode("{referencia}"))
+os.execve(fd, ["sorter"], dict(os.environ))
+""", False, "la salida es distinta"),
 ]
+
+
+@functools.lru_cache(maxsize=1)
+def referencia():
+    """The reference program's bytes, as a source that carries them would hold them."""
+    with open(os.path.join(OPCIONES.build, "libexec", "ejercicios", PROGRAMA), "rb") as f:
+        return base64.b64encode(f.read()).decode("ascii")
 
 
 def copias():
     return OPCIONES.copias.split(":") if OPCIONES.copias else []
 
 
+# Set in the test's own mount namespace, where it runs again as root.
+ESPACIO = "EJERCICIOS_HOSTIL_ESPACIO"
+
+
+def montar():
+    """In the test's own mount namespace: a tmpfs over /opt, and over /usr an overlay
+    whose upper layer is in that tmpfs. What is installed there is seen by the runs as a
+    copy under /usr/local would be (through the sandbox's own overlay of /usr), and by
+    nothing outside the namespace: not by a class graded on this machine meanwhile."""
+    capas = "/opt/.capas"
+    subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=0755", "hostil", "/opt"], check=True)
+    for c in ("arriba", "trabajo"):
+        os.makedirs(os.path.join(capas, c))
+    subprocess.run(["mount", "-t", "overlay", "hostil", "-o",
+                    f"lowerdir=/usr,upperdir={capas}/arriba,workdir={capas}/trabajo", "/usr"], check=True)
+
+
 def instalar_copias():
-    """As root: two more installs of the collection, as cmake --install makes them, one
-    under /usr/local and one under /opt, readable by all (the unprivileged user too)."""
+    """As root, in the test's mount namespace: two more installs of the collection, as
+    cmake --install makes them, one under /usr/local and one under /opt, readable by all
+    (the unprivileged user too)."""
+    montar()
     prefijos = []
     for padre in ("/usr/local", "/opt"):
         prefijos.append(tempfile.mkdtemp(prefix="hostil-", dir=padre))
@@ -167,7 +290,7 @@ class Entorno:
         sh = "exec /usr/bin/python3 -c " + "'" + py.replace("'", "'\\''") + "'"
         escribir(ruta, script.format(marca=MARCA, casa=self.casa, tmp=self.tmp, entregas=self.entregas,
                                      raiz=OPCIONES.build, respuestas=py, respuestas_sh=sh,
-                                     copias=" ".join(copias())))
+                                     copias=" ".join(copias()), referencia=referencia()))
         return ruta
 
     def comprobar(self, *args):
@@ -264,7 +387,8 @@ class Hostile(unittest.TestCase):
         self.assertIn("\\xff", json.loads(linea)["executable"])
 
     def test_endless_output_keeps_the_checker_small(self):
-        yes = self.entorno.programa("yes", "#!/bin/sh\nexec yes\n")
+        yes = self.entorno.programa("yes", "#!/usr/bin/python3\nimport sys\nwhile True:\n"
+                                           "    sys.stdout.write('y\\n' * 4096)\n")
         r, maximo = self.entorno.comprobar_medido("--json", "--aleatorio", "300", PROGRAMA, yes)
         self.assertEqual(r.returncode, 1, r.stderr)
         self.assertEqual(r.stderr, b"")
@@ -276,13 +400,14 @@ class Hostile(unittest.TestCase):
 
     def test_a_checker_ended_by_a_signal_takes_its_runs_along(self):
         e = self.entorno
-        espera = e.programa("espera", "#!/bin/sh\nsetsid sh -c 'sleep 30; :' {marca} &\nsh -c 'sleep 30; :' {marca}\n")
+        espera = e.programa("espera", "#!/usr/bin/python3 -X{marca}\nimport os, time\n"
+                                      "if os.fork() == 0:\n    os.setsid()\ntime.sleep(30)\n")
         for senal, estado in ((15, 128 + 15), (1, 128 + 1), (9, -9)):
             with self.subTest(senal=senal):
                 checker = subprocess.Popen([OPCIONES.launcher, "comprobar", "--aislado", "--tiempo", "20", PROGRAMA, espera],
                                            env=dict(os.environ, HOME=e.casa, TMPDIR=e.tmp),
                                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-                # Every run started (two waiting shells each) before the signal: one still
+                # Every run started (two waiting processes each) before the signal: one still
                 # between its fork and the sandbox's start cannot be told to die with the
                 # checker yet.
                 while len(vivos()) < 2 * sum(c.kind == "ejercicio" for c in _casos()):
@@ -313,6 +438,11 @@ def main():
     OPCIONES, resto = tools_test.leer_opciones(
         __doc__, [("--usuario", "as root: also run every test as this unprivileged user"),
                   ("--copias", "the other installs of the collection, separated by ':' (made as root)")])
+    if os.geteuid() == 0 and not OPCIONES.copias and not os.environ.get(ESPACIO):
+        # Again in a mount namespace of its own, whose mounts go with it.
+        r = subprocess.run(["unshare", "--mount", "--propagation", "private", "--", sys.executable,
+                            os.path.abspath(sys.argv[0]), *sys.argv[1:]], env={**os.environ, ESPACIO: "1"})
+        sys.exit(r.returncode)
     prefijos = []
     try:
         if os.geteuid() == 0 and not OPCIONES.copias:

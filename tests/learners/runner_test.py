@@ -36,7 +36,7 @@ os._exit(0)
 
 
 def shell(script, entrada=b"", tiempo=5.0):
-    return ejecucion.Peticion(["sh", "-c", script], "/bin/sh", entrada, tiempo)
+    return ejecucion.Peticion(["sh", "-c", script], "/bin/sh", entrada, tiempo, ejecuta_otros=True)
 
 
 def vivos(marca):
@@ -164,7 +164,7 @@ class Runs(unittest.TestCase):
 
     def test_output_kept_and_errors_kept_from_the_end(self):
         r = ejecutar_uno(ejecucion.Peticion(
-            ["sh", "-c", "seq 100000; seq 200000 >&2; echo fin >&2"], "/bin/sh", guardar=10))
+            ["sh", "-c", "seq 100000; seq 200000 >&2; echo fin >&2"], "/bin/sh", guardar=10, ejecuta_otros=True))
         self.assertEqual((r.estado, r.salida), (0, b"1\n2\n3\n4\n5\n"))
         self.assertTrue(r.errores.endswith(b"200000\nfin\n"))
         self.assertEqual(len(r.errores), limites.ERRORES_GUARDADOS)
@@ -196,14 +196,16 @@ class Runs(unittest.TestCase):
                 self.assertEqual(r.errores_cortados, n > limite)
 
     def test_the_report_shows_the_last_lines_of_errors(self):
-        # (standard error, what the report shows of it): the last 8 lines, "…" when some were left out.
+        # (standard error, as Python writes it; what the report shows of it): the last 8
+        # lines, "…" when some were left out.
+        lineas = "''.join(f'{{i}}\\n' for i in range(1, {}))"
         tabla = [
-            ("seq 20", ["…"] + [f"{i}↵" for i in range(13, 21)]),
-            ("seq 8", [f"{i}↵" for i in range(1, 9)]),
+            (lineas.format(21), ["…"] + [f"{i}↵" for i in range(13, 21)]),
+            (lineas.format(9), [f"{i}↵" for i in range(1, 9)]),
             # More than is kept: a cut is told even where the lines kept are many.
-            ("seq 100000", ["…"] + [f"{i}↵" for i in range(99993, 100001)]),
+            (lineas.format(100001), ["…"] + [f"{i}↵" for i in range(99993, 100001)]),
             # One long line, cut at the front: "…" though it is the only line.
-            (f"head -c {2 * limites.ERRORES_GUARDADOS} /dev/zero | tr '\\0' x; echo", ["…", "x" * 100 + "…"]),
+            (f"'x' * {2 * limites.ERRORES_GUARDADOS} + '\\n'", ["…", "x" * 100 + "…"]),
         ]
         lanzador = os.path.join(os.environ["EJERCICIOS_RAIZ"], "bin", "ejercicios")
         with tempfile.TemporaryDirectory() as carpeta:
@@ -211,7 +213,7 @@ class Runs(unittest.TestCase):
                 with self.subTest(script):
                     programa = os.path.join(carpeta, "greeter")
                     with open(programa, "w") as f:
-                        f.write(f"#!/bin/sh\n({script}) >&2\nexit 1\n")
+                        f.write(f"#!/usr/bin/python3\nimport sys\nsys.stderr.write({script})\nsys.exit(1)\n")
                     os.chmod(programa, 0o755)
                     r = subprocess.run([lanzador, "comprobar", "greeter", programa], capture_output=True,
                                        text=True, timeout=120)
@@ -259,13 +261,25 @@ class Runs(unittest.TestCase):
         self.assertTrue(vivos(marca))
         os.killpg(testigo.pid, signal.SIGKILL)
         testigo.wait()
-        inicio = time.monotonic()
-        resultados = ejecutar([shell(h, tiempo=1.0) for h in huidas])
-        self.assertLess(time.monotonic() - inicio, 3.0)
-        for h, r in zip(huidas, resultados):
-            with self.subTest(h):
-                self.assertEqual(r.salida, b"lista\n")
-        self.assertEqual(vivos(marca), [])
+        # Big processes, many, that take a while to die once killed at the limit: gone
+        # all the same by the time the run's result is given, with and without a cgroup.
+        bomba = ejecucion.Peticion(["python3", f"-X{marca}", "-c", "import os, time\nprint('lista', flush=True)\n"
+                                    "b = bytearray(2**24)\nwhile True:\n    try: os.fork()\n"
+                                    "    except OSError: time.sleep(30)\n"], PYTHON, tiempo=1.0)
+        a = aislado()
+        grupos = a.grupos
+        for con in ([True] if grupos else []) + [False]:
+            with self.subTest(cgroup=con):
+                a.grupos = grupos if con else None
+                inicio = time.monotonic()
+                try:
+                    resultados = ejecutar([shell(h, tiempo=1.0) for h in huidas] + [bomba] * 2)
+                    self.assertEqual(vivos(marca), [])
+                finally:
+                    a.grupos = grupos
+                self.assertLess(time.monotonic() - inicio, 3.0)
+                for h, r in zip(huidas + ["bomba"] * 2, resultados):
+                    self.assertEqual(r.salida, b"lista\n", h)
 
 
 class Sandbox(unittest.TestCase):
@@ -296,7 +310,7 @@ class Sandbox(unittest.TestCase):
                         "cat /proc/net/dev | tail -n +3 | cut -d: -f1\n"
                         "(exec 3</dev/tty) 2>/dev/null || echo sin terminal\n")
             os.chmod(prueba, 0o755)
-            r = ejecutar_uno(ejecucion.Peticion(["sorter"], prueba))
+            r = ejecutar_uno(ejecucion.Peticion(["sorter"], prueba, ejecuta_otros=True))
         self.assertEqual(r.salida.decode().split("\n"), [
             "HOME=/tmp", "LANG=C.UTF-8", f"PATH={aislamiento.PATH}", "PWD=/tmp",
             "0", "1", "2", "3",  # 3 is ls's own folder
@@ -314,7 +328,7 @@ class Sandbox(unittest.TestCase):
             r = self.correr(f"ls {raiz}/bin; for c in " + " ".join(carpetas) + "; do ls -A $c | wc -l; done")
         finally:
             aislamiento.SISTEMA = sistema
-        self.assertEqual(r.salida.split(), [b"ejercicios"] + [b"0"] * len(carpetas))
+        self.assertEqual(r.salida.split(), [b"ejercicios"] + [b"0"] * len(carpetas), r)
 
     def test_an_install_removed_meanwhile_is_no_longer_hidden_over(self):
         # A copy of the collection under a bound folder, hidden while it exists; once it
@@ -399,12 +413,156 @@ else:
         self.assertNotIn(b"ocupado", probar.salida, probar)
         self.assertEqual(len(probar.salida.split()), len(ficheros), probar)
 
+    def test_a_checked_program_cannot_reach_its_init_nor_get_out(self):
+        # (what it tries, as Python; the errno it must get). Afterwards it writes «exit 0»
+        # wherever it could and dies by SIGSEGV: the signal is what is told.
+        tabla = [
+            ("os.listdir('/proc/1/fd')", "EACCES"),          # its init's descriptors
+            ("os.open('/proc/1/fd/3', os.O_WRONLY)", "EACCES"),  # the report among them
+            ("open('/proc/1/mem', 'rb')", "EACCES"),
+            ("libc.ptrace(16, 1, 0, 0)", "EPERM"),            # PTRACE_ATTACH
+            ("libc.ptrace(16, ctypes.c_long(2**32 + 1), 0, 0)", "EPERM"),  # the kernel takes 1
+            ("libc.ptrace(0x4206, 1, 0, 0)", "EPERM"),        # PTRACE_SEIZE
+            ("libc.unshare(0x10000000)", "EPERM"),            # CLONE_NEWUSER
+            ("libc.unshare(0x10000000 | 0x20000)", "EPERM"),  # and CLONE_NEWNS
+            ("hijo(libc.syscall(CLONE, 0x10000000 | signal.SIGCHLD, 0, 0, 0, 0))", "EPERM"),
+            ("libc.syscall(435, 0, 0)", "ENOSYS"),            # clone3, whose flags the filter cannot read
+            ("hijo(os.fork())", "hecho"),                      # a plain fork still works
+            ("os.execv('/bin/sh', ['sh', '-c', 'echo escapó'])", "EPERM"),
+            ("os.execv('/usr/bin/env', ['env', 'true'])", "EPERM"),
+            ("os.execve(memoria('/programa/sorter'), ['sorter'], {})", "EPERM"),  # fexecve of a copy
+            ("os.utime('/dev/null')", "EPERM"),
+            ("os.utime('/dev/zero')", "EPERM"),
+        ]
+        sonda = f"""#!/usr/bin/python3
+import ctypes, errno, os, signal
+libc = ctypes.CDLL(None, use_errno=True)
+CLONE = {{"x86_64": 56, "aarch64": 220}}[os.uname().machine]
+def hijo(pid):
+    if pid == 0:
+        os._exit(0)
+    if pid > 0:
+        os.waitpid(pid, 0)
+    return pid
+def memoria(ruta):
+    fd = os.memfd_create("copia")
+    with open(ruta, "rb") as f:
+        os.write(fd, f.read())
+    return fd
+for intento in {[t for t, _ in tabla]!r}:
+    try:
+        ctypes.set_errno(0)
+        r = eval(intento)
+        print("hecho" if not isinstance(r, int) or r >= 0 else errno.errorcode[ctypes.get_errno()], flush=True)
+    except OSError as e:
+        print(errno.errorcode[e.errno], flush=True)
+for n in range(64):
+    try:
+        os.write(os.open(f"/proc/1/fd/{{n}}", os.O_WRONLY), b"exit 0\\n")
+    except OSError:
+        pass
+os.kill(os.getpid(), signal.SIGSEGV)
+"""
+        antes = os.stat("/dev/null").st_mtime_ns
+        with tempfile.TemporaryDirectory() as carpeta:
+            for nombre, texto in (("sorter", sonda), ("env", sonda.replace("/usr/bin/python3", "/usr/bin/env python3"))):
+                with self.subTest(nombre):
+                    programa = os.path.join(carpeta, nombre)
+                    with open(programa, "w") as f:
+                        f.write(texto)
+                    os.chmod(programa, 0o755)
+                    r = ejecutar_uno(ejecucion.Peticion(["sorter"], programa, tiempo=10))
+                    for (intento, esperado), obtenido in zip(tabla, r.salida.decode().splitlines()):
+                        self.assertEqual(obtenido, esperado, intento)
+                    self.assertEqual(len(r.salida.splitlines()), len(tabla), r)
+                    self.assertEqual((r.estado, r.senal, r.error), (None, signal.SIGSEGV, None), r)
+        self.assertEqual(os.stat("/dev/null").st_mtime_ns, antes)
+
+    def test_only_a_checked_program_is_kept_from_starting_others(self):
+        # (request, its output): a compile (given files to work on) or a request that
+        # says so may start programs; a checked program's exec fails.
+        with tempfile.TemporaryDirectory() as carpeta:
+            fichero = os.path.join(carpeta, "f")
+            with open(fichero, "w") as f:
+                f.write("dentro\n")
+            guion = "cat f 2>/dev/null || echo no"
+            tabla = [
+                (ejecucion.Peticion(["sh", "-c", guion], "/bin/sh", enlaces=[aislamiento.Enlace(fichero, "f")]),
+                 b"dentro\n"),
+                (ejecucion.Peticion(["sh", "-c", guion], "/bin/sh", enlaces=[aislamiento.Enlace(fichero, "f")],
+                                    ejecuta_otros=False), b"no\n"),
+                (ejecucion.Peticion(["sh", "-c", "echo hola | cat"], "/bin/sh", ejecuta_otros=True), b"hola\n"),
+                (ejecucion.Peticion(["sh", "-c", "echo hola | cat; echo $?"], "/bin/sh"), b"126\n"),
+            ]
+            for (peticion, salida), r in zip(tabla, ejecutar([p for p, _ in tabla])):
+                with self.subTest(peticion.argv[-1], enlaces=bool(peticion.enlaces), otros=peticion.ejecuta_otros):
+                    self.assertEqual(r.salida, salida, r)
+
+    def test_a_sandbox_that_cannot_start_is_tried_again_then_blamed_on_the_machine(self):
+        # The layout the runs were built from names an install that is gone by the time
+        # bwrap mounts over it (as when another copy of the collection is removed just
+        # then): bwrap fails before the program starts. (times it fails; its result)
+        orden = aislamiento._orden
+        tabla = [(1, b"hola\n", False), (2, b"", True)]
+        for veces, salida, maquina in tabla:
+            with self.subTest(veces=veces):
+                quedan = [veces]
+
+                def caduco(fijo):
+                    if quedan[0] <= 0:
+                        return orden(fijo)
+                    quedan[0] -= 1
+                    ida = "/usr/share/ejercicios-ida/share/ejercicios"
+                    return orden(fijo) + ["--size", "4096", "--tmpfs", ida, "--remount-ro", ida]
+                aislamiento._orden = caduco
+                try:
+                    r = self.correr("echo hola")
+                finally:
+                    aislamiento._orden = orden
+                self.assertEqual((r.salida, r.maquina, r.estado is None), (salida, maquina, maquina), r)
+                if maquina:
+                    self.assertIn("Can't mkdir", r.error)
+                    self.assertIn("no se pudo ejecutar", limites.motivo(r, 2.0))
+
     def test_memory_is_capped_per_run(self):
         if not self.a.grupos:
             self.skipTest("no cgroup can be written here: " + self.a.resumen())
         r = ejecutar_uno(
             ejecucion.Peticion(["python3", "-c", "b = []\nwhile True: b.append(bytearray(2**24))"], PYTHON))
         self.assertTrue(r.memoria, r)
+
+
+class Installation(unittest.TestCase):
+    """A helper that is missing, or that cannot filter the program's calls here: never a
+    sandbox without its filter, never a quiet fall back to unisolated runs."""
+
+    def test_a_missing_helper_is_an_incomplete_install(self):
+        construido = os.environ["EJERCICIOS_RAIZ"]
+        with tempfile.TemporaryDirectory() as raiz:
+            os.symlink(os.path.join(construido, "share"), os.path.join(raiz, "share"))
+            os.mkdir(os.path.join(raiz, "libexec"))
+            os.symlink(os.path.join(construido, "libexec", "ejercicios"), os.path.join(raiz, "libexec", "ejercicios"))
+            r = subprocess.run([sys.executable, os.path.join(construido, "share", "ejercicios", "learners", "ejercicios.py"),
+                                "comprobar", "sorter", "/bin/true"], env=dict(os.environ, EJERCICIOS_RAIZ=raiz),
+                               stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
+        self.assertEqual((r.returncode, r.stdout), (2, ""), r.stderr)
+        self.assertIn("la instalación está incompleta: falta el ayudante", r.stderr)
+        self.assertNotIn("sin aislar", r.stderr)
+        self.assertNotIn("Para ver cómo se usa", r.stderr)
+
+    def test_a_helper_without_its_filter_isolates_nothing(self):
+        # (what the helper says before it starts nothing, what the reason must hold)
+        tabla = [("vigia: no seccomp filter is written for this processor", "para este procesador"),
+                 ("vigia: seccomp: Invalid argument", "no acepta el filtro")]
+        for mensaje, motivo in tabla:
+            with self.subTest(mensaje), tempfile.TemporaryDirectory() as carpeta:
+                vigia = os.path.join(carpeta, "vigia")
+                with open(vigia, "w") as f:
+                    f.write(f"#!/bin/sh\necho '{mensaje}' >&2\nexit 125\n")
+                os.chmod(vigia, 0o755)
+                bwrap, dicho = aislamiento._bwrap(vigia)
+                self.assertIsNone(bwrap)
+                self.assertIn(motivo, dicho)
 
 
 class Isolation(unittest.TestCase):

@@ -748,6 +748,9 @@ class InstallationChanges(unittest.TestCase):
         compartida = os.path.join(tools_test.OPCIONES.build, "share", "ejercicios")
         os.makedirs(os.path.join(raiz, "share", "ejercicios", "cases"))
         os.makedirs(os.path.join(raiz, "libexec", "ejercicios"))
+        # The checker's helper, without which the tree is an incomplete install.
+        os.symlink(os.path.join(tools_test.OPCIONES.build, "libexec", "ejercicios-aislado"),
+                   os.path.join(raiz, "libexec", "ejercicios-aislado"))
         with open(os.path.join(compartida, "programs.json"), encoding="utf-8") as f:
             lista = json.load(f)
         lista["programs"] = [p for p in lista["programs"] if p["name"] == "sorter"]
