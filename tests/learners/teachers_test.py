@@ -703,8 +703,9 @@ class MachineFaults(unittest.TestCase):
         from learners.ejecucion import corredor
         dadas = [Entrega(n, fichero=n, grupo=k) for k, n in enumerate(nombres)]
         salida = io.StringIO()
-        with corredor.nativo() as nativo, contextlib.redirect_stdout(salida), \
-                mock.patch.dict(os.environ, COLUMNS=tools_test.ANCHO):
+        # The build's tree, whose helper isolates the runs, as the launcher names it.
+        with mock.patch.dict(os.environ, COLUMNS=tools_test.ANCHO, EJERCICIOS_RAIZ=tools_test.OPCIONES.build), \
+                corredor.nativo() as nativo, contextlib.redirect_stdout(salida):
             try:
                 estado = comprobacion.comprobar_todo(
                     pedido.Pedido(raiz.programa("sorter", tools_test.OPCIONES.build), dadas, tiempo=10.0,
