@@ -3,7 +3,7 @@
 
 #define CUANTOS 5
 
-static void mostrar(const int *lista, int n) {
+static void mostrar(const int* lista, int n) {
     int k = 0;
     while (k < n) {
         printf("\nLos valores del array son %d", lista[k]);
@@ -11,11 +11,10 @@ static void mostrar(const int *lista, int n) {
     }
 }
 
-static int posicion_del_menor(const int *lista, int desde, int n) {
+static int posicion_del_menor(const int* lista, int desde, int n) {
     int menor = desde;
     for (int k = desde + 1; k < n; ++k)
-        if (lista[k] < lista[menor])
-            menor = k;
+        if (lista[k] < lista[menor]) menor = k;
     return menor;
 }
 
