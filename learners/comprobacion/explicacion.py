@@ -28,8 +28,9 @@ def pista(v: veredictos.Veredicto) -> str | None:
     prueba, r = v.dialogo, v.resultado
     if r.error or not r.termino:
         return None
-    i = diferencias.primera(prueba.salida, r.salida)
-    texto = diferencias.pista(prueba.salida, r.salida, i) if i is not None else None
+    esperada = prueba.esperada(r.salida)[0]
+    i = diferencias.primera(esperada, r.salida)
+    texto = diferencias.pista(esperada, r.salida, i) if i is not None else None
     if texto is None and r.estado != prueba.estado:
         texto = diferencias.pista_de_estado(prueba.estado, r.estado)
     return texto
@@ -54,12 +55,15 @@ def _explicacion(p, v, tiempo, estilo, quien):
         if len(ultimas) > LINEAS_DE_ERRORES or r.errores_cortados:
             lineas.append("  │ …")
         lineas += ["  │ " + diferencias.ventana(diferencias.visible(t)) for t in ultimas[-LINEAS_DE_ERRORES:]]
-    i = diferencias.primera(prueba.salida, r.salida)
+    # Compared with the allowed output nearest to its own (the reference's, or another
+    # where the exercise leaves a choice open).
+    esperada = prueba.esperada(r.salida)[0]
+    i = diferencias.primera(esperada, r.salida)
     if i is None:
         if r.termino and r.estado != prueba.estado:
             lineas.append("  La salida es la esperada. Pista: " + pista(v))
         return lineas
-    inicio = diferencias.inicio_de_linea(prueba.salida, i)
+    inicio = diferencias.inicio_de_linea(esperada, i)
     conversacion = dialogo.entrelazar(p, prueba.args, prueba.entrada, quien)
     pantalla = dialogo.pantalla(conversacion.salida_hasta(inicio), estilo)
     if pantalla:
@@ -70,8 +74,8 @@ def _explicacion(p, v, tiempo, estilo, quien):
             vistas = ["…"] + vistas[-LINEAS_DE_CONTEXTO:]
         lineas.append("  El diálogo hasta ahí" + (" (lo que se escribe, en negrita):" if estilo == "terminal" else ":"))
         lineas += ["  │ " + t for t in vistas]
-    columna = diferencias.columna(prueba.salida[inicio:], i - inicio)
-    for titulo, datos in (("Se esperaba", prueba.salida), ("Tu programa escribe", r.salida)):
+    columna = diferencias.columna(esperada[inicio:], i - inicio)
+    for titulo, datos in (("Se esperaba", esperada), ("Tu programa escribe", r.salida)):
         lineas.append(f"  {titulo}:")
         trozos = diferencias.lineas_desde(datos, inicio, LINEAS_DESPUES + 1)
         desde = diferencias.desde_donde(columna)

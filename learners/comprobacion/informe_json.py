@@ -7,7 +7,9 @@ compiled). A source that does not compile has its `compiler_errors`; one that co
 and fails some dialogue has its `compiler_warnings` (the hints that may explain it, as
 the text shows them beside each failing dialogue: never when every dialogue passes). A
 submission that cannot be checked at all has its `error` instead of cases; one whose
-runs spent the submission's total time says `budget_reached`."""
+runs spent the submission's total time says `budget_reached`. A dialogue passed with
+another answer than the reference program's, one the exercise allows as well (where it
+leaves a choice open), says `other_choice`: true."""
 
 import json
 
@@ -45,6 +47,8 @@ def linea(pedido: pedido.Pedido, e: entregas.Entrega, aislamiento: corredor.Aisl
 def _caso(p, v: veredictos.Veredicto):
     caso = {"program": p.nombre, "case": v.dialogo.nombre, "kind": v.dialogo.tipo,
             "passed": v.pasa, "reason": v.motivo}
+    if v.otra_eleccion:
+        caso["other_choice"] = True
     if v.dialogo.aleatoria:
         # A random dialogue has no case to look it up in: its input, escaped as in a case.
         caso["input"] = cases.escape(v.dialogo.entrada)

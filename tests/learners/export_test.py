@@ -347,7 +347,8 @@ class Vpl(unittest.TestCase):
                             self.assertEqual(leido.entrada.encode("utf-8", "surrogateescape"), entrada)
                             self.assertEqual([a.encode() for a in argumentos(leido.argumentos)], caso.args)
                             self.assertEqual(leido.codigo, -caso.status if caso.status else None)
-                            self.assertEqual(len(leido.salidas), 1)
+                            # One more output for each other text the exercise allows.
+                            self.assertEqual(len(leido.salidas), len(cases.outputs(caso.output, caso.choices)[0]))
                             salida = exacto(leido.salidas[0]).encode("utf-8", "surrogateescape")
                             # What the case shows, as VPL sees it: without carriage
                             # returns, argument 0 being VPL's, and the console's newline
@@ -394,6 +395,28 @@ class Vpl(unittest.TestCase):
                         # BIOTES grades the output alone: a wrong one never passes.
                         self.assertEqual(aprobado(caso, *malo, "biotes"), solo_estado)
                 self.assertGreater(cogidos, 0)
+
+    def test_another_allowed_choice_passes_where_the_exercise_allows_it(self):
+        # (solution with another choice, its exercise, the cases whose choice VPL cannot
+        # take, named in the header)
+        for otra, p, abiertos in [("reckoner_power_words", "reckoner", None),
+                                  ("quadratic_no_real_roots", "quadratic", None),
+                                  ("trio_five_does_nothing", "trio", "28-es-perfecto, 33550336-es-perfecto")]:
+            with self.subTest(otra), tempfile.TemporaryDirectory() as carpeta:
+                fichero = os.path.join(carpeta, "vpl_evaluate.cases")
+                estado, _, errores = ejercicios("vpl", "--salida", fichero, p)
+                self.assertEqual(estado, 0, errores)
+                with open(fichero, encoding="utf-8") as f:
+                    texto = f.read()
+                cabecera = texto.split("\ncase =")[0]
+                if abiertos is None:
+                    self.assertNotIn("desde un punto", cabecera)
+                    for caso in leer_vpl(texto, "biotes"):
+                        suya = en_vpl(os.path.join(OPCIONES.learners, "allowed", otra), caso)
+                        for dialecto in ("biotes", "giotes"):
+                            self.assertTrue(aprobado(caso, *suya, dialecto), (caso.descripcion, dialecto))
+                else:
+                    self.assertIn(f"en {abiertos}, ", cabecera)
 
     def test_a_teachers_file_keeps_what_looks_like_a_statement(self):
         largo = b"x" * 4096
