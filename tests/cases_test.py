@@ -157,6 +157,30 @@ class Choices(unittest.TestCase):
             with self.subTest(written=written):
                 self.assertEqual(cases.closest(case.output, case.choices, written), (expected, other))
 
+    def test_patterns(self):
+        # Any text without a newline where a model goes; any ending after "fin: ".
+        text = ('case a\nout  "modelo: \\n"\n  or "modelo: " ... "\\n"\n     "fin: ok\\n"\n'
+                '  or "fin: " ...\nkind ejercicio\n')
+        (case,) = cases.parse(text)
+        self.assertEqual(case.choices, [cases.Choice(0, 9, [(b"modelo: ", cases.ANY, b"\n")]),
+                                        cases.Choice(9, 17, [(b"fin: ", cases.ANY)])])
+        table = [
+            (b"modelo: Seat 600\nfin: ok\n", True, True),
+            (b"modelo: \nfin: no\nmas", True, True),
+            # The model's text ends at the first newline: what follows must be the rest.
+            (b"modelo: a\nb\nfin: ok\n", False, None),
+            (b"modelo: a\nfan: ok\n", False, None),
+        ]
+        for written, allowed, other in table:
+            with self.subTest(written=written):
+                expected, otra = cases.closest(case.output, case.choices, written)
+                self.assertEqual(expected == written, allowed)
+                if allowed:
+                    self.assertEqual(otra, other)
+        (back,) = cases.parse(cases.render(case))
+        self.assertEqual(back.choices, case.choices)
+        self.assertEqual(cases.outputs(case.output, case.choices), ([case.output], True))
+
     def test_render_and_update_keep_them(self):
         (case,) = cases.parse(self.TEXT)
         (back,) = cases.parse(cases.render(case))

@@ -7,11 +7,15 @@ removable (a menu choice, a refused answer) can go without the rest losing its
 meaning, which is how a failing dialogue is made short. A step marked as open reaches a
 point the exercise leaves to the programmer (what a first-degree equation prints, a
 division by 0, ...): from the moment the program waits for it on, any output is
-allowed, so a builder goes there at the end of a dialogue, or seldom."""
+allowed, so a builder goes there at the end of a dialogue, or seldom. Where the open
+point is a text of the output whatever the input (the power line's words), the
+program's entry in ELECCIONES finds it in the reference's output instead."""
 
 from dataclasses import dataclass, field
 import random
 import string
+
+from learners.casos import cases
 
 
 @dataclass
@@ -278,8 +282,9 @@ def reckoner(azar, d):
     if opcion == 5:
         primero = azar.randint(-9, 9)
     d.fijo(str(primero), str(segundo))
-    # The power line's words and what a division by 0 does are the programmer's choice.
-    (d.abre if opcion == 5 or (opcion == 2 and segundo == 0) else d.fijo)(str(opcion))
+    # What a division by 0 does is the programmer's choice (the power line's words too:
+    # ELECCIONES).
+    (d.abre if opcion == 2 and segundo == 0 else d.fijo)(str(opcion))
 
 
 def quadratic(azar, d):
@@ -403,6 +408,31 @@ def ledger(azar, d):
     for _ in range(azar.randint(0, 5)):
         d.quitable(_real(azar, 5000), azar.choice("sSx1"))
     d.fijo(_real(azar, 5000), azar.choice("nN"))
+
+
+def _en_cada(salida, texto, *otros, hasta=b""):
+    """A choice at each `texto` of the output (up to the `hasta` after it, included):
+    each of `otros` may stand in its place."""
+    elegidas, i = [], salida.find(texto)
+    while i >= 0:
+        fin = salida.find(hasta, i + len(texto)) if hasta else i
+        if fin < 0:
+            break
+        fin += len(hasta or texto)
+        elegidas.append(cases.Choice(i, fin, list(otros)))
+        i = salida.find(texto, fin)
+    return elegidas
+
+
+# The choices a program's output has wherever it shows them, by program: from its
+# reference's output, the Choice list that holds them.
+ELECCIONES = {
+    # The power line may keep the division's words.
+    "reckoner": lambda salida: _en_cada(salida, b"El resultado de la potencia es: ",
+                                        "El resultado de la división es: ".encode()),
+    # What the listing shows of a model, which nothing fills: any text in its line.
+    "parking": lambda salida: _en_cada(salida, b"modelo: ", (b"modelo: ", cases.ANY, b"\n"), hasta=b"\n"),
+}
 
 
 CONSTRUCTORES = {

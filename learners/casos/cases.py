@@ -22,8 +22,10 @@ file's name.
 `out` is the reference program's own output, byte for byte. Where the exercise leaves
 a choice open, an indented `or` line right after one of its string lines gives another
 text the exercise allows in that line's place (its strings joined; `or ""`: nothing
-there), or, as `or ...`, says that from that line's start on any output is allowed.
-A line may have several `or` lines; the case's status holds for every choice.
+there). Among its strings, `...` stands for any text up to the first place where the
+string after it follows (`or "modelo: " ... "\\n"`: any text without a newline
+there), or, last, for any output from there on (`or ...`: anything from that line's
+start on). A line may have several `or` lines; the case's status holds for every choice.
 
 A case's name is what users read and type (`ejercicios ejemplo PROGRAMA NOMBRE`, the
 checker's verdicts): Spanish words in lowercase letters a to z, without accents or ñ so
@@ -37,12 +39,12 @@ The API:
     Case                                name, args (bytes each), input, output (bytes),
                                         status, kind (None when absent), line, choices
     Choice                              a stretch of output, start to end, that the
-                                        exercise leaves open, and its other texts
-                                        (ANY: any output from start on)
+                                        exercise leaves open, and its other texts: bytes,
+                                        or a tuple of bytes and ANY (the `...` of a file)
     closest(output, choices, got)       -> (the allowed output nearest got, whether it
                                         takes another text than output's own)
     outputs(output, choices)            -> (the whole outputs the choices' texts make, the
-                                        reference's first; whether some choice is ANY)
+                                        reference's first; whether some choice has ANY)
     render(case)                        -> the case's text, as a new case is written
     update(text, [(case, output, status)])  -> the text with only those cases' out and
                                            status lines changed, everything else kept
@@ -57,7 +59,7 @@ import os
 import re
 
 KINDS = ("ejercicio", "extra")
-ANY = None  # a choice's text that stands for any output from its start on
+ANY = None  # in a choice's text, any text (the `...` of a file); alone, any output from there on
 _OR = "or"
 FIELDS = ("args", "in", "out", "status", "kind")
 ESCAPES = {"n": b"\n", "t": b"\t", "r": b"\r", "0": b"\0", "\\": b"\\", '"': b'"'}
@@ -100,10 +102,33 @@ class Case:
 @dataclass
 class Choice:
     """output[start:end], which the exercise leaves open: each of `others` may stand in
-    its place (ANY: any output from start on)."""
+    its place, a text (bytes) or a pattern (a tuple of bytes and ANY; ANY alone stands
+    for the pattern (ANY,), any output from start on)."""
     start: int
     end: int
     others: list
+
+
+def _pieces(text):
+    return (ANY,) if text is ANY else text
+
+
+def _match(pattern, got, at):
+    """Where a pattern that matches got from `at` on ends, or None: each ANY takes the
+    text up to the first place where the next piece follows, or, last, all the rest."""
+    for i, piece in enumerate(pattern):
+        if piece is not ANY:
+            if not got.startswith(piece, at):
+                return None
+            at += len(piece)
+            continue
+        after = next((p for p in pattern[i + 1:] if p is not ANY), None)
+        if after is None:
+            return len(got)
+        at = got.find(after, at)
+        if at < 0:
+            return None
+    return at
 
 
 def closest(output, choices, got):
@@ -117,29 +142,44 @@ def closest(output, choices, got):
         i = next((k for k in range(n) if expected[k] != got[k]), n)
         return len(expected) + 1 if i == n and len(expected) == len(got) else i
 
-    def walk(k, built, at, other):
+    def consider(candidate, other):
         nonlocal best
+        score = agree(candidate)
+        if score > best[0]:
+            best = (score, candidate, other)
+
+    seen = set()
+
+    def walk(k, built, at, other):
+        # built is got's start; from the same k and length on, the rest is the same.
+        if (k, len(built)) in seen:
+            return
+        seen.add((k, len(built)))
         if k == len(choices):
-            candidate = built + output[at:]
-            score = agree(candidate)
-            if score > best[0]:
-                best = (score, candidate, other)
+            consider(built + output[at:], other)
             return
         c = choices[k]
         fixed = built + output[at:c.start]
         if got[len(built):len(fixed)] != output[at:c.start]:
-            walk(len(choices), built, at, other)  # it differs before this choice
+            consider(built + output[at:], other)  # it differs before this choice
             return
-        walk(k + 1, fixed + output[c.start:c.end], c.end, other)
-        for text in c.others:
+        for i, text in enumerate([output[c.start:c.end]] + c.others):
             if best[0] > len(got):
-                return
-            if text is ANY:
-                candidate = fixed + got[len(fixed):]
-                if agree(candidate) > best[0]:
-                    best = (agree(candidate), candidate, True)
+                return  # got is allowed
+            pattern = _pieces(text)
+            if isinstance(pattern, bytes):
+                if got.startswith(pattern, len(fixed)):
+                    walk(k + 1, fixed + pattern, c.end, other or i > 0)
+                else:
+                    consider(fixed + pattern + output[c.end:], other or i > 0)
+                continue
+            end = _match(pattern, got, len(fixed))
+            if end is None:
+                continue
+            if pattern[-1] is ANY:
+                consider(fixed + got[len(fixed):], True)  # anything from here on
             else:
-                walk(k + 1, fixed + text, c.end, True)
+                walk(k + 1, fixed + got[len(fixed):end], c.end, True)
 
     walk(0, b"", 0, False)
     return best[1], best[2]
@@ -147,14 +187,14 @@ def closest(output, choices, got):
 
 def outputs(output, choices, limit=16):
     """Every whole output that the choices' texts make, the reference's own first (at
-    most `limit`), and whether some choice allows any output from a point on, which no
-    list of outputs holds."""
+    most `limit`), and whether some choice allows a pattern, which no list of outputs
+    holds."""
     made, at = [b""], 0
     for c in choices:
-        texts = [output[c.start:c.end]] + [t for t in c.others if t is not ANY]
+        texts = [output[c.start:c.end]] + [t for t in c.others if isinstance(t, bytes)]
         made = [m + output[at:c.start] + t for m in made for t in texts][:limit]
         at = c.end
-    return [m + output[at:] for m in made], any(t is ANY for c in choices for t in c.others)
+    return [m + output[at:] for m in made], any(not isinstance(t, bytes) for c in choices for t in c.others)
 
 
 def valid_name(name):
@@ -162,14 +202,19 @@ def valid_name(name):
     return _NAME.fullmatch(name) is not None
 
 
-def _strings(text, origin, line):
-    """The quoted strings of one line's text, as bytes."""
+def _strings(text, origin, line, gaps=False):
+    """The quoted strings of one line's text, as bytes; with `gaps`, a `...` among
+    them is ANY."""
     strings = []
     i = 0
     while i < len(text):
         c = text[i]
         if c.isspace():
             i += 1
+            continue
+        if gaps and text.startswith("...", i):
+            strings.append(ANY)
+            i += 3
             continue
         if c != '"':
             raise FormatError(origin, line, f"se esperaba un texto entre comillas en {text[i:]!r}")
@@ -228,15 +273,11 @@ def parse(text, origin="<cases>"):
                 if current != "out" or not case.spans["out"]:
                     errors.append((number, "una línea or va tras una línea de out"))
                     continue
-                rest = rest.strip()
-                if rest == "...":
-                    found = ANY
-                else:
-                    try:
-                        found = b"".join(_strings(rest, origin, number))
-                    except FormatError as e:
-                        errors.append((number, e.message))
-                        continue
+                try:
+                    found = _joined(_strings(rest, origin, number, gaps=True))
+                except FormatError as e:
+                    errors.append((number, e.message))
+                    continue
                 case.spans.setdefault(_OR, []).append((number, len(case.spans["out"]) - 1, found))
             elif current is None:
                 errors.append((number, "una línea sangrada fuera de un campo"))
@@ -299,6 +340,20 @@ def parse(text, origin="<cases>"):
         errors.sort(key=lambda e: e[0])  # stable: one line's errors keep their order
         raise FormatError(origin, errors[0][0], errors[0][1], errors)
     return cases
+
+
+def _joined(pieces):
+    """An or line's pieces: their bytes joined between the gaps; bytes when there is no
+    gap, else a tuple (ANY alone when it is the only piece)."""
+    joined = []
+    for p in pieces:
+        if p is not ANY and joined and joined[-1] is not ANY:
+            joined[-1] += p
+        else:
+            joined.append(p)
+    if ANY not in joined:
+        return b"".join(joined)
+    return ANY if joined == [ANY] else tuple(joined)
 
 
 def _choices(spans):
@@ -376,7 +431,8 @@ def _out(case):
     for c in case.choices:
         pieces += quote(case.output[at:c.start]) if c.start > at else []
         pieces.append(" ".join(quote(case.output[c.start:c.end])))
-        pieces += [f"{_OR} ..." if t is ANY else f"{_OR} " + " ".join(quote(t)) for t in c.others]
+        pieces += [f"{_OR} " + " ".join("..." if p is ANY else " ".join(quote(p)) for p in
+                                        ((t,) if isinstance(t, bytes) else _pieces(t))) for t in c.others]
         at = c.end
     if at < len(case.output) or not pieces:
         pieces += quote(case.output[at:])

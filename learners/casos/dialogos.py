@@ -52,18 +52,25 @@ def aleatorias(p: raiz.Programa, cuantas: int, semilla: str,
     dialogos = aleatorio.serie(p.nombre, cuantas, semilla)
     peticiones = [dialogo.peticion(p, d.args, d.entrada()) for d in dialogos]
     resultados = dialogo.de_referencia(p, peticiones, quien)
-    return [DialogoEsperado(f"azar-{k + 1}", AL_AZAR, d.args, d.entrada(), r.salida, r.estado, True, d, semilla,
-                            elecciones)
-            for k, (d, r, elecciones) in enumerate(zip(dialogos, resultados, abiertas(p, dialogos, quien)))]
+    elecciones = abiertas(p, dialogos, [r.salida for r in resultados], quien)
+    return [DialogoEsperado(f"azar-{k + 1}", AL_AZAR, d.args, d.entrada(), r.salida, r.estado, True, d, semilla, e)
+            for k, (d, r, e) in enumerate(zip(dialogos, resultados, elecciones))]
 
 
-def abiertas(p: raiz.Programa, dialogos: list[aleatorio.Dialogo],
+def abiertas(p: raiz.Programa, dialogos: list[aleatorio.Dialogo], salidas: list[bytes],
              quien: corredor.Corredor | None = None) -> list[list[cases.Choice]]:
-    """Each random dialogue's choices: any output from where the reference waits for
-    its open step on (what it writes given the input before that step, which ends it
-    there silently), none for a dialogue without one."""
+    """Each random dialogue's choices, given the reference's outputs: those its program
+    shows wherever they are (aleatorio.ELECCIONES), and any output from where the
+    reference waits for its open step on (what it writes given the input before that
+    step, which ends it there silently)."""
     antes = [d.antes_de_abrir() for d in dialogos]
     resultados = iter(dialogo.de_referencia(p, [dialogo.peticion(p, d.args, a) for d, a in zip(dialogos, antes)
                                                 if a is not None], quien))
-    return [[] if a is None else [cases.Choice(n := len(next(resultados).salida), n, [cases.ANY])]
-            for a in antes]
+    todas = []
+    for a, salida in zip(antes, salidas):
+        elecciones = aleatorio.ELECCIONES.get(p.nombre, lambda _: [])(salida)
+        if a is not None:
+            desde = len(next(resultados).salida)
+            elecciones = [c for c in elecciones if c.end <= desde] + [cases.Choice(desde, desde, [cases.ANY])]
+        todas.append(elecciones)
+    return todas
