@@ -45,6 +45,9 @@ The API:
                                         takes another text than output's own)
     outputs(output, choices)            -> (the whole outputs the choices' texts make, the
                                         reference's first; whether some choice has ANY)
+    pattern(text), match(pattern, got, at)  a choice's text as a pattern; where a pattern
+                                        matching got from at ends (closest's helpers,
+                                        which a grader elsewhere may carry with it)
     render(case)                        -> the case's text, as a new case is written
     update(text, [(case, output, status)])  -> the text with only those cases' out and
                                            status lines changed, everything else kept
@@ -109,11 +112,12 @@ class Choice:
     others: list
 
 
-def _pieces(text):
+def pattern(text):
+    """A choice's text as a pattern: ANY alone is (ANY,), anything else as it is."""
     return (ANY,) if text is ANY else text
 
 
-def _match(pattern, got, at):
+def match(pattern, got, at):
     """Where a pattern that matches got from `at` on ends, or None: each ANY takes the
     text up to the first place where the next piece follows, or, last, all the rest."""
     for i, piece in enumerate(pattern):
@@ -166,17 +170,17 @@ def closest(output, choices, got):
         for i, text in enumerate([output[c.start:c.end]] + c.others):
             if best[0] > len(got):
                 return  # got is allowed
-            pattern = _pieces(text)
-            if isinstance(pattern, bytes):
-                if got.startswith(pattern, len(fixed)):
-                    walk(k + 1, fixed + pattern, c.end, other or i > 0)
+            pieces = pattern(text)
+            if isinstance(pieces, bytes):
+                if got.startswith(pieces, len(fixed)):
+                    walk(k + 1, fixed + pieces, c.end, other or i > 0)
                 else:
-                    consider(fixed + pattern + output[c.end:], other or i > 0)
+                    consider(fixed + pieces + output[c.end:], other or i > 0)
                 continue
-            end = _match(pattern, got, len(fixed))
+            end = match(pieces, got, len(fixed))
             if end is None:
                 continue
-            if pattern[-1] is ANY:
+            if pieces[-1] is ANY:
                 consider(fixed + got[len(fixed):], True)  # anything from here on
             else:
                 walk(k + 1, fixed + got[len(fixed):end], c.end, True)
@@ -432,7 +436,7 @@ def _out(case):
         pieces += quote(case.output[at:c.start]) if c.start > at else []
         pieces.append(" ".join(quote(case.output[c.start:c.end])))
         pieces += [f"{_OR} " + " ".join("..." if p is ANY else " ".join(quote(p)) for p in
-                                        ((t,) if isinstance(t, bytes) else _pieces(t))) for t in c.others]
+                                        ((t,) if isinstance(t, bytes) else pattern(t))) for t in c.others]
         at = c.end
     if at < len(case.output) or not pieces:
         pieces += quote(case.output[at:])

@@ -519,13 +519,14 @@ def twig(plantilla, variables):
     return hecho
 
 
-def calificar(pregunta, respuesta, entrada, esperada):
+def calificar(pregunta, respuesta, entrada, esperada, extra=""):
     """One test's row as CodeRunner's per-test template grader makes it: the template
     expanded for this answer and test, run with python3 (the question's language) on
     the test's standard input; its one line of JSON."""
     assert pregunta.findtext("language") == "python3"
     assert pregunta.findtext("iscombinatortemplate") == "0"
-    guion = twig(pregunta.findtext("template"), {"STUDENT_ANSWER": respuesta, "TEST.expected": esperada})
+    guion = twig(pregunta.findtext("template"), {"STUDENT_ANSWER": respuesta, "TEST.expected": esperada,
+                                                 "TEST.extra": extra})
     with tempfile.TemporaryDirectory() as carpeta:
         with open(os.path.join(carpeta, "prog.py"), "w") as f:
             f.write(guion)
@@ -611,6 +612,27 @@ class Moodle(unittest.TestCase):
                     fila = calificar(pregunta, c_que_escribe(escrita), entrada, esperada)
                     self.assertEqual(fila["fraction"], 1.0 if pasa else 0.0, fila)
                     self.assertEqual(fila["got"], escrita)
+
+    def test_another_allowed_choice_gets_the_mark(self):
+        # A case whose power line may keep the division's words, a model's text in its
+        # line, and any output after "fin: ".
+        fichero_casos = ('case potencia\nout  "El resultado de la potencia es: 49.000000\\n"\n'
+                         '  or "El resultado de la división es: 49.000000\\n"\n'
+                         '     "modelo: \\n"\n  or "modelo: " ... "\\n"\n'
+                         '     "fin: 0\\n"\n  or "fin: " ...\nkind ejercicio\n')
+        estado, texto, errores = con_casos("moodle", fichero_casos)
+        self.assertEqual(estado, 0, errores)
+        pregunta, [(entrada, esperada, _)] = pruebas(texto)
+        self.assertEqual(esperada, "El resultado de la potencia es: 49.000000\nmodelo: \nfin: 0\n")
+        extra = pregunta.find("testcases/testcase/extra/text").text
+        # (what the answer writes, whether the test passes)
+        intentos = [(esperada, True), ("El resultado de la división es: 49.000000\nmodelo: Seat\nfin: x", True),
+                    ("El resultado de la division es: 49.000000\nmodelo: \nfin: 0\n", False),
+                    ("El resultado de la potencia es: 49.000000\nmodelo: a\nb\nfin: 0\n", False)]
+        for escrita, pasa in intentos:
+            with self.subTest(escrita=escrita):
+                fila = calificar(pregunta, c_que_escribe(escrita), entrada, esperada, extra)
+                self.assertEqual(fila["fraction"], 1.0 if pasa else 0.0, fila)
 
     def test_a_source_that_does_not_compile_or_crashes_gets_nothing(self):
         _, texto, _ = con_casos("moodle", 'case uno\nin "1\\n"\nout "1\\n"\nkind ejercicio\n')
