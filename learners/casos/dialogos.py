@@ -64,8 +64,8 @@ def abiertas(p: raiz.Programa, dialogos: list[aleatorio.Dialogo], salidas: list[
     reference waits for its open step on (what it writes given the input before that
     step, which ends it there silently)."""
     antes = [d.antes_de_abrir() for d in dialogos]
-    resultados = iter(dialogo.de_referencia(p, [dialogo.peticion(p, d.args, a) for d, a in zip(dialogos, antes)
-                                                if a is not None], quien))
+    peticiones = [dialogo.peticion(p, d.args, a) for d, a in zip(dialogos, antes) if a is not None]
+    resultados = iter(dialogo.de_referencia(p, peticiones, quien) if peticiones else [])
     todas = []
     for a, salida in zip(antes, salidas):
         elecciones = aleatorio.ELECCIONES.get(p.nombre, lambda _: [])(salida)

@@ -36,6 +36,20 @@ def pista(v: veredictos.Veredicto) -> str | None:
     return texto
 
 
+def _en_la_referencia(salida, esperada, inicio):
+    """Where the line that starts at `inicio` of the allowed output compared starts in the
+    reference's own (the dialogue on the screen is the reference's): the same line, by
+    number, since the other texts a choice allows keep the lines."""
+    if esperada == salida:
+        return inicio
+    donde = 0
+    for _ in range(esperada.count(b"\n", 0, inicio)):
+        donde = salida.find(b"\n", donde) + 1
+        if donde == 0:
+            return len(salida)
+    return donde
+
+
 def _explicacion(p, v, tiempo, estilo, quien):
     prueba, r = v.dialogo, v.resultado
     lineas = [f"✗ {prueba.nombre} ({prueba.etiqueta}): {v.motivo}"]
@@ -65,7 +79,8 @@ def _explicacion(p, v, tiempo, estilo, quien):
         return lineas
     inicio = diferencias.inicio_de_linea(esperada, i)
     conversacion = dialogo.entrelazar(p, prueba.args, prueba.entrada, quien)
-    pantalla = dialogo.pantalla(conversacion.salida_hasta(inicio), estilo)
+    pantalla = dialogo.pantalla(conversacion.salida_hasta(_en_la_referencia(prueba.salida, esperada, inicio)),
+                                estilo)
     if pantalla:
         vistas = pantalla.split("\n")
         if vistas[-1] == "":
@@ -75,7 +90,9 @@ def _explicacion(p, v, tiempo, estilo, quien):
         lineas.append("  El diálogo hasta ahí" + (" (lo que se escribe, en negrita):" if estilo == "terminal" else ":"))
         lineas += ["  │ " + t for t in vistas]
     columna = diferencias.columna(esperada[inicio:], i - inicio)
-    for titulo, datos in (("Se esperaba", esperada), ("Tu programa escribe", r.salida)):
+    # Where it took another allowed text before, it is held to that one, not the reference's.
+    otra = " (la respuesta permitida más parecida a la tuya)" if esperada != prueba.salida else ""
+    for titulo, datos in ((f"Se esperaba{otra}", esperada), ("Tu programa escribe", r.salida)):
         lineas.append(f"  {titulo}:")
         trozos = diferencias.lineas_desde(datos, inicio, LINEAS_DESPUES + 1)
         desde = diferencias.desde_donde(columna)

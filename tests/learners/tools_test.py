@@ -54,7 +54,7 @@ def comprobar_punteros(prueba, salida):
     lineas = salida.splitlines()
     vistos = 0
     for k, linea in enumerate(lineas):
-        if linea != "  Se esperaba:":
+        if not (linea.startswith("  Se esperaba") and linea.endswith(":")):
             continue
         esperada, puntero = lineas[k + 1 : k + 3]
         j = lineas.index("  Tu programa escribe:", k)
@@ -114,6 +114,7 @@ class Reports(unittest.TestCase):
         # Neither of the power line's allowed wordings: told against the nearest one.
         ("reckoner_power_accent", "reckoner", [],
          ["✗ potencia (ejercicio): la salida es distinta en la línea 13",
+          "  Se esperaba (la respuesta permitida más parecida a la tuya):\n"
           "  │ El·resultado·de·la·división·es:·49.000000↵", Sin("potencia·es"),
           "Pista: Falta la tilde: se esperaba «ó» y tu programa escribe «o»."]),
         ("greeter_status", "greeter", [], ["✗ tres (ejercicio): terminó con el estado 1 y se esperaba 0",
