@@ -139,12 +139,22 @@ def closest(output, choices, got):
     """The allowed output nearest to `got` (equal to it when got is allowed, the
     reference's own first; else the one that agrees with it longest), and whether it
     takes another text than output's own somewhere. `choices` are Choice, in order."""
+    if not choices:
+        return output, False
     best = (-1, output, False)
 
     def agree(expected):
-        n = min(len(expected), len(got))
-        i = next((k for k in range(n) if expected[k] != got[k]), n)
-        return len(expected) + 1 if i == n and len(expected) == len(got) else i
+        # How far it agrees with got (one more than got's length when equal), by halves.
+        if expected == got:
+            return len(got) + 1
+        low, high = 0, min(len(expected), len(got))
+        while low < high:
+            middle = (low + high + 1) // 2
+            if expected[:middle] == got[:middle]:
+                low = middle
+            else:
+                high = middle - 1
+        return low
 
     def consider(candidate, other):
         nonlocal best
