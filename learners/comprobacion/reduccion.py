@@ -30,9 +30,10 @@ def reducir(p: raiz.Programa, entrega: entregas.Entrega, prueba: dialogos.Dialog
             quien)
         suyos = quien.ejecutar([veredictos.ejecutable_de(entrega.ruta, entrega.argumentos, p.nombre, n, tiempo)
                                 for n in nuevas])
+        abiertas = dialogos.abiertas(p, candidatos, [r.salida for r in referencias[::2]], quien)
         for k, (nueva, suya) in enumerate(zip(nuevas, suyos)):
             ref, mas = referencias[2 * k], referencias[2 * k + 1]
-            nueva.salida, nueva.estado = ref.salida, ref.estado
+            nueva.salida, nueva.estado, nueva.elecciones = ref.salida, ref.estado, abiertas[k]
             if ref.salida == mas.salida and veredictos.motivo(nueva, suya, tiempo):
                 actual, mejor = nueva.origen, nueva
                 break

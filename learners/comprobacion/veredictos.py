@@ -25,6 +25,12 @@ class Veredicto:
     def pasa(self) -> bool:
         return self.motivo is None
 
+    @property
+    def otra_eleccion(self) -> bool:
+        """It passed with another answer than the reference's, one the exercise allows
+        as well: the reference made another, equally right choice."""
+        return self.pasa and self.dialogo.esperada(self.resultado.salida)[1]
+
 
 def ejecutable_de(ruta: str, argumentos: list[str], nombre: str, prueba: dialogos.DialogoEsperado,
                   tiempo: float) -> ejecucion.Peticion:
@@ -40,9 +46,10 @@ def motivo(prueba: dialogos.DialogoEsperado, r: ejecucion.Resultado, tiempo: flo
     razon = limites.motivo(r, tiempo)
     if razon is not None:
         return razon
-    i = diferencias.primera(prueba.salida, r.salida)
+    esperada = prueba.esperada(r.salida)[0]
+    i = diferencias.primera(esperada, r.salida)
     if i is not None:
-        return f"la salida es distinta en la línea {prueba.salida.count(SALTO, 0, i) + 1}"
+        return f"la salida es distinta en la línea {esperada.count(SALTO, 0, i) + 1}"
     if r.estado != prueba.estado:
         return f"terminó con el estado {r.estado} y se esperaba {prueba.estado}"
     return None

@@ -194,9 +194,25 @@ def fichero(elegidos: list[tuple[cases.Case, bytes]], comentarios: list[str],
         # Both evaluators' exact text takes one more final newline than expected.
         comentarios.append("Lo que VPL no comprueba: en " + ", ".join(sin_salto) + ", cuya salida no "
                            "acaba en un salto de línea, da por buena también la que acaba en uno.")
+    abiertos = [c.name for c, salida in elegidos if not _salidas(c, salida)[1]]
+    if abiertos:
+        comentarios.append("Donde el enunciado deja elegir, cada texto que permite es una salida más del "
+                           "caso; en " + ", ".join(abiertos) + ", donde permite cualquier salida desde un "
+                           "punto, VPL solo da por buena la del programa de referencia.")
     if evaluador == "giotes":
         return _fichero_giotes(elegidos, comentarios)
     return _fichero_biotes(elegidos, comentarios)
+
+
+def _salidas(caso, salida):
+    """The outputs the case's file gives (the reference's, as VPL sees it, then each
+    other one the exercise allows as a text; any one passes), and whether they are all
+    the exercise allows."""
+    otras, abierta = cases.outputs(caso.output, caso.choices)
+    if len(otras) == 1 or not salida.startswith(caso.output):
+        return [salida], len(otras) == 1 and not abierta
+    resto = salida[len(caso.output):]  # the console's newline at a terminal's end of input
+    return [salida] + [o + resto for o in otras[1:]], not abierta
 
 
 def _texto(b):
@@ -224,7 +240,7 @@ def _sentencias_del_caso(caso, n):
 
 
 def _fichero_giotes(elegidos, comentarios):
-    marca = _marca([t for c, s in elegidos for t in (c.input, s)])
+    marca = _marca([t for c, s in elegidos for t in (c.input, *_salidas(c, s)[0])])
     lineas = _comentarios(comentarios)
 
     def valor(sentencia, datos):
@@ -238,13 +254,14 @@ def _fichero_giotes(elegidos, comentarios):
         lineas.append(f"time limit = {SEGUNDOS_POR_CASO}")
         if caso.input:
             lineas += valor("input", caso.input[:-1])  # the reader gives each line its newline
-        lineas += valor("output", b'"' + salida + b'"')
+        for una in _salidas(caso, salida)[0]:
+            lineas += valor("output", b'"' + una + b'"')
     return "\n".join(lineas) + "\n"
 
 
 def _fichero_biotes(elegidos, comentarios):
-    marcas = any(_necesita_marcas(c.input, salida) for c, salida in elegidos)
-    marca = _marca([t for c, s in elegidos for t in (c.input, s)]) if marcas else ""
+    marcas = any(_necesita_marcas(c.input, una) for c, salida in elegidos for una in _salidas(c, salida)[0])
+    marca = _marca([t for c, s in elegidos for t in (c.input, *_salidas(c, s)[0])]) if marcas else ""
     blancos = [c.name for c, _ in elegidos if c.input.startswith(b" ")]
     if blancos:
         # GIOTES drops the blank after "input =", BIOTES keeps it: no way to write it
@@ -262,5 +279,5 @@ def _fichero_biotes(elegidos, comentarios):
             if not marcas:
                 entrada = entrada[:-1]  # the reader gives back each line's newline
             lineas.append(f"input ={entrada}{marca}")
-        lineas.append(f'output ="{_texto(salida)}"{marca}')
+        lineas += [f'output ="{_texto(una)}"{marca}' for una in _salidas(caso, salida)[0]]
     return "\n".join(lineas) + "\n"

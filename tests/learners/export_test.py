@@ -367,7 +367,8 @@ class Vpl(unittest.TestCase):
                             self.assertEqual(leido.entrada.encode("utf-8", "surrogateescape"), entrada)
                             self.assertEqual([a.encode() for a in argumentos(leido.argumentos)], caso.args)
                             self.assertEqual(leido.codigo, -caso.status if caso.status else None)
-                            self.assertEqual(len(leido.salidas), 1)
+                            # One more output for each other text the exercise allows.
+                            self.assertEqual(len(leido.salidas), len(cases.outputs(caso.output, caso.choices)[0]))
                             salida = exacto(leido.salidas[0]).encode("utf-8", "surrogateescape")
                             # What the case shows, as VPL sees it: without carriage
                             # returns, argument 0 being VPL's, and the console's newline
@@ -414,6 +415,28 @@ class Vpl(unittest.TestCase):
                         # BIOTES grades the output alone: a wrong one never passes.
                         self.assertEqual(aprobado(caso, *malo, "biotes"), solo_estado)
                 self.assertGreater(cogidos, 0)
+
+    def test_another_allowed_choice_passes_where_the_exercise_allows_it(self):
+        # (solution with another choice, its exercise, the cases whose choice VPL cannot
+        # take, named in the header)
+        for otra, p, abiertos in [("reckoner_power_words", "reckoner", None),
+                                  ("quadratic_no_real_roots", "quadratic", None),
+                                  ("trio_five_does_nothing", "trio", "28-es-perfecto, 33550336-es-perfecto")]:
+            with self.subTest(otra), tempfile.TemporaryDirectory() as carpeta:
+                fichero = os.path.join(carpeta, "vpl_evaluate.cases")
+                estado, _, errores = ejercicios("vpl", "--salida", fichero, p)
+                self.assertEqual(estado, 0, errores)
+                with open(fichero, encoding="utf-8") as f:
+                    texto = f.read()
+                cabecera = texto.split("\ncase =")[0]
+                if abiertos is None:
+                    self.assertNotIn("desde un punto", cabecera)
+                    for caso in leer_vpl(texto, "biotes"):
+                        suya = en_vpl(os.path.join(OPCIONES.learners, "allowed", otra), caso)
+                        for dialecto in ("biotes", "giotes"):
+                            self.assertTrue(aprobado(caso, *suya, dialecto), (caso.descripcion, dialecto))
+                else:
+                    self.assertIn(f"en {abiertos}, ", cabecera)
 
     def test_a_teachers_file_keeps_what_looks_like_a_statement(self):
         largo = b"x" * 4096
@@ -516,13 +539,14 @@ def twig(plantilla, variables):
     return hecho
 
 
-def calificar(pregunta, respuesta, entrada, esperada):
+def calificar(pregunta, respuesta, entrada, esperada, extra=""):
     """One test's row as CodeRunner's per-test template grader makes it: the template
     expanded for this answer and test, run with python3 (the question's language) on
     the test's standard input; its one line of JSON."""
     assert pregunta.findtext("language") == "python3"
     assert pregunta.findtext("iscombinatortemplate") == "0"
-    guion = twig(pregunta.findtext("template"), {"STUDENT_ANSWER": respuesta, "TEST.expected": esperada})
+    guion = twig(pregunta.findtext("template"), {"STUDENT_ANSWER": respuesta, "TEST.expected": esperada,
+                                                 "TEST.extra": extra})
     with tempfile.TemporaryDirectory() as carpeta:
         with open(os.path.join(carpeta, "prog.py"), "w") as f:
             f.write(guion)
@@ -608,6 +632,27 @@ class Moodle(unittest.TestCase):
                     fila = calificar(pregunta, c_que_escribe(escrita), entrada, esperada)
                     self.assertEqual(fila["fraction"], 1.0 if pasa else 0.0, fila)
                     self.assertEqual(fila["got"], escrita)
+
+    def test_another_allowed_choice_gets_the_mark(self):
+        # A case whose power line may keep the division's words, a model's text in its
+        # line, and any output after "fin: ".
+        fichero_casos = ('case potencia\nout  "El resultado de la potencia es: 49.000000\\n"\n'
+                         '  or "El resultado de la división es: 49.000000\\n"\n'
+                         '     "modelo: \\n"\n  or "modelo: " ... "\\n"\n'
+                         '     "fin: 0\\n"\n  or "fin: " ...\nkind ejercicio\n')
+        estado, texto, errores = con_casos("moodle", fichero_casos)
+        self.assertEqual(estado, 0, errores)
+        pregunta, [(entrada, esperada, _)] = pruebas(texto)
+        self.assertEqual(esperada, "El resultado de la potencia es: 49.000000\nmodelo: \nfin: 0\n")
+        extra = pregunta.find("testcases/testcase/extra/text").text
+        # (what the answer writes, whether the test passes)
+        intentos = [(esperada, True), ("El resultado de la división es: 49.000000\nmodelo: Seat\nfin: x", True),
+                    ("El resultado de la division es: 49.000000\nmodelo: \nfin: 0\n", False),
+                    ("El resultado de la potencia es: 49.000000\nmodelo: a\nb\nfin: 0\n", False)]
+        for escrita, pasa in intentos:
+            with self.subTest(escrita=escrita):
+                fila = calificar(pregunta, c_que_escribe(escrita), entrada, esperada, extra)
+                self.assertEqual(fila["fraction"], 1.0 if pasa else 0.0, fila)
 
     def test_a_source_that_does_not_compile_or_crashes_gets_nothing(self):
         _, texto, _ = con_casos("moodle", 'case uno\nin "1\\n"\nout "1\\n"\nkind ejercicio\n')
