@@ -25,12 +25,12 @@ def pista(v: veredictos.Veredicto) -> str | None:
     """The hint of a failed dialogue, when there is one: what its first difference
     suggests, else what its exit status does. None when a limit, a signal or an error
     stopped it: its output is cut short for that reason, and its verdict says so."""
-    prueba, r = v.dialogo, v.resultado
+    prueba, r, salida = v.dialogo, v.resultado, v.salida
     if r.error or not r.termino:
         return None
-    i = diferencias.primera(prueba.salida, r.salida)
-    texto = diferencias.pista(prueba.salida, r.salida, i) if i is not None else None
-    if texto is None and r.estado != prueba.estado:
+    i = diferencias.primera(prueba.salida, salida)
+    texto = diferencias.pista(prueba.salida, salida, i) if i is not None else None
+    if texto is None and v.comparacion.estado and r.estado != prueba.estado:
         texto = diferencias.pista_de_estado(prueba.estado, r.estado)
     return texto
 
@@ -54,7 +54,7 @@ def _explicacion(p, v, tiempo, estilo, quien):
         if len(ultimas) > LINEAS_DE_ERRORES or r.errores_cortados:
             lineas.append("  │ …")
         lineas += ["  │ " + diferencias.ventana(diferencias.visible(t)) for t in ultimas[-LINEAS_DE_ERRORES:]]
-    i = diferencias.primera(prueba.salida, r.salida)
+    i = diferencias.primera(prueba.salida, v.salida)
     if i is None:
         if r.termino and r.estado != prueba.estado:
             lineas.append("  La salida es la esperada. Pista: " + pista(v))
@@ -71,7 +71,7 @@ def _explicacion(p, v, tiempo, estilo, quien):
         lineas.append("  El diálogo hasta ahí" + (" (lo que se escribe, en negrita):" if estilo == "terminal" else ":"))
         lineas += ["  │ " + t for t in vistas]
     columna = diferencias.columna(prueba.salida[inicio:], i - inicio)
-    for titulo, datos in (("Se esperaba", prueba.salida), ("Tu programa escribe", r.salida)):
+    for titulo, datos in (("Se esperaba", prueba.salida), ("Tu programa escribe", v.salida)):
         lineas.append(f"  {titulo}:")
         trozos = diferencias.lineas_desde(datos, inicio, LINEAS_DESPUES + 1)
         desde = diferencias.desde_donde(columna)

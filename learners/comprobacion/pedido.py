@@ -4,6 +4,7 @@ the same name."""
 from dataclasses import dataclass
 
 from learners.casos import raiz
+from learners.comprobacion import diferencias
 from learners.comprobacion import entregas
 
 
@@ -22,3 +23,11 @@ class Pedido:
     varios: bool = False
     estilo: str = "texto"
     aislado: bool = False   # refuse to run anything when runs cannot be isolated
+    como_vpl: bool = False  # graded as the exported VPL activity grades (diferencias.Comparacion.vpl)
+    ignorar_blancos: bool = False  # blanks at the ends of lines, blank lines at the end, do not count
+    nota_con_azar: bool = False  # the random dialogues count in the grade
+
+    @property
+    def comparacion(self) -> diferencias.Comparacion:
+        """How each dialogue's output is held against the expected one."""
+        return diferencias.Comparacion(blancos=self.ignorar_blancos, vpl=self.como_vpl)

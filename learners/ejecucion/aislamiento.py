@@ -322,8 +322,9 @@ class Aislamiento:
                                              os.environ.get("EJERCICIOS_RAIZ"), SISTEMA))
             # Run by root, the run's user (nobody) reads copies of ours and writes in a
             # folder of its own, handed back afterwards (Preparada.devolver).
-            p.orden += ["--ro-bind", self._copia(ejecutable) if usuario else ejecutable,
-                        f"{PROGRAMA}/{nombre}"]
+            # A name of the working folder's (VPL's "./vpl_test") is found there.
+            donde = f"{CARPETA}/{nombre[2:]}" if nombre.startswith("./") else f"{PROGRAMA}/{nombre}"
+            p.orden += ["--ro-bind", self._copia(ejecutable) if usuario else ejecutable, donde]
             for enlace in enlaces:
                 fuera = enlace.fuera
                 if usuario and enlace.escribible:

@@ -48,6 +48,7 @@ class Peticion:
     enlaces: list[_aislamiento.Enlace] = field(default_factory=list)  # seen in its working folder
     entorno: dict[str, str] = field(default_factory=dict)   # variables added to its environment
     grupo: int | None = None  # the runs that share a budget (one submission's number), if any
+    errores_en_la_salida: bool = False  # standard error written into standard output, as a terminal shows both
 
 
 @dataclass
@@ -136,7 +137,8 @@ class _Curso:
                 ejecutable = preparada.ejecutable or argv[0]
             self.proceso = subprocess.Popen(
                 argv, executable=ejecutable, cwd=cwd, env=entorno, stdin=subprocess.PIPE,
-                stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True,
+                stdout=subprocess.PIPE, start_new_session=True,
+                stderr=subprocess.STDOUT if peticion.errores_en_la_salida else subprocess.PIPE,
                 pass_fds=descriptores)
         except BaseException:
             self.limpiar()
@@ -144,7 +146,7 @@ class _Curso:
         finally:
             if self.preparada:
                 self.preparada.cerrar()  # the run holds its own copies now
-        for tubo in (self.proceso.stdin, self.proceso.stdout, self.proceso.stderr):
+        for tubo in (t for t in (self.proceso.stdin, self.proceso.stdout, self.proceso.stderr) if t):
             os.set_blocking(tubo.fileno(), False)
         try:
             self.pidfd = os.pidfd_open(self.proceso.pid)
@@ -228,7 +230,8 @@ class _Curso:
         elif self.bwrap and r.memoria:
             r.senal = signal.SIGKILL  # the kernel killed the sandbox's first process
         elif self.bwrap:  # the program never started: bwrap says why
-            lineas = errores.decode("utf-8", "replace").strip().splitlines()
+            dicho = bytes(self.salida) if self.peticion.errores_en_la_salida else errores
+            lineas = dicho.decode("utf-8", "replace").strip().splitlines()
             r.error = "el entorno aislado no pudo ponerlo en marcha" + (f": {lineas[-1]}" if lineas else "")
         elif codigo < 0:
             r.senal = -codigo
@@ -391,8 +394,10 @@ def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos, despues):
         else:
             curso.proceso.stdin.close()
         vigilar("out", curso.proceso.stdout, selectors.EVENT_READ)
-        vigilar("err", curso.proceso.stderr, selectors.EVENT_READ)
-        curso.tubos = 2
+        curso.tubos = 1
+        if curso.proceso.stderr:
+            vigilar("err", curso.proceso.stderr, selectors.EVENT_READ)
+            curso.tubos = 2
         if curso.pidfd is not None:
             vigilar("pid", curso.pidfd, selectors.EVENT_READ)
 

@@ -92,6 +92,7 @@ class Caso:
         self.entrada = ""
         self.salidas = []
         self.codigo = None
+        self.y = False  # GIOTES: the status and the output must both match
         self.argumentos = ""
         self.tiempo = None
 
@@ -165,7 +166,10 @@ def leer_vpl(texto, dialecto):
             actual = Caso(dato.strip())
             casos.append(actual)
         elif nombre == CODIGO:
+            # GIOTES: a negative status asks for both; a 0 keeps the mode before it.
             actual.codigo = int(dato)
+            if actual.codigo:
+                actual.y = actual.codigo < 0
         elif nombre == ARGUMENTOS:
             actual.argumentos = dato.strip()
         elif nombre == "time limit" and dialecto == "giotes":
@@ -174,6 +178,7 @@ def leer_vpl(texto, dialecto):
             marcas[ENTRADA if nombre == FIN_ENTRADA else SALIDA] = dato.strip()
         elif nombre == REDUCCION:
             assert dato.strip().endswith("%"), linea
+            actual.reduccion = dato.strip()
         else:
             raise ValueError(f"{dialecto} no conoce la sentencia de {linea!r}")
     assert fin is None, f"falta la línea {fin!r}"
@@ -200,19 +205,41 @@ def argumentos(texto):
 
 def coincide(esperada, salida):
     """Exact text: equal, or equal once one final newline of the program's output is
-    dropped when the expected text does not end in one."""
+    dropped when the expected text (not empty) does not end in one."""
     if salida == esperada:
         return True
-    return not esperada.endswith(b"\n") and salida.endswith(b"\n") and salida[:-1] == esperada
+    return bool(esperada) and not esperada.endswith(b"\n") and salida.endswith(b"\n") and salida[:-1] == esperada
 
 
 def aprobado(caso, salida, estado, dialecto):
+    """Whether the evaluator passes the case: an output that matches, or (BIOTES, and
+    GIOTES but in its "and" mode) the status given, when it is one a program can end
+    with (BIOTES's versions take a negative one as no status, or as one never met). A
+    run ended by a signal (estado below 0) never passes."""
+    if estado is None or estado < 0:
+        return False
     bien = any(coincide(exacto(s).encode("utf-8", "surrogateescape"), salida) for s in caso.salidas)
     if caso.codigo is None:
         return bien
-    if dialecto == "giotes" and caso.codigo < 0:
-        return bien and estado == -caso.codigo
-    return bien or estado == caso.codigo
+    if dialecto == "giotes" and caso.y:
+        return bien and estado == abs(caso.codigo)
+    return bien or estado == abs(caso.codigo) if dialecto == "giotes" else bien or estado == caso.codigo
+
+
+def nota_de_vpl(casos, corridas, dialecto="biotes", maxima=10.0):
+    """The grade VPL's evaluators give: the maximum less each failed case's grade
+    reduction (a share of the grade's range), never below 0."""
+    nota = maxima
+    for caso, (salida, estado) in zip(casos, corridas):
+        if not aprobado(caso, salida, estado, dialecto):
+            nota -= maxima * float(caso.reduccion.rstrip("%")) / 100
+    return max(0.0, nota)
+
+
+def sin_retornos(salida):
+    """An output's carriage returns as VPL's evaluator takes them: removed, or made
+    newlines in an output that has none."""
+    return salida.replace(b"\r", b"") if b"\n" in salida else salida.replace(b"\r", b"\n")
 
 
 def en_vpl(programa, caso):
@@ -258,7 +285,7 @@ def en_vpl(programa, caso):
             pass  # the terminal holds all it can until the program reads
     os.close(nuestro)
     hijo.wait()
-    return recibido.replace(b"\r", b""), hijo.returncode
+    return sin_retornos(recibido), hijo.returncode
 
 
 def nombre_del_caso(descripcion):
@@ -346,7 +373,10 @@ class Vpl(unittest.TestCase):
                                 entrada = entrada[1:]
                             self.assertEqual(leido.entrada.encode("utf-8", "surrogateescape"), entrada)
                             self.assertEqual([a.encode() for a in argumentos(leido.argumentos)], caso.args)
-                            self.assertEqual(leido.codigo, -caso.status if caso.status else None)
+                            if evaluador == "giotes":  # the status always, with the output
+                                self.assertEqual((abs(leido.codigo), leido.y), (caso.status, True))
+                            else:
+                                self.assertEqual(leido.codigo, -caso.status if caso.status else None)
                             self.assertEqual(len(leido.salidas), 1)
                             salida = exacto(leido.salidas[0]).encode("utf-8", "surrogateescape")
                             # What the case shows, as VPL sees it: without carriage
@@ -469,6 +499,62 @@ class Vpl(unittest.TestCase):
 
 
 # --- Moodle XML with a CodeRunner question ---------------------------------------------
+
+class GradeAsVpl(unittest.TestCase):
+    """`comprobar --como-vpl` against the exported activity graded as VPL's default
+    evaluator grades it: each submission run as VPL runs it (above), the exported cases
+    matched by the evaluator's rules (nota_de_vpl); the sheet's grade is that one."""
+
+    # (student, how sorter's plain solution is changed, grade in VPL, grade by default)
+    ENTREGAS = [
+        ("correcto", (), 10, 10),
+        # VPL's default evaluator does not look at the exit status...
+        ("uno", (("return 0;", "return 1;"),), 10, 0),
+        ("opcion", (("return 0;", "return valores[0];"),), 10, 0),
+        # ... shows standard error in the output, as a terminal does...
+        ("pausa", (("#include <stdio.h>", "#include <stdio.h>\n#include <stdlib.h>"),
+                   ("    return 0;", "    system(\"pause\");\n    return 0;")), 0, 10),
+        # ... and lets one more final newline pass where the expected text has none.
+        ("salto", (("    return 0;", "    printf(\"\\n\");\n    return 0;"),), 10, 0),
+    ]
+
+    def test_the_sheet_grades_as_vpl(self):
+        with open(os.path.join(OPCIONES.source, "tests", "learners", "c", "sorter.c")) as f:
+            correcto = f.read()
+        with tempfile.TemporaryDirectory() as carpeta:
+            estado, texto, errores = ejercicios("vpl", "--salida", "-", "sorter")
+            self.assertEqual(estado, 0, errores)
+            casos = leer_vpl(texto.decode("utf-8"), "biotes")
+            en_la_hoja = {}
+            for nombre, cambios, _, _ in self.ENTREGAS:
+                fuente = correcto
+                for antes, despues in cambios:
+                    self.assertIn(antes, fuente)
+                    fuente = fuente.replace(antes, despues)
+                with open(os.path.join(carpeta, nombre + ".c"), "w") as f:
+                    f.write(fuente)
+                # VPL's run script compiles every source with gcc, and its evaluator runs it.
+                programa = os.path.join(carpeta, nombre)
+                subprocess.run(["cc", "-o", programa, programa + ".c", "-lm"], check=True)
+                en_la_hoja[nombre] = nota_de_vpl(casos, [en_vpl(programa, c) for c in casos])
+            for opciones, columna in (([], 3), (["--como-vpl"], 2)):
+                hoja = os.path.join(carpeta, "notas.csv")
+                r = subprocess.run([OPCIONES.launcher, "comprobar", "--tiempo", "10", "--varios", "sorter",
+                                    *[n + ".c" for n, *_ in self.ENTREGAS], "--csv", hoja, *opciones],
+                                   cwd=carpeta, capture_output=True, timeout=300)
+                self.assertIn(r.returncode, (0, 1), r.stderr)
+                with open(hoja, encoding="utf-8-sig", newline="") as f:
+                    filas = list(csv.reader(f, delimiter=";"))
+                k = next(i for i, t in enumerate(filas[0]) if t.startswith("Nota"))
+                notas = {fila[0]: float(fila[k].replace(",", ".")) for fila in filas[1:]}
+                with self.subTest(opciones=opciones):
+                    self.assertEqual(notas, {e[0]: e[columna] for e in self.ENTREGAS})
+                    if opciones:
+                        self.assertEqual(notas, {n: round(v, 2) for n, v in en_la_hoja.items()})
+                        self.assertIn("Nota (como la actividad VPL exportada", filas[0][k])
+                    else:
+                        self.assertEqual(filas[0][k], "Nota")
+
 
 def pruebas(texto):
     """The question and its tests (stdin, expected output, shown as example) as Moodle
