@@ -167,6 +167,7 @@ def _palabra(datos, i):
 
 
 _NUMERO = re.compile(rb"-?\d+(\.\d+)?")
+_ORDEN_QUE_NO_HAY = re.compile(rb"sh: \d+: ([^\n]{1,80}): not found\r?\n")  # what the shell says
 
 
 def _numero_en(datos, i):
@@ -191,6 +192,10 @@ def pista(esperado: bytes, obtenido: bytes, i: int) -> str | None:
     """A hint for the difference at offset i, or None when no common cause fits."""
     e = esperado[i:]
     o = obtenido[i:]
+    orden = _ORDEN_QUE_NO_HAY.match(o)
+    if orden:  # standard error among the output: VPL's terminal shows it there
+        return (f"Es la salida de errores: tu programa ejecuta con system() «{orden.group(1).decode('utf-8', 'replace')}», "
+                "que no es una orden de este sistema (system(\"pause\") es de Windows): quita esa llamada.")
     if not o:
         if e.strip(b"\n") == b"":
             return ("Falta el salto de línea final: tu programa termina sin escribir el último «\\n»."

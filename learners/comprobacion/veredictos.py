@@ -38,11 +38,12 @@ def ejecutable_de(ruta: str, argumentos: list[str], nombre: str, prueba: dialogo
                   tiempo: float, comparacion: diferencias.Comparacion = diferencias.EXACTA) -> ejecucion.Peticion:
     """A run of the checked program: under the reference's bare name, as the reference
     runs, so that a program that shows its own name shows the same one; compared as VPL
-    compares, as VPL runs it: named `./vpl_test`, its standard error in its output."""
+    compares, as VPL runs it: named `./vpl_test`, on a terminal that shows its standard
+    error among its output."""
     argv = ([en_vpl.ARGUMENTO_0 if comparacion.vpl else nombre] + list(argumentos)
             + [a.decode("utf-8", "surrogateescape") for a in prueba.args])
     return ejecucion.Peticion(argv, ruta, prueba.entrada, tiempo, len(prueba.salida) + MARGEN_GUARDADO,
-                              errores_en_la_salida=comparacion.vpl)
+                              terminal=comparacion.vpl)
 
 
 def motivo(prueba: dialogos.DialogoEsperado, r: ejecucion.Resultado, tiempo: float,

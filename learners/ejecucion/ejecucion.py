@@ -26,6 +26,11 @@ import signal
 import subprocess
 import tempfile
 import threading
+
+try:
+    import termios
+except ImportError:  # the page's Python has no terminals
+    termios = None
 import time
 
 from learners.ejecucion import aislamiento as _aislamiento
@@ -48,7 +53,7 @@ class Peticion:
     enlaces: list[_aislamiento.Enlace] = field(default_factory=list)  # seen in its working folder
     entorno: dict[str, str] = field(default_factory=dict)   # variables added to its environment
     grupo: int | None = None  # the runs that share a budget (one submission's number), if any
-    errores_en_la_salida: bool = False  # standard error written into standard output, as a terminal shows both
+    terminal: bool = False  # on a pseudo-terminal of its own, as VPL runs a program (`_terminal`)
 
 
 @dataclass
@@ -85,6 +90,29 @@ def quitar_carpeta(carpeta: str) -> None:
             return
 
 
+# What a run on a terminal is given after its input: the end-of-file key, again and
+# again as VPL gives it, for every read that comes after the end.
+FINES = b"\x04" * 256
+
+
+def _terminal() -> tuple[int, int]:
+    """A pseudo-terminal (master, slave) as VPL's evaluator gives a program: canonical
+    mode without echo, carriage return made newline on input; its output processing as
+    any terminal's (a newline written as CR LF)."""
+    maestro, esclavo = os.openpty()
+    try:
+        modo = termios.tcgetattr(esclavo)
+        modo[0] |= termios.ICRNL
+        modo[3] = (modo[3] | termios.ICANON) & ~(termios.ECHO | termios.ECHONL)
+        modo[6][termios.VEOF] = FINES[:1]
+        termios.tcsetattr(esclavo, termios.TCSANOW, modo)
+    except BaseException:
+        os.close(maestro)
+        os.close(esclavo)
+        raise
+    return maestro, esclavo
+
+
 def _entorno_comun() -> dict[bytes, bytes]:
     """The environment of an unsandboxed run before its own variables, as bytes (made once
     a batch, not once a run): this process's, less the tools' own variables, which stay
@@ -105,7 +133,7 @@ class _Curso:
         self.errores_cortados = False
         self.limite = None
         self.presupuesto = None
-        self.pendiente = memoryview(peticion.entrada)
+        self.pendiente = memoryview(peticion.entrada + (FINES if peticion.terminal else b""))
         self.tubos = 0
         self.pidfd = None
         self.informe = None  # where the helper says how the program ended
@@ -135,18 +163,34 @@ class _Curso:
                 self.informe = preparada.informe
                 argv, descriptores = preparada.orden, preparada.descriptores
                 ejecutable = preparada.ejecutable or argv[0]
-            self.proceso = subprocess.Popen(
-                argv, executable=ejecutable, cwd=cwd, env=entorno, stdin=subprocess.PIPE,
-                stdout=subprocess.PIPE, start_new_session=True,
-                stderr=subprocess.STDOUT if peticion.errores_en_la_salida else subprocess.PIPE,
-                pass_fds=descriptores)
+            maestro = esclavo = None
+            if peticion.terminal:
+                maestro, esclavo = _terminal()
+            tubo = esclavo if esclavo is not None else subprocess.PIPE
+            try:
+                self.proceso = subprocess.Popen(
+                    argv, executable=ejecutable, cwd=cwd, env=entorno, stdin=tubo, stdout=tubo,
+                    stderr=tubo, start_new_session=True, pass_fds=descriptores)
+            except BaseException:
+                if maestro is not None:
+                    os.close(maestro)
+                raise
+            finally:
+                if esclavo is not None:
+                    os.close(esclavo)
+            if maestro is None:
+                self.entrada, self.tubo_salida, self.tubo_errores = (self.proceso.stdin, self.proceso.stdout,
+                                                                     self.proceso.stderr)
+            else:  # the terminal's side of ours: one descriptor to write, one to read
+                self.entrada = open(os.dup(maestro), "wb", buffering=0)
+                self.tubo_salida, self.tubo_errores = open(maestro, "rb", buffering=0), None
         except BaseException:
             self.limpiar()
             raise
         finally:
             if self.preparada:
                 self.preparada.cerrar()  # the run holds its own copies now
-        for tubo in (t for t in (self.proceso.stdin, self.proceso.stdout, self.proceso.stderr) if t):
+        for tubo in (t for t in (self.entrada, self.tubo_salida, self.tubo_errores) if t):
             os.set_blocking(tubo.fileno(), False)
         try:
             self.pidfd = os.pidfd_open(self.proceso.pid)
@@ -230,7 +274,7 @@ class _Curso:
         elif self.bwrap and r.memoria:
             r.senal = signal.SIGKILL  # the kernel killed the sandbox's first process
         elif self.bwrap:  # the program never started: bwrap says why
-            dicho = bytes(self.salida) if self.peticion.errores_en_la_salida else errores
+            dicho = bytes(self.salida) if self.peticion.terminal else errores
             lineas = dicho.decode("utf-8", "replace").strip().splitlines()
             r.error = "el entorno aislado no pudo ponerlo en marcha" + (f": {lineas[-1]}" if lineas else "")
         elif codigo < 0:
@@ -390,13 +434,13 @@ def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos, despues):
             curso.vigilados[cual] = cosa
 
         if curso.pendiente:
-            vigilar("in", curso.proceso.stdin, selectors.EVENT_WRITE)
+            vigilar("in", curso.entrada, selectors.EVENT_WRITE)
         else:
-            curso.proceso.stdin.close()
-        vigilar("out", curso.proceso.stdout, selectors.EVENT_READ)
+            curso.entrada.close()
+        vigilar("out", curso.tubo_salida, selectors.EVENT_READ)
         curso.tubos = 1
-        if curso.proceso.stderr:
-            vigilar("err", curso.proceso.stderr, selectors.EVENT_READ)
+        if curso.tubo_errores:
+            vigilar("err", curso.tubo_errores, selectors.EVENT_READ)
             curso.tubos = 2
         if curso.pidfd is not None:
             vigilar("pid", curso.pidfd, selectors.EVENT_READ)
@@ -415,7 +459,7 @@ def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos, despues):
     def acabar(curso, seguir=True):
         curso.matar()  # whatever it started goes with it
         soltar(curso, None)
-        curso.proceso.stdin.close()
+        curso.entrada.close()
         curso.proceso.wait()
         presupuestos.acabo(curso, time.monotonic())
         resultado = curso.resultado()
@@ -444,6 +488,8 @@ def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos, despues):
             datos = os.read(tubo.fileno(), 65536)
         except BlockingIOError:
             return
+        except OSError:  # EIO: a terminal's other side is closed
+            datos = b""
         if not datos:
             soltar(curso, cual)
             curso.tubos -= 1
