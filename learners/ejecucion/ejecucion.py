@@ -1,7 +1,8 @@
 """Runs programs that nobody here wrote, several at once, each inside fixed limits.
 
 Every run gets: its argument vector as is (no shell), standard input from the given
-bytes (never the terminal), a wall time limit after which everything it started is
+bytes (never the user's terminal; when asked, a pseudo-terminal of its own holds its
+input, output and standard error, as VPL runs a program), a wall time limit after which everything it started is
 killed, a cap on its output, and the sandbox and limits of the isolation it is given
 (`aislamiento`: for programs that are not ours; the reference programs run bare). Runs
 may be grouped (one submission's), and a group given a budget: the wall time of its runs

@@ -31,6 +31,7 @@ import tools_test  # beside this file: the options every test of the tools takes
 
 OPCIONES = None
 ARGUMENTO_0 = "./vpl_test"
+SALIDA_DE_VPL = 256 * 1024  # the output VPL's evaluator keeps: a longer one fails the case
 
 
 def ejercicios(*args):
@@ -228,12 +229,13 @@ def aprobado(caso, salida, estado, dialecto):
 
 def nota_de_vpl(casos, corridas, dialecto="biotes", maxima=10.0):
     """The grade VPL's evaluators give: the maximum less each failed case's grade
-    reduction (a share of the grade's range), never below 0."""
+    reduction (a share of the grade's range), never below 0, as they write it (two
+    decimals)."""
     nota = maxima
     for caso, (salida, estado) in zip(casos, corridas):
         if not aprobado(caso, salida, estado, dialecto):
             nota -= maxima * float(caso.reduccion.rstrip("%")) / 100
-    return max(0.0, nota)
+    return round(max(0.0, nota), 2)
 
 
 def sin_retornos(salida):
@@ -242,10 +244,10 @@ def sin_retornos(salida):
     return salida.replace(b"\r", b"") if b"\n" in salida else salida.replace(b"\r", b"\n")
 
 
-def en_vpl(programa, caso):
+def en_vpl(programa, caso, segundos=20):
     """Runs the program as VPL does: on a terminal in canonical mode without echo, its
     input written a line at a time, then the end-of-file character until it ends.
-    (output without carriage returns, exit status)."""
+    (output without carriage returns, exit status: None when VPL would stop it)."""
     nuestro, suyo = os.openpty()
     atributos = termios.tcgetattr(suyo)
     atributos[3] = (atributos[3] | termios.ICANON) & ~(termios.ECHO | termios.ECHONL)
@@ -257,8 +259,14 @@ def en_vpl(programa, caso):
     os.set_blocking(nuestro, False)
     lineas = caso.entrada.encode("utf-8", "surrogateescape").splitlines(keepends=True)
     recibido = b""
-    plazo = time.monotonic() + 20
+    plazo = time.monotonic() + segundos
     while True:
+        if len(recibido) > SALIDA_DE_VPL or time.monotonic() > plazo:
+            # VPL stops it ("Program output too large", or its time): the case fails.
+            os.killpg(hijo.pid, 9)
+            hijo.wait()
+            os.close(nuestro)
+            return sin_retornos(recibido), None
         listos = select.select([nuestro], [], [], 0.005)[0]
         if listos:
             try:
@@ -271,9 +279,6 @@ def en_vpl(programa, caso):
             continue
         if hijo.poll() is not None:
             continue  # what is left to read comes first; then the end of the terminal
-        if time.monotonic() > plazo:
-            hijo.kill()
-            raise AssertionError(f"{programa} no terminó")
         try:
             if lineas:
                 # What the terminal does not take of a line goes next time.
@@ -501,32 +506,35 @@ class Vpl(unittest.TestCase):
 # --- Moodle XML with a CodeRunner question ---------------------------------------------
 
 class GradeAsVpl(unittest.TestCase):
-    """`comprobar --como-vpl` against the exported activity graded as VPL's default
-    evaluator grades it: each submission run as VPL runs it (above), the exported cases
-    matched by the evaluator's rules (nota_de_vpl); the sheet's grade is that one."""
+    """`comprobar --como-vpl` against the exported activity graded as VPL's evaluators
+    grade it: each submission run as VPL runs it (above), the exported cases matched by
+    the evaluator's rules (nota_de_vpl); the sheet's grade is the default evaluator's."""
 
-    # (student, how sorter's plain solution is changed, grade in VPL, grade by default)
+    # (student, how sorter's plain solution is changed, its grade: with VPL's default
+    # evaluator, with GIOTES, by comprobar without --como-vpl)
     ENTREGAS = [
-        ("correcto", (), 10, 10),
-        # VPL's default evaluator does not look at the exit status...
-        ("uno", (("return 0;", "return 1;"),), 10, 0),
-        ("opcion", (("return 0;", "return valores[0];"),), 10, 0),
-        # ... shows standard error in the output, as a terminal does...
+        ("correcto", (), 10, 10, 10),
+        # VPL's default evaluator does not look at the exit status (GIOTES's file asks)...
+        ("uno", (("return 0;", "return 1;"),), 10, 0, 0),
+        ("opcion", (("return 0;", "return valores[0];"),), 10, 0, 0),
+        # ... VPL shows standard error in the output, as a terminal does...
         ("pausa", (("#include <stdio.h>", "#include <stdio.h>\n#include <stdlib.h>"),
-                   ("    return 0;", "    system(\"pause\");\n    return 0;")), 0, 10),
+                   ("    return 0;", "    system(\"pause\");\n    return 0;")), 0, 0, 10),
         # ... and lets one more final newline pass where the expected text has none.
-        ("salto", (("    return 0;", "    printf(\"\\n\");\n    return 0;"),), 10, 0),
+        ("salto", (("    return 0;", "    printf(\"\\n\");\n    return 0;"),), 10, 10, 0),
     ]
 
     def test_the_sheet_grades_as_vpl(self):
         with open(os.path.join(OPCIONES.source, "tests", "learners", "c", "sorter.c")) as f:
             correcto = f.read()
-        with tempfile.TemporaryDirectory() as carpeta:
-            estado, texto, errores = ejercicios("vpl", "--salida", "-", "sorter")
+        leidos = {}
+        for evaluador in ("biotes", "giotes"):
+            estado, texto, errores = ejercicios("vpl", "--salida", "-", "--evaluador", evaluador, "sorter")
             self.assertEqual(estado, 0, errores)
-            casos = leer_vpl(texto.decode("utf-8"), "biotes")
-            en_la_hoja = {}
-            for nombre, cambios, _, _ in self.ENTREGAS:
+            leidos[evaluador] = leer_vpl(texto.decode("utf-8"), evaluador)
+        with tempfile.TemporaryDirectory() as carpeta:
+            en_vpl_ = {}
+            for nombre, cambios, *_ in self.ENTREGAS:
                 fuente = correcto
                 for antes, despues in cambios:
                     self.assertIn(antes, fuente)
@@ -536,11 +544,15 @@ class GradeAsVpl(unittest.TestCase):
                 # VPL's run script compiles every source with gcc, and its evaluator runs it.
                 programa = os.path.join(carpeta, nombre)
                 subprocess.run(["cc", "-o", programa, programa + ".c", "-lm"], check=True)
-                en_la_hoja[nombre] = nota_de_vpl(casos, [en_vpl(programa, c) for c in casos])
-            for opciones, columna in (([], 3), (["--como-vpl"], 2)):
+                for evaluador, casos in leidos.items():
+                    en_vpl_[nombre, evaluador] = nota_de_vpl(casos, [en_vpl(programa, c) for c in casos], evaluador)
+            for nombre, _, biotes, giotes, _ in self.ENTREGAS:
+                with self.subTest(nombre):
+                    self.assertEqual((en_vpl_[nombre, "biotes"], en_vpl_[nombre, "giotes"]), (biotes, giotes))
+            for opciones, columna in (([], 4), (["--como-vpl"], 2)):
                 hoja = os.path.join(carpeta, "notas.csv")
                 r = subprocess.run([OPCIONES.launcher, "comprobar", "--tiempo", "10", "--varios", "sorter",
-                                    *[n + ".c" for n, *_ in self.ENTREGAS], "--csv", hoja, *opciones],
+                                    *[e[0] + ".c" for e in self.ENTREGAS], "--csv", hoja, *opciones],
                                    cwd=carpeta, capture_output=True, timeout=300)
                 self.assertIn(r.returncode, (0, 1), r.stderr)
                 with open(hoja, encoding="utf-8-sig", newline="") as f:
@@ -550,10 +562,32 @@ class GradeAsVpl(unittest.TestCase):
                 with self.subTest(opciones=opciones):
                     self.assertEqual(notas, {e[0]: e[columna] for e in self.ENTREGAS})
                     if opciones:
-                        self.assertEqual(notas, {n: round(v, 2) for n, v in en_la_hoja.items()})
+                        self.assertEqual(notas, {n: en_vpl_[n, "biotes"] for n, *_ in self.ENTREGAS})
                         self.assertIn("Nota (como la actividad VPL exportada", filas[0][k])
                     else:
                         self.assertEqual(filas[0][k], "Nota")
+
+    def test_each_case_passes_as_in_vpl(self):
+        # Every plain solution on every exported case (the extra ones too: an input that
+        # ends at the terminal, argument 0...): --como-vpl passes a case exactly where
+        # VPL's default evaluator does.
+        with tempfile.TemporaryDirectory() as carpeta:
+            estado, _, errores = ejercicios("vpl", "--todos", carpeta, "--todo")
+            self.assertEqual(estado, 0, errores)
+            for p in programas():
+                with open(os.path.join(carpeta, p, "vpl_evaluate.cases"), encoding="utf-8",
+                          errors="surrogateescape") as f:
+                    casos = leer_vpl(f.read(), "biotes")
+                programa = os.path.join(OPCIONES.learners, "c", p)
+                # (A plain solution loops on some extra cases: both stop it, soon.)
+                en_la_actividad = {nombre_del_caso(c.descripcion): aprobado(c, *en_vpl(programa, c, 4), "biotes")
+                                   for c in casos}
+                r = subprocess.run([OPCIONES.launcher, "comprobar", "--tiempo", "4", "--como-vpl", "--todo",
+                                    "--json", p, programa], capture_output=True, timeout=300)
+                with self.subTest(programa=p):
+                    self.assertIn(r.returncode, (0, 1), r.stderr)
+                    aqui = {c["case"]: c["passed"] for c in json.loads(r.stdout)["cases"]}
+                    self.assertEqual(aqui, en_la_actividad)
 
 
 def pruebas(texto):
