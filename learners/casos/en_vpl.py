@@ -117,8 +117,9 @@ def esperada(programa: raiz.Programa | None, caso: cases.Case) -> tuple[bytes | 
 def dialogos_de(p: raiz.Programa, casos: list[cases.Case], todo: bool) -> list[dialogos.DialogoEsperado]:
     """The dialogues of the exported activity (for VPL's default evaluator): the cases it
     holds, each with the output it expects."""
+    elegidos = [c for c in casos if todo or c.kind != "extra"]
     fuera = []
-    for d, caso in zip(dialogos.de_casos(casos, todo), [c for c in casos if todo or c.kind != "extra"]):
+    for d, caso in zip(dialogos.de_casos(elegidos, True), elegidos):
         salida, _ = esperada(p if p.referencia else None, caso)
         if salida is not None:
             fuera.append(dataclasses.replace(d, salida=salida))

@@ -194,8 +194,9 @@ def pista(esperado: bytes, obtenido: bytes, i: int) -> str | None:
     o = obtenido[i:]
     orden = _ORDEN_QUE_NO_HAY.match(o)
     if orden:  # standard error among the output: VPL's terminal shows it there
-        return (f"Es la salida de errores: tu programa ejecuta con system() «{orden.group(1).decode('utf-8', 'replace')}», "
-                "que no es una orden de este sistema (system(\"pause\") es de Windows): quita esa llamada.")
+        nombre = orden.group(1).decode("utf-8", "replace")
+        return (f"Es la salida de errores: tu programa ejecuta con system() «{nombre}», que no es una "
+                "orden de este sistema (system(\"pause\") es de Windows): quita esa llamada.")
     if not o:
         if e.strip(b"\n") == b"":
             return ("Falta el salto de línea final: tu programa termina sin escribir el último «\\n»."
