@@ -52,7 +52,7 @@ def comprobar_todo(pedido: pedido.Pedido, quien: corredor.Corredor) -> int:
     inicio = huella.Huella(pedido.programa)
     dadas = pedido.entregas
     with fuentes.carpeta(any(fuentes.lenguaje(e.fichero or e.nombre) for e in dadas)) as carpeta:
-        _, compilaciones = fuentes.por_compilar(dadas, carpeta)
+        _, compilaciones = fuentes.por_compilar(dadas, carpeta, pedido.como_vpl)
         if not pedido.varios and dadas[0].error:
             raise ejecutable.NoEsUnPrograma(dadas[0].error)
         if pedido.como_vpl:  # the activity's own cases and expected outputs

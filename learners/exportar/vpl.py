@@ -108,7 +108,8 @@ DIFERENCIAS = {
                "si su salida es la esperada.",
                "VPL compara lo que el programa escribe en un terminal, con su salida de errores: un "
                "«system(\"pause\")» escribe «sh: 1: pause: not found» y el caso falla.",
-               "«ejercicios comprobar --como-vpl» califica como este fichero."],
+               "«ejercicios comprobar --como-vpl» califica como este fichero (salvo por el tiempo de "
+               "cada caso: man ejercicios)."],
     "giotes": ["Cada caso exige su estado de salida además de la salida (un estado negativo; para "
                "el 0, un -1 y después un 0, que conserva ese modo).",
                "VPL compara lo que el programa escribe en un terminal, con su salida de errores: un "
