@@ -520,8 +520,11 @@ class GradeAsVpl(unittest.TestCase):
         # ... VPL shows standard error in the output, as a terminal does...
         ("pausa", (("#include <stdio.h>", "#include <stdio.h>\n#include <stdlib.h>"),
                    ("    return 0;", "    system(\"pause\");\n    return 0;")), 0, 0, 10),
-        # ... and lets one more final newline pass where the expected text has none.
+        # ... lets one more final newline pass where the expected text has none...
         ("salto", (("    return 0;", "    printf(\"\\n\");\n    return 0;"),), 10, 10, 0),
+        # ... and compiles with GCC's own dialect (which has typeof).
+        ("gnu", (("    int valores[5];", "    int valores[5];\n    typeof(valores[0]) sobra = 0;\n    (void)sobra;"),),
+         10, 10, 0),
     ]
 
     def test_the_sheet_grades_as_vpl(self):
@@ -543,7 +546,7 @@ class GradeAsVpl(unittest.TestCase):
                     f.write(fuente)
                 # VPL's run script compiles every source with gcc, and its evaluator runs it.
                 programa = os.path.join(carpeta, nombre)
-                subprocess.run(["cc", "-o", programa, programa + ".c", "-lm"], check=True)
+                subprocess.run(["cc", "-o", programa, programa + ".c", "-lm", "-lutil"], check=True)
                 for evaluador, casos in leidos.items():
                     en_vpl_[nombre, evaluador] = nota_de_vpl(casos, [en_vpl(programa, c) for c in casos], evaluador)
             for nombre, _, biotes, giotes, _ in self.ENTREGAS:
