@@ -38,13 +38,13 @@ def pista(v: veredictos.Veredicto) -> str | None:
     """The hint of a failed dialogue, when there is one: what its first difference
     suggests, else what its exit status does. None when a limit, a signal or an error
     stopped it: its output is cut short for that reason, and its verdict says so."""
-    prueba, r = v.dialogo, v.resultado
+    prueba, r, salida = v.dialogo, v.resultado, v.salida
     if r.error or not r.termino:
         return None
-    esperada = prueba.esperada(r.salida)[0]
-    i = diferencias.primera(esperada, r.salida)
-    texto = diferencias.pista(esperada, r.salida, i) if i is not None else None
-    if texto is None and r.estado != prueba.estado:
+    esperada = v.esperada
+    i = diferencias.primera(esperada, salida)
+    texto = diferencias.pista(esperada, salida, i) if i is not None else None
+    if texto is None and v.comparacion.estado and r.estado != prueba.estado:
         texto = diferencias.pista_de_estado(prueba.estado, r.estado)
     return texto
 
@@ -100,9 +100,9 @@ def _explicacion(p, v, tiempo, estilo, quien, entrega):
             lineas.append("  │ …")
         lineas += ["  │ " + diferencias.ventana(diferencias.visible(t)) for t in ultimas[-LINEAS_DE_ERRORES:]]
     # Compared with the allowed output nearest to its own (the reference's, or another
-    # where the exercise leaves a choice open).
-    esperada = prueba.esperada(r.salida)[0]
-    i = diferencias.primera(esperada, r.salida)
+    # where the exercise leaves a choice open), as the request's comparison holds them.
+    esperada, salida = v.esperada, v.salida
+    i = diferencias.primera(esperada, salida)
     if i is None:
         if r.termino:
             return cabecera + _entrada(prueba) + lineas + ["  La salida es la esperada. Pista: " + pista(v)]
@@ -117,7 +117,7 @@ def _explicacion(p, v, tiempo, estilo, quien, entrega):
     columna = diferencias.columna(esperada[inicio:], i - inicio)
     # Where it took another allowed text before, it is held to that one, not the reference's.
     otra = " (la respuesta permitida más parecida a la tuya)" if esperada != prueba.salida else ""
-    for titulo, datos in ((f"Se esperaba{otra}", esperada), ("Tu programa escribe", r.salida)):
+    for titulo, datos in ((f"Se esperaba{otra}", esperada), ("Tu programa escribe", salida)):
         lineas.append(f"  {titulo}:")
         trozos = diferencias.lineas_desde(datos, inicio, LINEAS_DESPUES + 1)
         desde = diferencias.desde_donde(columna)

@@ -6,13 +6,15 @@ import time
 from learners.casos import dialogo
 from learners.casos import dialogos
 from learners.casos import raiz
+from learners.comprobacion import diferencias
 from learners.comprobacion import entregas
 from learners.comprobacion import veredictos
 from learners.ejecucion import corredor
 
 
 def reducir(p: raiz.Programa, entrega: entregas.Entrega, prueba: dialogos.DialogoEsperado,
-            tiempo: float, hasta: float, quien: corredor.Corredor) -> dialogos.DialogoEsperado:
+            tiempo: float, hasta: float, quien: corredor.Corredor,
+            comparacion: diferencias.Comparacion = diferencias.EXACTA) -> dialogos.DialogoEsperado:
     """A failing random dialogue made as short as it stays valid and failing: runs of its
     removable steps (a menu choice, a refused answer) are taken out, halves first, while it
     still fails and the reference still ends by itself. The candidates of one size run all
@@ -28,13 +30,13 @@ def reducir(p: raiz.Programa, entrega: entregas.Entrega, prueba: dialogos.Dialog
         referencias = dialogo.de_referencia(
             p, [dialogo.peticion(p, c.args, c.entrada() + fin) for c in candidatos for fin in (b"", b"x\n")],
             quien)
-        suyos = quien.ejecutar([veredictos.ejecutable_de(entrega.ruta, entrega.argumentos, p.nombre, n, tiempo)
-                                for n in nuevas])
+        suyos = quien.ejecutar([veredictos.ejecutable_de(entrega.ruta, entrega.argumentos, p.nombre, n, tiempo,
+                                                         comparacion) for n in nuevas])
         abiertas = dialogos.abiertas(p, candidatos, [r.salida for r in referencias[::2]], quien)
         for k, (nueva, suya) in enumerate(zip(nuevas, suyos)):
             ref, mas = referencias[2 * k], referencias[2 * k + 1]
             nueva.salida, nueva.estado, nueva.elecciones = ref.salida, ref.estado, abiertas[k]
-            if ref.salida == mas.salida and veredictos.motivo(nueva, suya, tiempo):
+            if ref.salida == mas.salida and veredictos.motivo(nueva, suya, tiempo, comparacion):
                 actual, mejor = nueva.origen, nueva
                 break
         else:
@@ -52,7 +54,7 @@ def reducidos(p: raiz.Programa, entrega: entregas.Entrega, malos: list[veredicto
     cortos = {}
     hasta = time.monotonic() + max(10.0, 3 * tiempo)
     for v in [v for v in malos if v.dialogo.aleatoria][:3]:
-        corta = reducir(p, entrega, v.dialogo, tiempo, hasta, quien)
-        r = veredictos.comprobar(p, entrega.ruta, entrega.argumentos, [corta], tiempo, quien)[0]
+        corta = reducir(p, entrega, v.dialogo, tiempo, hasta, quien, v.comparacion)
+        r = veredictos.comprobar(p, entrega.ruta, entrega.argumentos, [corta], tiempo, quien, v.comparacion)[0]
         cortos[id(v)] = r if not r.pasa else v
     return cortos
