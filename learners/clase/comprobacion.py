@@ -51,6 +51,8 @@ def comprobar_todo(pedido: pedido.Pedido, quien: corredor.Corredor) -> int:
                                  "diálogos al azar: va sin --aleatorio")
     if pedido.nota_con_azar and not pedido.aleatorio:
         raise errores.ErrorDeUso("--nota-con-azar cuenta en la nota los diálogos al azar: va con --aleatorio")
+    if pedido.nota_con_extra and not pedido.todo:
+        raise errores.ErrorDeUso("--nota-con-extra cuenta en la nota los casos extra: va con --todo")
     informe.comprobar_salidas(pedido)
     hoja = informe.hoja_de_moodle(pedido)
     if not pedido.varios:

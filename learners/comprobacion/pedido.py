@@ -29,6 +29,7 @@ class Pedido:
     como_vpl: bool = False  # graded as the exported VPL activity grades (diferencias.Comparacion.vpl)
     ignorar_blancos: bool = False  # blanks at the ends of lines, blank lines at the end, do not count
     nota_con_azar: bool = False  # the random dialogues count in the grade
+    nota_con_extra: bool = False  # the extra cases (the reference's own choices) count in the grade
 
     @property
     def comparacion(self) -> diferencias.Comparacion:

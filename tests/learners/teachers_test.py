@@ -330,9 +330,26 @@ class Grades(unittest.TestCase):
         self.assertEqual({n: g for n, (g, _) in notas.items()}, {"correcto": "10", "tabla": tabla}, errores)
         self.assertEqual(titulo, "Nota (los diálogos al azar cuentan como casos)")
 
+    def test_extra_cases_in_the_grade_when_asked(self):
+        todos = cases.load(os.path.join(tools_test.OPCIONES.build, "share", "ejercicios", "cases", "sorter.cases"))
+        casos = [c for c in todos if c.kind != "extra"]
+        extra = len(todos) - len(casos)
+        fuentes = {"correcto": self.correcto, "tabla": tabla_de_casos(casos)}
+        # The extra cases are the reference's own choices: run with --todo, they count for
+        # nothing unless asked, and then a program that knows only the public cases loses them.
+        _, _, errores, notas, titulo = self.clase(fuentes, "--todo")
+        self.assertEqual({n: g for n, (g, _) in notas.items()}, {"correcto": "10", "tabla": "10"}, errores)
+        self.assertEqual(titulo, "Nota")
+        _, _, errores, notas, titulo = self.clase(fuentes, "--todo", "--nota-con-extra")
+        self.assertEqual(notas["tabla"][0], clase.nota_escrita(10 * len(casos) / (len(casos) + extra)), errores)
+        # A plain printf/scanf solution makes other choices on bad input than the reference.
+        self.assertNotEqual(notas["correcto"][0], "10")
+        self.assertEqual(titulo, "Nota (los casos extra cuentan)")
+
     def test_options_that_need_others(self):
         for opciones, mensaje in [
                 (("--nota-con-azar",), "--nota-con-azar cuenta en la nota los diálogos al azar: va con --aleatorio"),
+                (("--nota-con-extra",), "--nota-con-extra cuenta en la nota los casos extra: va con --todo"),
                 (("--como-vpl", "--aleatorio", "3"), "--como-vpl califica como la actividad VPL exportada, "
                  "que no tiene diálogos al azar: va sin --aleatorio")]:
             with self.subTest(opciones):
