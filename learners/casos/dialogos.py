@@ -24,6 +24,9 @@ class DialogoEsperado:
     aleatoria: bool = False
     origen: aleatorio.Dialogo | None = None   # a random one's steps
     semilla: str | None = None     # a random one's seed, which makes it again
+    # The reference's dialogue on the screen, for a report that shows it: run in the
+    # check's batch where one of its runs fails (dialogo.lecturas); None when not run.
+    pantalla: dialogo.Dialogo | None = None
 
     @property
     def etiqueta(self) -> str:

@@ -3,12 +3,16 @@ a check alone is a class of one): the submissions prepared, then every compile a
 every dialogue of every submission run in one batch over the processors (a source's
 dialogues joining it as soon as it has compiled, while the others still compile), each
 run's verdict kept in its submission, and one report (`informe`) made of those
-submissions. The runner is given (`corredor`); the installation the check depends on
+submissions, written on the stream given. The reference's runs that the report's
+dialogues on the screen take join the batch too, so that the report is made of the
+results alone. The runner is given (`corredor`); the installation the check depends on
 is watched meanwhile (`huella`)."""
 
 import sys
+from typing import TextIO
 
 from learners import errores
+from learners.casos import dialogo
 from learners.casos import dialogos
 from learners.casos import ejercicio
 from learners.casos import huella
@@ -20,6 +24,7 @@ from learners.clase import informe
 from learners.clase import moodle
 from learners.comprobacion import ejecutable
 from learners.comprobacion import entregas
+from learners.comprobacion import explicacion
 from learners.comprobacion import fuentes
 from learners.comprobacion import pedido
 from learners.comprobacion import reduccion
@@ -31,10 +36,11 @@ SIN_AISLAR = ("aviso: los programas se comprueban sin aislar, porque {motivo}. P
               "(sudo apt install bubblewrap) o, si ya está, permite los espacios de nombres de usuario.")
 
 
-def comprobar_todo(pedido: pedido.Pedido, quien: corredor.Corredor) -> int:
-    """Checks every submission of the request and prints its report; the exit status:
-    0 all pass, 1 some dialogue fails (or a source does not compile), 2 some submission
-    could not be checked."""
+def comprobar_todo(pedido: pedido.Pedido, quien: corredor.Corredor, flujo: TextIO | None = None) -> int:
+    """Checks every submission of the request and writes its report on `flujo`
+    (standard output unless told); the exit status: 0 all pass, 1 some dialogue fails
+    (or a source does not compile), 2 some submission could not be checked."""
+    flujo = sys.stdout if flujo is None else flujo
     if pedido.csv and not pedido.varios:
         raise errores.ErrorDeUso("--csv escribe la tabla de una clase: va con --varios")
     if pedido.moodle and not pedido.csv:
@@ -47,17 +53,17 @@ def comprobar_todo(pedido: pedido.Pedido, quien: corredor.Corredor) -> int:
     informe.comprobar_salidas(pedido)
     hoja = informe.hoja_de_moodle(pedido)
     if not pedido.varios:
-        return _comprobar_todo(pedido, quien, hoja)
+        return _comprobar_todo(pedido, quien, hoja, flujo)
     # A zip of Moodle's submissions (or its folder) is a submission for each of its students.
     with moodle.desplegadas(pedido.entregas) as dadas:
         if hoja is not None and not any(e.participante for e in dadas):
             raise errores.ErrorDeUso("--moodle califica a los alumnos del zip de «Descargar todas las "
                                      "entregas» de Moodle (o de su carpeta), y no se dio ninguno")
         pedido.entregas = dadas
-        return _comprobar_todo(pedido, quien, hoja)
+        return _comprobar_todo(pedido, quien, hoja, flujo)
 
 
-def _comprobar_todo(pedido, quien, hoja):
+def _comprobar_todo(pedido, quien, hoja, flujo):
     motivo = quien.aislamiento.motivo
     if motivo is not None:
         if pedido.aislado:
@@ -75,7 +81,9 @@ def _comprobar_todo(pedido, quien, hoja):
         todas = dialogos.de_casos(ejercicio.casos(pedido.programa), pedido.todo)
         if pedido.aleatorio:
             todas += dialogos.aleatorias(pedido.programa, pedido.aleatorio, pedido.semilla, quien)
-        comprobar(pedido.programa, dadas, todas, pedido.tiempo, quien, pedido.varios, compilaciones)
+        # The dialogues on the screen of a submission's report in text, when one is made.
+        pantallas = not pedido.json and (not pedido.varios or bool(pedido.informes))
+        comprobar(pedido.programa, dadas, todas, pedido.tiempo, quien, pedido.varios, compilaciones, pantallas)
         if not pedido.varios and dadas[0].error:  # its compiler could not be run
             raise ejecutable.NoEsUnPrograma(dadas[0].error)
         inicio.comprobar()
@@ -85,9 +93,9 @@ def _comprobar_todo(pedido, quien, hoja):
             malos = [v for v in dadas[0].veredictos if not v.pasa]
             reducidos = reduccion.reducidos(pedido.programa, dadas[0], malos, pedido.tiempo, quien)
         if not pedido.json:
-            print(clase.resumen_del_aislamiento(pedido, quien.aislamiento))
-            print()
-        informe.escribir(pedido, quien, reducidos, hoja)
+            print(clase.resumen_del_aislamiento(pedido, quien.aislamiento), file=flujo)
+            print(file=flujo)
+        informe.escribir(pedido, quien.aislamiento, reducidos, hoja, flujo)
     if any(e.error for e in dadas):
         return 2
     return 0 if all(e.pasa for e in dadas) else 1
@@ -95,15 +103,41 @@ def _comprobar_todo(pedido, quien, hoja):
 
 def comprobar(p: raiz.Programa, dadas: list[entregas.Entrega], esperados: list[dialogos.DialogoEsperado],
               tiempo: float, quien: corredor.Corredor, progreso: bool = True,
-              compilaciones: list[fuentes.Compilacion] = ()) -> None:
+              compilaciones: list[fuentes.Compilacion] = (), pantallas: bool = False) -> None:
     """Every dialogue of every submission made ready, and the compiles still to run
     (fuentes.por_compilar's), in one batch through the runner: a source's dialogues join
     it as soon as its compile has ended well. Each submission's runs are one group (its
     total time capped); each run's verdict goes into its submission. `progreso`: a
-    progress line on a terminal."""
+    progress line on a terminal. With `pantallas`, each dialogue that a failing run has
+    its report show on the screen gets that screen (DialogoEsperado.pantalla): the
+    reference's run of it joins the batch once, whichever submissions fail it."""
     n = len(esperados)
-    suyas = []  # what each request of the batch is, by its index: a Compilacion, or (submission, dialogue)
+    # What each request of the batch is, by its index: a Compilacion, (submission, dialogue),
+    # or a dialogue's number alone for the reference's run of its screen.
+    suyas = []
     resultados_de = {}  # id of a submission: the results of its dialogues
+    vistos = {}  # id of a submission: how many of its dialogues' results were looked at, and random failures
+    lecturas = {}  # number of a dialogue: the result of the reference's run of its screen, once in
+
+    def pantallas_de(e):
+        """The reference's runs of the screens submission e's report shows, not asked for
+        yet: its results looked at in the dialogues' order, as far as they have come,
+        since only the first few failing random dialogues are shown (reduccion.primeros)."""
+        resultados = resultados_de[id(e)]
+        k, azar = vistos.get(id(e), (0, 0))
+        nuevas = []
+        while k < n and resultados[k] is not None:
+            d, r = esperados[k], resultados[k]
+            if veredictos.motivo(d, r, tiempo) is not None:
+                mostrado = not d.aleatoria or azar < reduccion.PRIMEROS
+                azar += d.aleatoria
+                if mostrado and k not in lecturas and explicacion.con_pantalla(d, r):
+                    lecturas[k] = None
+                    suyas.append(k)
+                    nuevas.append((dialogo.lecturas(p, d.args, d.entrada), None))
+            k += 1
+        vistos[id(e)] = (k, azar)
+        return nuevas
 
     def dialogos_de(e):
         grupo = e.grupo_de(n, tiempo)
@@ -117,10 +151,13 @@ def comprobar(p: raiz.Programa, dadas: list[entregas.Entrega], esperados: list[d
             suya.terminar(resultado)
             linea.compilo(suya.entrega.comprobada)
             return dialogos_de(suya.entrega) if suya.entrega.comprobada else []
+        if isinstance(suya, int):
+            lecturas[suya] = resultado
+            return []
         e, k = suya
         resultados_de[id(e)][k] = resultado
         linea.acabo(id(e))
-        return []
+        return pantallas_de(e) if pantallas and p.referencia else []
 
     pendientes = {id(c.entrega) for c in compilaciones}
     listas = [e for e in dadas if e.comprobada and id(e) not in pendientes]
@@ -140,6 +177,13 @@ def comprobar(p: raiz.Programa, dadas: list[entregas.Entrega], esperados: list[d
             fallo = next((r for r in resultados_de[id(e)] if r.maquina), None)
             if fallo is not None:
                 e.de_la_maquina(fallo.error)
+    for k, r in lecturas.items():
+        d = esperados[k]
+        d.pantalla = dialogo.de_lecturas(d.entrada, dialogo.ejecutada(p, r))
+        if d.pantalla is None:
+            # A program that says nothing of its reads (a teacher's own): seen on a
+            # terminal, or guessed from more runs, which no batch of pipes can hold.
+            d.pantalla = dialogo.sin_lecturas(p, d.args, d.entrada, r, quien)
 
 
 def _alguna_empezo(dadas):

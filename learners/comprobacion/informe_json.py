@@ -13,6 +13,7 @@ each says what other submissions are `similar` to it (null when it was not compa
 source)."""
 
 import json
+from typing import TextIO
 
 from learners.casos import cases
 from learners.comprobacion import entregas
@@ -22,9 +23,9 @@ from learners.ejecucion import corredor
 from learners.ejecucion import limites
 
 
-def escribir(linea: dict) -> None:
-    """One report line on standard output, its texts as they are (UTF-8)."""
-    print(json.dumps(linea, ensure_ascii=False))
+def escribir(linea: dict, flujo: TextIO) -> None:
+    """One report line on `flujo`, its texts as they are (UTF-8)."""
+    print(json.dumps(linea, ensure_ascii=False), file=flujo)
 
 
 def linea(pedido: pedido.Pedido, e: entregas.Entrega, aislamiento: corredor.Aislamiento) -> dict:
