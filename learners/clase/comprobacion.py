@@ -81,17 +81,15 @@ def _comprobar_todo(pedido, quien, hoja, flujo):
         todas = dialogos.de_casos(ejercicio.casos(pedido.programa), pedido.todo)
         if pedido.aleatorio:
             todas += dialogos.aleatorias(pedido.programa, pedido.aleatorio, pedido.semilla, quien)
-        # The dialogues on the screen of a submission's report in text, when one is made.
+        # The dialogues on the screen of a submission's report in text, when one is made,
+        # and a check alone's failing random dialogues made short.
         pantallas = not pedido.json and (not pedido.varios or bool(pedido.informes))
-        comprobar(pedido.programa, dadas, todas, pedido.tiempo, quien, pedido.varios, compilaciones, pantallas)
+        reducidos = comprobar(pedido.programa, dadas, todas, pedido.tiempo, quien, pedido.varios, compilaciones,
+                              pantallas, reducir=not (pedido.varios or pedido.json))
         if not pedido.varios and dadas[0].error:  # its compiler could not be run
             raise ejecutable.NoEsUnPrograma(dadas[0].error)
         inicio.comprobar()
         _alguna_empezo(dadas)
-        reducidos = {}
-        if not (pedido.varios or pedido.json) and dadas[0].comprobada:
-            malos = [v for v in dadas[0].veredictos if not v.pasa]
-            reducidos = reduccion.reducidos(pedido.programa, dadas[0], malos, pedido.tiempo, quien)
         if not pedido.json:
             print(clase.resumen_del_aislamiento(pedido, quien.aislamiento), file=flujo)
             print(file=flujo)
@@ -103,38 +101,59 @@ def _comprobar_todo(pedido, quien, hoja, flujo):
 
 def comprobar(p: raiz.Programa, dadas: list[entregas.Entrega], esperados: list[dialogos.DialogoEsperado],
               tiempo: float, quien: corredor.Corredor, progreso: bool = True,
-              compilaciones: list[fuentes.Compilacion] = (), pantallas: bool = False) -> None:
+              compilaciones: list[fuentes.Compilacion] = (), pantallas: bool = False,
+              reducir: bool = False) -> dict[int, veredictos.Veredicto]:
     """Every dialogue of every submission made ready, and the compiles still to run
     (fuentes.por_compilar's), in one batch through the runner: a source's dialogues join
     it as soon as its compile has ended well. Each submission's runs are one group (its
     total time capped); each run's verdict goes into its submission. `progreso`: a
     progress line on a terminal. With `pantallas`, each dialogue that a failing run has
     its report show on the screen gets that screen (DialogoEsperado.pantalla): the
-    reference's run of it joins the batch once, whichever submissions fail it."""
+    reference's run of it joins the batch once, whichever submissions fail it. With
+    `reducir`, the first few failing random dialogues (reduccion.primeros) are made short
+    in the batch too, a round of runs as the last one ends: the short ones' verdicts are
+    given, by the id() of the long one's (the long one's own when none is shorter)."""
     n = len(esperados)
     # What each request of the batch is, by its index: a Compilacion, (submission, dialogue),
-    # or a dialogue's number alone for the reference's run of its screen.
+    # (Reduccion, its run in the round), or a dialogue alone: the reference's run of its screen.
     suyas = []
     resultados_de = {}  # id of a submission: the results of its dialogues
     vistos = {}  # id of a submission: how many of its dialogues' results were looked at, and random failures
-    lecturas = {}  # number of a dialogue: the result of the reference's run of its screen, once in
+    lecturas = {}  # id of a dialogue: it, and the result of the reference's run of its screen once in
+    reducciones = {}  # (id of a submission, dialogue): its Reduccion
+    hasta = []  # when the reductions end, from the first one's start
 
-    def pantallas_de(e):
-        """The reference's runs of the screens submission e's report shows, not asked for
-        yet: its results looked at in the dialogues' order, as far as they have come,
-        since only the first few failing random dialogues are shown (reduccion.primeros)."""
+    def pantalla(d, r):
+        """The reference's run of the screen of dialogue d, which ran as r, when its report
+        shows one and it is not asked for yet."""
+        if id(d) in lecturas or not explicacion.con_pantalla(d, r):
+            return []
+        lecturas[id(d)] = (d, None)
+        suyas.append(d)
+        return [(dialogo.lecturas(p, d.args, d.entrada), None)]
+
+    def ronda(reduccion, peticiones):
+        suyas.extend((reduccion, j) for j in range(len(peticiones)))
+        return [(q, None) for q in peticiones]
+
+    def mostrados(e):
+        """What follows from submission e's failing runs that its report shows, not asked
+        for yet: its results looked at in the dialogues' order, as far as they have come,
+        since only the first few failing random dialogues are shown."""
         resultados = resultados_de[id(e)]
         k, azar = vistos.get(id(e), (0, 0))
         nuevas = []
         while k < n and resultados[k] is not None:
             d, r = esperados[k], resultados[k]
-            if veredictos.motivo(d, r, tiempo) is not None:
-                mostrado = not d.aleatoria or azar < reduccion.PRIMEROS
+            if veredictos.motivo(d, r, tiempo) is not None and (not d.aleatoria or azar < reduccion.PRIMEROS):
                 azar += d.aleatoria
-                if mostrado and k not in lecturas and explicacion.con_pantalla(d, r):
-                    lecturas[k] = None
-                    suyas.append(k)
-                    nuevas.append((dialogo.lecturas(p, d.args, d.entrada), None))
+                if d.aleatoria and reducir:
+                    if not hasta:
+                        hasta.append(reduccion.plazo(tiempo))
+                    corta = reducciones[id(e), k] = reduccion.Reduccion(p, e, d, r, tiempo, hasta[0])
+                    nuevas += ronda(corta, corta.ronda()) or pantalla(d, r)
+                else:
+                    nuevas += pantalla(d, r)
             k += 1
         vistos[id(e)] = (k, azar)
         return nuevas
@@ -151,13 +170,19 @@ def comprobar(p: raiz.Programa, dadas: list[entregas.Entrega], esperados: list[d
             suya.terminar(resultado)
             linea.compilo(suya.entrega.comprobada)
             return dialogos_de(suya.entrega) if suya.entrega.comprobada else []
-        if isinstance(suya, int):
-            lecturas[suya] = resultado
+        if isinstance(suya, dialogos.DialogoEsperado):
+            lecturas[id(suya)] = (suya, resultado)
             return []
-        e, k = suya
-        resultados_de[id(e)][k] = resultado
-        linea.acabo(id(e))
-        return pantallas_de(e) if pantallas and p.referencia else []
+        duena, k = suya
+        if isinstance(duena, reduccion.Reduccion):
+            siguientes = ronda(duena, duena.acabo(k, resultado))
+            if not duena.acabada or duena.fallo:
+                return siguientes
+            corta = duena.corta
+            return pantalla(corta.dialogo, corta.resultado) if corta else pantalla(duena.prueba, duena.resultado)
+        resultados_de[id(duena)][k] = resultado
+        linea.acabo(id(duena))
+        return mostrados(duena) if (pantallas or reducir) and p.referencia else []
 
     pendientes = {id(c.entrega) for c in compilaciones}
     listas = [e for e in dadas if e.comprobada and id(e) not in pendientes]
@@ -177,13 +202,18 @@ def comprobar(p: raiz.Programa, dadas: list[entregas.Entrega], esperados: list[d
             fallo = next((r for r in resultados_de[id(e)] if r.maquina), None)
             if fallo is not None:
                 e.de_la_maquina(fallo.error)
-    for k, r in lecturas.items():
-        d = esperados[k]
+    for corta in reducciones.values():
+        if corta.fallo:
+            dialogo.ejecutada(p, corta.fallo)
+    for d, r in lecturas.values():
         d.pantalla = dialogo.de_lecturas(d.entrada, dialogo.ejecutada(p, r))
         if d.pantalla is None:
             # A program that says nothing of its reads (a teacher's own): seen on a
             # terminal, or guessed from more runs, which no batch of pipes can hold.
             d.pantalla = dialogo.sin_lecturas(p, d.args, d.entrada, r, quien)
+    veredictos_de = {id(e): e.veredictos for e in dadas}
+    return {id(veredictos_de[e][k]): corta.corta or veredictos_de[e][k]
+            for (e, k), corta in reducciones.items() if veredictos_de[e]}
 
 
 def _alguna_empezo(dadas):

@@ -1,6 +1,6 @@
 """A failing random dialogue made short before it is shown: its removable steps (a menu
-choice, a refused answer) taken out while it stays valid and still fails; its dialogue
-on the screen run with its last runs, so that the report runs nothing."""
+choice, a refused answer) taken out while it stays valid and still fails, a round of
+runs at a time, each round's runs joining the check's batch as the last round's end."""
 
 import time
 
@@ -8,9 +8,8 @@ from learners.casos import dialogo
 from learners.casos import dialogos
 from learners.casos import raiz
 from learners.comprobacion import entregas
-from learners.comprobacion import explicacion
 from learners.comprobacion import veredictos
-from learners.ejecucion import corredor
+from learners.ejecucion import ejecucion
 
 PRIMEROS = 3  # failing random dialogues made short and shown: the first few are enough
 
@@ -20,56 +19,79 @@ def primeros(dados: list[veredictos.Veredicto]) -> list[veredictos.Veredicto]:
     return [v for v in dados if not v.pasa and v.dialogo.aleatoria][:PRIMEROS]
 
 
-def reducir(p: raiz.Programa, entrega: entregas.Entrega, v: veredictos.Veredicto,
-            tiempo: float, hasta: float, quien: corredor.Corredor) -> veredictos.Veredicto:
-    """A failing random dialogue's verdict `v` made as short as it stays valid and failing:
-    runs of its removable steps (a menu choice, a refused answer) are taken out, halves
-    first, while it still fails and the reference still ends by itself. The candidates of
-    one size, and the reference's runs that answer them, run all at once; `hasta` (a
-    time.monotonic() value) ends the search with the shortest so far."""
-    prueba = v.dialogo
-    actual, mejor = prueba.origen, v
-    tamano = max(1, len(actual.quitables()) // 2)
-    while tamano >= 1 and time.monotonic() < hasta:
-        quitables = actual.quitables()
-        candidatos = [actual.sin(quitables[i : i + tamano]) for i in range(0, len(quitables), tamano)]
-        nuevas = [dialogos.DialogoEsperado(prueba.nombre, prueba.tipo, c.args, c.entrada(), b"", 0, True, c,
-                                 prueba.semilla)
-                  for c in candidatos]
-        referencias = [dialogo.peticion(p, c.args, c.entrada() + fin) for c in candidatos for fin in (b"", b"x\n")]
-        resultados = quien.ejecutar(referencias + [veredictos.ejecutable_de(entrega.ruta, entrega.argumentos,
-                                                                            p.nombre, n, tiempo)
-                                                   for n in nuevas])
-        suyos = resultados[len(referencias):]
-        for k, (nueva, suya) in enumerate(zip(nuevas, suyos)):
-            ref, mas = (dialogo.ejecutada(p, r) for r in resultados[2 * k : 2 * k + 2])
+def plazo(tiempo: float) -> float:
+    """When shrinking stops (a time.monotonic() value), started now: a program that
+    hangs makes each try wait."""
+    return time.monotonic() + max(10.0, 3 * tiempo)
+
+
+class Reduccion:
+    """A failing random dialogue made as short as it stays valid and failing: runs of its
+    removable steps (a menu choice, a refused answer) are taken out, halves first, while
+    it still fails and the reference still ends by itself. Each round's runs (the
+    candidates of one size, and the reference's runs that answer them) are given to run
+    all at once (`ronda`), and their results taken one by one (`acabo`), which gives the
+    next round's once the last has come; `hasta` (`plazo`) ends the search with the
+    shortest so far. It is over (`acabada`) with `corta`, its shortest failing verdict,
+    or None when none was shorter than `prueba`, which ran as `resultado`."""
+
+    def __init__(self, p: raiz.Programa, entrega: entregas.Entrega, prueba: dialogos.DialogoEsperado,
+                 resultado: ejecucion.Resultado, tiempo: float, hasta: float):
+        self.p, self.entrega, self.prueba, self.resultado = p, entrega, prueba, resultado
+        self.tiempo, self.hasta = tiempo, hasta
+        self.actual = prueba.origen
+        self.tamano = max(1, len(self.actual.quitables()) // 2)
+        self.corta: veredictos.Veredicto | None = None
+        self.fallo: ejecucion.Resultado | None = None  # a run of the reference that could not start
+        self.acabada = False
+        self._nuevas: list[dialogos.DialogoEsperado] = []
+        self._resultados: list[ejecucion.Resultado | None] = []
+
+    def ronda(self) -> list[ejecucion.Peticion]:
+        """The next round's runs: the reference's two on each candidate (as it is, and
+        with one more line, which must change nothing), then the checked program's on
+        each. None when the search is over."""
+        while self.tamano >= 1 and time.monotonic() < self.hasta:
+            quitables = self.actual.quitables()
+            candidatos = [self.actual.sin(quitables[i : i + self.tamano])
+                          for i in range(0, len(quitables), self.tamano)]
+            if not candidatos:
+                self.tamano //= 2
+                continue
+            prueba = self.prueba
+            self._nuevas = [dialogos.DialogoEsperado(prueba.nombre, prueba.tipo, c.args, c.entrada(), b"", 0,
+                                                     True, c, prueba.semilla)
+                            for c in candidatos]
+            peticiones = ([dialogo.peticion(self.p, c.args, c.entrada() + fin)
+                           for c in candidatos for fin in (b"", b"x\n")]
+                          + [veredictos.ejecutable_de(self.entrega.ruta, self.entrega.argumentos, self.p.nombre,
+                                                      n, self.tiempo)
+                             for n in self._nuevas])
+            self._resultados = [None] * len(peticiones)
+            return peticiones
+        self.acabada = True
+        return []
+
+    def acabo(self, indice: int, resultado: ejecucion.Resultado) -> list[ejecucion.Peticion]:
+        """Run `indice` of the round has ended: the next round's runs once it was the
+        round's last (none while others go, nor once the search is over)."""
+        self._resultados[indice] = resultado
+        if any(r is None for r in self._resultados):
+            return []
+        referencias, suyos = self._resultados[: 2 * len(self._nuevas)], self._resultados[2 * len(self._nuevas):]
+        self.fallo = next((r for r in referencias if r.error), None)
+        if self.fallo is not None:
+            self.acabada = True
+            return []
+        for k, (nueva, suya) in enumerate(zip(self._nuevas, suyos)):
+            ref, mas = referencias[2 * k], referencias[2 * k + 1]
             nueva.salida, nueva.estado = ref.salida, ref.estado
-            motivo = veredictos.motivo(nueva, suya, tiempo)
+            motivo = veredictos.motivo(nueva, suya, self.tiempo)
             if ref.salida == mas.salida and motivo:
-                actual, mejor = nueva.origen, veredictos.Veredicto(nueva, suya, motivo)
+                self.actual, self.corta = nueva.origen, veredictos.Veredicto(nueva, suya, motivo)
+                self.tamano = min(self.tamano, max(1, len(self.actual.quitables()) // 2))
                 break
         else:
-            tamano //= 2
-            continue
-        tamano = min(tamano, max(1, len(actual.quitables()) // 2))
-    return mejor
+            self.tamano //= 2
+        return self.ronda()
 
-
-def reducidos(p: raiz.Programa, entrega: entregas.Entrega, malos: list[veredictos.Veredicto],
-              tiempo: float, quien: corredor.Corredor) -> dict[int, veredictos.Veredicto]:
-    """The verdicts of the first few failing random dialogues (`primeros`) made short, by
-    the id() of the long one's verdict, each short one with its dialogue on the screen
-    (dialogos.DialogoEsperado.pantalla). Shrinking stops after a while: a program that
-    hangs makes each try wait."""
-    cortos = {}
-    hasta = time.monotonic() + max(10.0, 3 * tiempo)
-    for v in primeros(malos):
-        cortos[id(v)] = reducir(p, entrega, v, tiempo, hasta, quien)
-    nuevas = [c.dialogo for c in cortos.values()
-              if c.dialogo.pantalla is None and explicacion.con_pantalla(c.dialogo, c.resultado)]
-    lecturas = quien.ejecutar([dialogo.lecturas(p, d.args, d.entrada) for d in nuevas]) if nuevas else []
-    for d, r in zip(nuevas, lecturas):
-        d.pantalla = dialogo.de_lecturas(d.entrada, dialogo.ejecutada(p, r))
-        if d.pantalla is None:
-            d.pantalla = dialogo.sin_lecturas(p, d.args, d.entrada, r, quien)
-    return cortos

@@ -693,7 +693,6 @@ class MachineFaults(unittest.TestCase):
             return self.nativo.ejecutar(peticiones, avance, grupos, siguientes if despues else None)
 
     def comprobar(self, nombres, varios, json=False):
-        import contextlib
         import io
         from unittest import mock
         from learners import errores
@@ -703,12 +702,11 @@ class MachineFaults(unittest.TestCase):
         from learners.ejecucion import corredor
         dadas = [Entrega(n, fichero=n, grupo=k) for k, n in enumerate(nombres)]
         salida = io.StringIO()
-        with corredor.nativo() as nativo, contextlib.redirect_stdout(salida), \
-                mock.patch.dict(os.environ, COLUMNS=tools_test.ANCHO):
+        with corredor.nativo() as nativo, mock.patch.dict(os.environ, COLUMNS=tools_test.ANCHO):
             try:
                 estado = comprobacion.comprobar_todo(
                     pedido.Pedido(raiz.programa("sorter", tools_test.OPCIONES.build), dadas, tiempo=10.0,
-                                  json=json, varios=varios), self.Averiado(nativo))
+                                  json=json, varios=varios), self.Averiado(nativo), salida)
             except errores.ErrorDeUso as e:
                 return 2, salida.getvalue(), str(e)
         return estado, salida.getvalue(), ""
