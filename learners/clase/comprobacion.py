@@ -117,11 +117,12 @@ def comprobar(p: raiz.Programa, dadas: list[entregas.Entrega], esperados: list[d
     # What each request of the batch is, by its index: a Compilacion, (submission, dialogue),
     # (Reduccion, its run in the round), or a dialogue alone: the reference's run of its screen.
     suyas = []
-    resultados_de = {}  # id of a submission: the results of its dialogues
-    vistos = {}  # id of a submission: how many of its dialogues' results were looked at, and random failures
+    resultados_de: dict[int, list] = {}  # id of a submission: the results of its dialogues
+    # id of a submission: how many of its dialogues' results were looked at, and random failures
+    vistos: dict[int, tuple[int, int]] = {}
     lecturas = {}  # id of a dialogue: it, and the result of the reference's run of its screen once in
     reducciones = {}  # (id of a submission, dialogue): its Reduccion
-    hasta = []  # when the reductions end, from the first one's start
+    hasta: list[float] = []  # when the reductions end, from the first one's start
 
     def pantalla(d, r):
         """The reference's run of the screen of dialogue d, which ran as r, when its report
@@ -132,8 +133,9 @@ def comprobar(p: raiz.Programa, dadas: list[entregas.Entrega], esperados: list[d
         suyas.append(d)
         return [(dialogo.lecturas(p, d.args, d.entrada), None)]
 
-    def ronda(reduccion, peticiones):
-        suyas.extend((reduccion, j) for j in range(len(peticiones)))
+    def ronda(cual, peticiones):
+        """A round of runs of Reduccion `cual`, joining the batch."""
+        suyas.extend((cual, j) for j in range(len(peticiones)))
         return [(q, None) for q in peticiones]
 
     def mostrados(e):

@@ -57,7 +57,7 @@ def escribir(pedido: pedido.Pedido, aislamiento: corredor.Aislamiento,
              reducidos: dict[int, veredictos.Veredicto], hoja: moodle.Hoja | None, flujo: TextIO) -> None:
     """The report of the request's submissions, once checked, written on `flujo`;
     `aislamiento`, the isolation their runs had; `reducidos`, a single check's failing
-    random dialogues made short (reduccion.reducidos); `hoja`, the Moodle worksheet
+    random dialogues made short (reduccion.Reduccion); `hoja`, the Moodle worksheet
     that `--csv` writes filled. With --similitud, a class's similar submissions: after
     its table, and in each one's JSON line and row."""
     parecidas = similitud.de_la_clase(pedido.entregas, pedido.umbral) if pedido.similitud else None
@@ -96,9 +96,8 @@ def texto(pedido: pedido.Pedido, entrega: entregas.Entrega, reducidos: dict[int,
           aislamiento: corredor.Aislamiento) -> str:
     """The text a check of this submission alone prints: what could not be checked, as
     the command says it, or its isolation and its report. Random dialogues that were not
-    made short are shown as they ran (the first few of them), not left out.
-    Plain text whatever the terminal, to be handed to a student: no escape of a terminal
-    in it."""
+    made short are shown as they ran (the first few of them), not left out. Plain text
+    whatever the terminal, to be handed to a student: no escape of a terminal in it."""
     pedido = dataclasses.replace(pedido, estilo="texto")
     salida = io.StringIO()
     if entrega.error:

@@ -11,7 +11,6 @@ import re
 from learners.casos import cases
 from learners.casos import dialogo
 from learners.casos import dialogos
-from learners.casos import raiz
 from learners.casos import visibles
 from learners.comprobacion import diferencias
 from learners.comprobacion import entregas
@@ -26,14 +25,14 @@ LINEAS_DESPUES = 3        # lines shown after the differing one
 LINEAS_DE_ERRORES = 8     # last lines of standard error shown
 
 
-def lineas(p: raiz.Programa, v: veredictos.Veredicto, tiempo: float, estilo: str,
-           avisos: list[str] = (), entrega: entregas.Entrega | None = None) -> list[str]:
+def lineas(v: veredictos.Veredicto, tiempo: float, estilo: str, avisos: list[str] = (),
+           entrega: entregas.Entrega | None = None) -> list[str]:
     """The lines that explain one failed dialogue, made of its verdict and its
     dialogue's screen (DialogoEsperado.pantalla, when `con_pantalla` asked for it) alone;
     `avisos`, the compiler's warnings that may explain it (lines of
     entregas.Entrega.avisos), go after them. With `entrega`, the submission it is one of,
     a Python source's traceback names its file."""
-    return (_explicacion(p, v, tiempo, estilo, entrega)
+    return (_explicacion(v, tiempo, estilo, entrega)
             + [f"  Aviso del compilador: {a}" for a in avisos])
 
 
@@ -78,7 +77,7 @@ def causa(v: veredictos.Veredicto, tiempo: float, entrega: entregas.Entrega | No
     return None
 
 
-def _explicacion(p, v, tiempo, estilo, entrega):
+def _explicacion(v, tiempo, estilo, entrega):
     prueba, r = v.dialogo, v.resultado
     cabecera = [f"✗ {prueba.nombre} ({prueba.etiqueta}): {v.motivo}"]
     if r.error:

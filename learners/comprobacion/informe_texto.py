@@ -32,7 +32,7 @@ def _no_compila(pedido, entrega, flujo):
 def informar(pedido: pedido.Pedido, entrega: entregas.Entrega,
              reducidos: dict[int, veredictos.Veredicto], flujo: TextIO) -> None:
     """The report of one submission, once checked, written on `flujo`; `reducidos`, the
-    failing random dialogues made short (reduccion.reducidos), stand for their long
+    failing random dialogues made short (reduccion.Reduccion), stand for their long
     ones, and the others are only counted."""
     if entrega.compila is False:
         _no_compila(pedido, entrega, flujo)
@@ -62,7 +62,7 @@ def informar(pedido: pedido.Pedido, entrega: entregas.Entrega,
         mostrados += 1
         igual = explicacion.causa(v, pedido.tiempo, entrega)
         if igual not in iguales:
-            lineas = explicacion.lineas(p, v, pedido.tiempo, pedido.estilo, entrega.avisos, entrega)
+            lineas = explicacion.lineas(v, pedido.tiempo, pedido.estilo, entrega.avisos, entrega)
             igual = igual or (v.motivo, tuple(lineas[1:]))
             iguales.setdefault(igual, (lineas, []))
         iguales[igual][1].append(v)

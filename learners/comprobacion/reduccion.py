@@ -76,9 +76,10 @@ class Reduccion:
         """Run `indice` of the round has ended: the next round's runs once it was the
         round's last (none while others go, nor once the search is over)."""
         self._resultados[indice] = resultado
-        if any(r is None for r in self._resultados):
+        resultados = [r for r in self._resultados if r is not None]
+        if len(resultados) < len(self._resultados):
             return []
-        referencias, suyos = self._resultados[: 2 * len(self._nuevas)], self._resultados[2 * len(self._nuevas):]
+        referencias, suyos = resultados[: 2 * len(self._nuevas)], resultados[2 * len(self._nuevas):]
         self.fallo = next((r for r in referencias if r.error), None)
         if self.fallo is not None:
             self.acabada = True

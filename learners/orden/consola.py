@@ -13,7 +13,7 @@ import os
 import signal
 import sys
 import traceback
-from typing import TextIO
+from typing import TextIO, cast
 
 
 class ErrorDeEscritura(BaseException):
@@ -83,7 +83,7 @@ def correr(nombre: str, hacer: Callable[[TextIO], int], salida: TextIO | None = 
             os.dup2(nulo, 1)
             os.close(nulo)
         salida = open(1, "w", encoding="utf-8", closefd=False)
-    flujo = _Salida(salida)
+    flujo = cast(TextIO, _Salida(salida))
     try:
         estado = hacer(flujo)
         flujo.flush()
