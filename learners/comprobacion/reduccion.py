@@ -50,7 +50,7 @@ class Reduccion:
     def ronda(self) -> list[ejecucion.Peticion]:
         """The next round's runs: the reference's two on each candidate (as it is, and
         with one more line, which must change nothing), then the checked program's on
-        each. None when the search is over."""
+        each. None once the search is over."""
         while self.tamano >= 1 and time.monotonic() < self.hasta:
             quitables = self.actual.quitables()
             candidatos = [self.actual.sin(quitables[i : i + self.tamano])
