@@ -21,8 +21,8 @@ def atender(pedido, quien: navegador.Navegador) -> dict:
     if pedido["call"] == "compilar":
         return _compilar(pedido["argv"][0], quien)
     salida, errores = io.StringIO(), io.StringIO()
-    with contextlib.redirect_stdout(salida), contextlib.redirect_stderr(errores):
-        estado = ejercicios.main(list(pedido["argv"]), lambda: contextlib.nullcontext(quien))
+    with contextlib.redirect_stderr(errores):
+        estado = ejercicios.main(list(pedido["argv"]), lambda: contextlib.nullcontext(quien), salida)
     return {"estado": estado, "salida": salida.getvalue(), "errores": errores.getvalue()}
 
 

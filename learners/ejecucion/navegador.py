@@ -105,7 +105,7 @@ class Navegador:
                 c["ficheros"] = {e.nombre: trozo(leer(e.fuera)) for e in p.enlaces if not e.escribible}
                 c["ficheros"][TERMINAL] = trozo(TERMINAL_C)
                 c["salida"] = next(e.nombre for e in p.enlaces if e.escribible)
-            elif not self.ajeno:
+            elif not self.ajeno or p.referencia:
                 c["tipo"] = "referencia"
                 c["nombre"] = os.path.basename(p.ejecutable)
                 c["entorno"] = p.entorno  # what its console is asked (EJERCICIOS_LECTURAS)
