@@ -86,21 +86,22 @@ def ejecutada(p: raiz.Programa, r: ejecucion.Resultado) -> ejecucion.Resultado:
 
 
 def de_referencia(p: raiz.Programa, peticiones: list[ejecucion.Peticion],
-                  quien: corredor.Corredor | None = None) -> list[ejecucion.Resultado]:
-    """The reference program's runs, through the runner's `referencia` (this machine's,
-    bare, when none is given); ErrorDeUso when it cannot run at all."""
-    return [ejecutada(p, r) for r in (quien or corredor.REFERENCIA).referencia.ejecutar(peticiones)]
+                  quien: corredor.Corredor) -> list[ejecucion.Resultado]:
+    """The reference program's runs, through the runner's `referencia`; ErrorDeUso when
+    it cannot run at all."""
+    return [ejecutada(p, r) for r in quien.referencia.ejecutar(peticiones)]
 
 
-def termina_solo(p: raiz.Programa, args: list[bytes], entrada: bytes, final: bytes) -> bool:
+def termina_solo(p: raiz.Programa, args: list[bytes], entrada: bytes, final: bytes,
+                 quien: corredor.Corredor) -> bool:
     """The reference program ends by itself on this input, without wanting more: more
     input (a line that is not a number) would change nothing of what it prints."""
-    (r,) = de_referencia(p, [peticion(p, args, entrada + b"x\n")])
+    (r,) = de_referencia(p, [peticion(p, args, entrada + b"x\n")], quien)
     return r.salida == final
 
 
 def entrelazar(p: raiz.Programa, args: list[bytes], entrada: bytes,
-               quien: corredor.Corredor | None = None) -> Dialogo:
+               quien: corredor.Corredor) -> Dialogo:
     """The dialogue of reference program p with this input; empty for an exercise
     without one, whose prompts cannot be told from the rest of its output. Its run is
     `lecturas` (which a batch of other runs may hold: `de_lecturas` reads it), and only
@@ -130,7 +131,7 @@ def de_lecturas(entrada: bytes, r: ejecucion.Resultado) -> Dialogo | None:
 
 
 def sin_lecturas(p: raiz.Programa, args: list[bytes], entrada: bytes, r: ejecucion.Resultado,
-                 quien: corredor.Corredor | None = None) -> Dialogo:
+                 quien: corredor.Corredor) -> Dialogo:
     """The dialogue of a program that says nothing of its reads, whose `lecturas` run
     was r: seen on a terminal, or else guessed from more runs."""
     esperas = _en_terminal(p, args, entrada, r.salida, quien)
@@ -140,12 +141,13 @@ def sin_lecturas(p: raiz.Programa, args: list[bytes], entrada: bytes, r: ejecuci
 
 
 def _en_terminal(p: raiz.Programa, args: list[bytes], entrada: bytes, salida: bytes,
-                 quien: corredor.Corredor | None) -> list[tuple[int, int]] | None:
+                 quien: corredor.Corredor) -> list[tuple[int, int]] | None:
     """The waits of reference program p on this input, seen on a terminal of its own:
-    None where its reference runs are not this machine's bare ones (the page's), where no
-    terminal can be had, or where the program does not write on the terminal what it
-    wrote given the same input at once (a case's output), up to where it waited."""
-    if (quien or corredor.REFERENCIA).referencia is not corredor.REFERENCIA:
+    None where its reference runs are not this machine's bare ones (the page's: no
+    `terminal`), where no terminal can be had, or where the program does not write on
+    the terminal what it wrote given the same input at once (a case's output), up to
+    where it waited."""
+    if not quien.referencia.terminal:
         return None
     lecturas = terminal.por_lineas([p.nombre] + [a.decode("utf-8", "surrogateescape") for a in args],
                                    p.ruta, cases.lines(entrada), en_terminal=True, tiempo=TIEMPO)
@@ -177,7 +179,7 @@ def dialogo_de(lineas: list[bytes], salida: bytes, esperas: list[tuple[int, int]
 
 
 def _adivinar(p: raiz.Programa, args: list[bytes], entrada: bytes,
-              quien: corredor.Corredor | None) -> Dialogo:
+              quien: corredor.Corredor) -> Dialogo:
     """The dialogue guessed from the runs on every cut of the input: given its input cut
     after line k, a program prints what it prints before it waits for line k + 1, and
     then ends at the end of its input (most do so silently)."""

@@ -119,7 +119,7 @@ def comprobar(p: raiz.Programa, dadas: list[entregas.Entrega], esperados: list[d
     """Every dialogue of every submission made ready, and the compiles still to run
     (fuentes.por_compilar's), in one batch through the runner: a source's dialogues join
     it as soon as its compile has ended well. Each submission's runs are one group (its
-    total time capped); each run's verdict goes into its submission. `progreso`: a
+    total time capped, where the runner caps it); each run's verdict goes into its submission. `progreso`: a
     progress line on a terminal; `comparacion`, how each output is held against the
     expected one. With `pantallas`, each dialogue that a failing run has its report
     show on the screen gets that screen (DialogoEsperado.pantalla): the reference's run
@@ -176,7 +176,8 @@ def comprobar(p: raiz.Programa, dadas: list[entregas.Entrega], esperados: list[d
         return nuevas
 
     def dialogos_de(e):
-        grupo = e.grupo_de(n, tiempo)
+        # Its runs' total time, where the runner caps it (a page's does not).
+        grupo = e.grupo_de(n, tiempo) if quien.presupuestos else None
         resultados_de[id(e)] = [None] * n
         suyas.extend((e, k) for k in range(n))
         return [(veredictos.ejecutable_de(e.ruta, e.argumentos, p.nombre, d, tiempo, comparacion), grupo)

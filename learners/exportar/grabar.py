@@ -99,9 +99,11 @@ def jugar(p: raiz.Programa, args: list[bytes]) -> tuple[bytes, bool]:
     return bytes(tecleado), cortada
 
 
-def grabar(p: raiz.Programa, fichero: str, args: list[bytes], nombre: str | None, tipo: str | None) -> int:
+def grabar(p: raiz.Programa, fichero: str, args: list[bytes], nombre: str | None, tipo: str | None,
+           quien: corredor.Corredor) -> int:
     """Records one dialogue of p and adds it to `fichero` as a case named `nombre` of kind
-    `tipo` (asked for at a terminal when not given); the exit status."""
+    `tipo` (asked for at a terminal when not given), its output p's rerun through `quien`'s
+    reference runner; the exit status."""
     existentes = []
     if os.path.exists(fichero):
         try:
@@ -116,8 +118,8 @@ def grabar(p: raiz.Programa, fichero: str, args: list[bytes], nombre: str | None
     if interactivo:
         print(f"Grabando {p.nombre}; termina cuando el programa acabe, o con Ctrl-D.", file=sys.stderr)
     tecleado, cortada = jugar(p, args)
-    (repeticion,) = dialogo.de_referencia(p, [dialogo.peticion(p, args, tecleado)])
-    supuesto = "extra" if cortada and not dialogo.termina_solo(p, args, tecleado, repeticion.salida) \
+    (repeticion,) = dialogo.de_referencia(p, [dialogo.peticion(p, args, tecleado)], quien)
+    supuesto = "extra" if cortada and not dialogo.termina_solo(p, args, tecleado, repeticion.salida, quien) \
         or REINTENTO in repeticion.salida else "ejercicio"
     if nombre is None:
         nombre = _preguntar("Nombre del caso", _libre(existentes)) if interactivo else _libre(existentes)
@@ -148,7 +150,7 @@ def grabar_con(programa: str, fichero: str, args: list[bytes], nombre: str | Non
     name of the exercise the cases file makes."""
     with fuentes.carpeta(fuentes.lenguaje(programa) is not None) as carpeta:
         p = raiz.Programa(ejercicio.nombre_de_casos(fichero), "", "", _preparado(programa, carpeta, quien), None)
-        return grabar(p, fichero, args, nombre, tipo)
+        return grabar(p, fichero, args, nombre, tipo, quien)
 
 
 def _preparado(nombre, carpeta, quien):

@@ -339,6 +339,7 @@ class Budget(Scratch):
     class Corredor:
         """The native runner, standing for one whose group `agotado` has spent its time
         after its first run."""
+        terminal, presupuestos = False, True
 
         def __init__(self, nativo, agotado):
             self.nativo, self.grupos, self.agotado = nativo, [], agotado
