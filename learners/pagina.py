@@ -55,7 +55,7 @@ def _compilar(nombre: str, quien: corredor.Corredor) -> dict:
     anotado = _Anotado(quien)
     with fuentes.carpeta() as carpeta:
         (e,) = fuentes.preparar([entregas.Entrega(nombre)], carpeta, anotado)
-        programa = navegador.leer(e.ruta) if e.compila else b""
+        programa = navegador.leer(e.ruta) if e.compila and e.ruta else b""
     diagnosticos = []
     if anotado.resultados:
         leidos, _ = pistas.de_clang(anotado.resultados[0].errores, linea)

@@ -40,7 +40,7 @@ class Dialogo:
     """Output and typed input in screen order: a list of (is typed, bytes)."""
     piezas: list[tuple[bool, bytes]] = field(default_factory=list)
     completo: bool = True   # the program ended by itself, not at the end of its input
-    estado: int = 0
+    estado: int | None = 0  # None when it did not exit (a signal ended it)
 
     def salida_hasta(self, limite: int) -> list[tuple[bool, bytes]]:
         """The pieces that come before output offset `limite` (typed input included
@@ -74,7 +74,7 @@ def peticion(p: raiz.Programa, args: list[bytes], entrada: bytes, tiempo: float 
              **otros) -> ejecucion.Peticion:
     """A run of the reference program p, started under its bare name."""
     return ejecucion.Peticion([p.nombre] + [a.decode("utf-8", "surrogateescape") for a in args],
-                              p.ruta, entrada, tiempo, referencia=True, **otros)
+                              p.ruta_del_programa(), entrada, tiempo, referencia=True, **otros)
 
 
 def ejecutada(p: raiz.Programa, r: ejecucion.Resultado) -> ejecucion.Resultado:
@@ -124,7 +124,7 @@ def de_lecturas(entrada: bytes, r: ejecucion.Resultado) -> Dialogo | None:
     """The dialogue of the run `lecturas` asked for, given this input; None when the
     program told nothing of its reads although it had input to read (`sin_lecturas`
     tells its dialogue then)."""
-    esperas = [tuple(map(int, m.groups())) for m in map(_LECTURA.fullmatch, r.errores.splitlines()) if m]
+    esperas = [(int(m[1]), int(m[2])) for m in map(_LECTURA.fullmatch, r.errores.splitlines()) if m]
     if not esperas and entrada:
         return None
     return dialogo_de(cases.lines(entrada), r.salida, esperas, r.estado)
@@ -150,7 +150,7 @@ def _en_terminal(p: raiz.Programa, args: list[bytes], entrada: bytes, salida: by
     if not quien.referencia.terminal:
         return None
     lecturas = terminal.por_lineas([p.nombre] + [a.decode("utf-8", "surrogateescape") for a in args],
-                                   p.ruta, cases.lines(entrada), en_terminal=True, tiempo=TIEMPO)
+                                   p.ruta_del_programa(), cases.lines(entrada), en_terminal=True, tiempo=TIEMPO)
     if lecturas is None or any(lecturas.salida[:escrita] != salida[:escrita] for _, escrita in lecturas.esperas):
         return None
     return lecturas.esperas
@@ -161,7 +161,7 @@ def dialogo_de(lineas: list[bytes], salida: bytes, esperas: list[tuple[int, int]
     """The dialogue of a run given these lines, which wrote `salida` and waited for input
     at each (input given, output written) of `esperas`: each line typed where the program
     waited for it, a line it never asked for after the rest."""
-    donde = {}
+    donde: dict[int, int] = {}
     for dada, escrita in esperas:
         donde.setdefault(dada, escrita)
     dialogo = Dialogo(estado=estado, completo=sum(map(len, lineas)) not in donde)

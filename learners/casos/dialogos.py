@@ -22,7 +22,7 @@ class DialogoEsperado:
     args: list[bytes]
     entrada: bytes
     salida: bytes
-    estado: int
+    estado: int | None             # None where the reference did not exit (a signal ended it)
     aleatoria: bool = False
     origen: aleatorio.Dialogo | None = None   # a random one's steps
     semilla: str | None = None     # a random one's seed, which makes it again

@@ -39,7 +39,7 @@ SIN_PRESUPUESTO = ("Gastaron el tiempo total de su entrega ({tiempo:g} s por di�
 def compila(e: entregas.Entrega) -> str:
     if not e.fuente:
         return NINGUNO
-    return {True: "sí", False: "no"}.get(e.compila, NINGUNO)
+    return NINGUNO if e.compila is None else "sí" if e.compila else "no"
 
 
 def primer_fallo(e: entregas.Entrega, breve: bool = False) -> str:
@@ -108,7 +108,7 @@ def alumnos(dadas: list[entregas.Entrega]) -> list[str]:
     their blanks and letters as they are, only what does not show escaped (visibles.escapado)."""
     rutas = _relativas(dadas)
     sin = [os.path.splitext(r)[0] for r in rutas]
-    de = {}  # a name without its extension: the files that have it
+    de: dict[str, set[str]] = {}  # a name without its extension: the files that have it
     for r, s in zip(rutas, sin):
         de.setdefault(s, set()).add(r)
     # A student of Moodle's is its full name.
@@ -195,6 +195,8 @@ def _resumen(programa, dadas):
 def hoja(pedido: pedido.Pedido, dadas: list[entregas.Entrega]) -> None:
     """The table as a grade sheet, every count a cell of its own, so that none is taken
     for a date."""
+    if pedido.csv is None:
+        raise ValueError("no grade sheet was asked for")
     columnas = _columnas(dadas)
     cabecera = ["Alumno", "Entrega", "Compila"]
     for _, titulo in columnas:

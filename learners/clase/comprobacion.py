@@ -8,6 +8,7 @@ dialogues on the screen take join the batch too, so that the report is made of t
 results alone. The runner is given (`corredor`); the installation the check depends on
 is watched meanwhile (`huella`)."""
 
+from collections.abc import Sequence
 import sys
 from typing import TextIO
 
@@ -113,7 +114,7 @@ def _comprobar_todo(pedido, quien, hoja, flujo):
 
 def comprobar(p: raiz.Programa, dadas: list[entregas.Entrega], esperados: list[dialogos.DialogoEsperado],
               tiempo: float, quien: corredor.Corredor, progreso: bool = True,
-              compilaciones: list[fuentes.Compilacion] = (), pantallas: bool = False,
+              compilaciones: Sequence[fuentes.Compilacion] = (), pantallas: bool = False,
               reducir: bool = False,
               comparacion: diferencias.Comparacion = diferencias.EXACTA) -> dict[int, veredictos.Veredicto]:
     """Every dialogue of every submission made ready, and the compiles still to run

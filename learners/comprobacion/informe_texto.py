@@ -57,7 +57,7 @@ def informar(pedido: pedido.Pedido, entrega: entregas.Entrega,
               "«[fin]» el final de la salida y «^» el primer carácter distinto.\n", file=flujo)
     # Identical failures are told once, naming every dialogue that fails so (one whose
     # cause is known is not explained again).
-    iguales = {}
+    iguales: dict[tuple, tuple[list[str], list]] = {}  # a cause: its lines, the verdicts it explains
     for v in malos:
         if v.dialogo.aleatoria:
             if id(v) not in reducidos:

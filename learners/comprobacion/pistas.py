@@ -119,7 +119,8 @@ def de_clang(texto: bytes, linea_de_la_fuente: Callable[[int], bytes | None]) ->
     """Clang's diagnostics (printed with -fdiagnostics-print-source-range-info and no
     caret lines) as GCC's JSON has them, each note kept in its warning's `notas`, and
     the rest of what it wrote (the linker's messages)."""
-    diagnosticos, resto = [], b""
+    diagnosticos: list[dict] = []
+    resto = b""
     for cruda in cases.lines(texto):
         m = _LINEA_CLANG.match(cruda.decode("utf-8", "replace").rstrip("\r\n"))
         if not m:
@@ -129,7 +130,7 @@ def de_clang(texto: bytes, linea_de_la_fuente: Callable[[int], bytes | None]) ->
         linea, columna = int(m["linea"]), int(m["columna"])
         caret = _punto(m["fichero"], linea, columna)
         opcion = ([o for o in (m["opciones"] or "").split(",") if o != "-Werror"] or [None])[-1]
-        d = {"kind": m["tipo"], "message": m["mensaje"], "option": CLANG.get(opcion, opcion),
+        d: dict = {"kind": m["tipo"], "message": m["mensaje"], "option": CLANG.get(opcion, opcion),
              "locations": [{"caret": caret}], "notas": []}
         if m["tipo"] == "note":
             if diagnosticos:
@@ -195,5 +196,6 @@ def sin_main(texto: bytes, lenguaje: str) -> str | None:
 def frase(d: dict, linea_de_la_fuente: Callable[[int], bytes | None]) -> str | None:
     """The sentence of one of GCC's warnings, or None when it tells nothing of a dialogue;
     `linea_de_la_fuente(n)` gives line n of the source (bytes, no newline) or None."""
-    pista = PISTAS.get(d.get("option"))
+    opcion = d.get("option")
+    pista = PISTAS.get(opcion) if opcion else None
     return pista(d, linea_de_la_fuente) if pista else None

@@ -21,14 +21,14 @@ REINTENTO = "No es un número válido".encode()
 REGLA = "letras minúsculas sin tildes ni ñ, cifras y guiones (como «fin-de-la-entrada»)"
 
 
-def _libre(existentes):
+def _libre(existentes: list[str]) -> str:
     n = 1
     while f"grabado-{n}" in existentes:
         n += 1
     return f"grabado-{n}"
 
 
-def _preguntar(texto, defecto):
+def _preguntar(texto: str, defecto: str) -> str:
     try:
         respuesta = input(f"{texto} [{defecto}]: ").strip()
     except EOFError:
@@ -44,7 +44,7 @@ def jugar(p: raiz.Programa, args: list[bytes]) -> tuple[bytes, bool]:
     salida = sys.stdout.fileno()
     maestro, esclavo = terminal.abrir(salida if os.isatty(salida) else None)
     proceso = terminal.empezar([p.nombre] + [a.decode("utf-8", "surrogateescape") for a in args],
-                               p.ruta, maestro, esclavo, con_errores=False)
+                               p.ruta_del_programa(), maestro, esclavo, con_errores=False)
     os.set_blocking(maestro, False)
     tecleado = bytearray()
     pendiente = bytearray()  # typed, not yet taken by the program's terminal

@@ -13,7 +13,6 @@ import os
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
@@ -480,7 +479,7 @@ class NoCompiler(Scratch):
                 estado, salida, errores = ejercicios("comprobar", "greeter", self.escribir(nombre, texto),
                                                      env=entorno)
                 self.assertEqual(estado, 2, salida + errores)
-                self.assertIn(f"no encuentro el compilador de C", errores)
+                self.assertIn("no encuentro el compilador de C", errores)
                 self.assertIn(f"instálalo con sudo apt install {paquete}\n", errores)
                 self.assertEqual(salida, "")
 
