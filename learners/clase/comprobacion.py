@@ -120,9 +120,9 @@ def comprobar(p: raiz.Programa, dadas: list[entregas.Entrega], esperados: list[d
     """Every dialogue of every submission made ready, and the compiles still to run
     (fuentes.por_compilar's), in one batch through the runner: a source's dialogues join
     it as soon as its compile has ended well. Each submission's runs are one group (its
-    total time capped, where the runner caps it); each run's verdict goes into its submission. `progreso`: a
-    progress line on a terminal; `comparacion`, how each output is held against the
-    expected one. With `pantallas`, each dialogue that a failing run has its report
+    total time capped, where the runner caps it: `presupuestos`); each run's verdict
+    goes into its submission. `progreso`: a progress line on a terminal; `comparacion`,
+    how each output is held against the expected one. With `pantallas`, each dialogue that a failing run has its report
     show on the screen gets that screen (DialogoEsperado.pantalla): the reference's run
     of it joins the batch once, whichever submissions fail it. With `reducir`, the first
     few failing random dialogues (reduccion.primeros) are made short in the batch too, a

@@ -102,7 +102,8 @@ class Reduccion:
             nueva.salida, nueva.estado, nueva.elecciones = ref.salida, ref.estado, elecciones[k]
             motivo = veredictos.motivo(nueva, suya, self.tiempo, self.comparacion)
             if ref.salida == mas.salida and motivo:
-                self.actual, self.corta = self._candidatos[k], veredictos.Veredicto(nueva, suya, motivo, self.comparacion)
+                self.actual = self._candidatos[k]
+                self.corta = veredictos.Veredicto(nueva, suya, motivo, self.comparacion)
                 self.tamano = min(self.tamano, max(1, len(self.actual.quitables()) // 2))
                 break
         else:
