@@ -9,7 +9,11 @@
 // memory (so that what a stopped run wrote is still there); a run that writes more than
 // the cap is stopped. Interactive runs (the page's terminal) read through shared memory,
 // blocked on Atomics.wait, and write through messages, waiting while too much is still
-// to be shown.
+// to be shown; they tell the page, in shared memory, when they wait and how many reads
+// and writes they have made. A run ends as a system would end it where WebAssembly
+// would not: by SIGSEGV once it has written in its guard's first bytes (a null or
+// near-null pointer), by the signal its code raises (a null pointer or a division by
+// zero caught by clang's checks: learners/ejecucion/navegador.py).
 "use strict";
 
 if (!self.engineImport) importScripts("worker-base.js");
