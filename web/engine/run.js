@@ -82,7 +82,7 @@ function signalOf(error) {
 // it uses (its stack is above them): a write through a null or near-null pointer.
 function guardWritten(memory, size) {
   if (!size) return false;
-  const words = new Int32Array(memory.buffer, 0, size / 4);
+  const words = new Int32Array(memory.buffer, 0, Math.min(size, memory.buffer.byteLength) >> 2);
   for (let k = 0; k < words.length; k++) if (words[k] !== 0) return true;
   return false;
 }
