@@ -28,11 +28,14 @@ INDEFINIDOS = {
     "greeter_no_return",  # falls off the end of a function that returns its number
 }
 # (name, source, what the first line of the compiler's errors says on both): beyond a
-# compile's limits (natively its memory or its files' size, on the page its memory), and
+# compile's limits (its memory or its files' size, each said in its checker's words), and
 # a program with no main, which each linker says its own way after the hint.
 BOMBA = "".join(f"#define A{k} A{k - 1} A{k - 1}\n" for k in range(1, 28))
 NO_COMPILAN = [
     ("big", "char big[1 << 30] = {1};\nint main(void) { return big[0]; }\n", r"límite de"),
+    # Within the memory, over a file's size (16 MiB): GCC's words natively, the signal here.
+    ("big_file", "char big[20 << 20] = {1};\nint main(void) { return big[0]; }\n",
+     r"límite de tamaño de fichero|señal SIGXFSZ"),
     ("macro_bomb", f"#define A0 x\n{BOMBA}int main(void) {{ int x = 0; return A27; }}\n",
      r"^el compilador superó el límite de memoria "),
     ("mian", "int mian(void) { return 0; }\n", r"^no hay función main: "),
