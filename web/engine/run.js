@@ -259,9 +259,9 @@ function fixedRead(input) {
 }
 
 // What an interactive run tells the page of itself, in shared memory: [whether it waits
-// (for what is typed, for the screen, in a sleep), how many reads and writes it has
-// made], so that the page can stop one that has neither read nor written for a while
-// of its own time (solution.js).
+// (for what is typed, for the screen, in a sleep), how many reads, writes and waits it
+// has made], so that the page can stop one that has done none for a while of its own
+// time (solution.js), however seldom the page looks.
 function activityOf(channel) {
   const ints = channel ? new Int32Array(channel, 0, 2) : null;
   return {
@@ -272,6 +272,7 @@ function activityOf(channel) {
         return wait();
       } finally {
         Atomics.store(ints, 0, 0);
+        Atomics.add(ints, 1, 1);
       }
     },
     io: () => ints && Atomics.add(ints, 1, 1),
