@@ -7,7 +7,7 @@ report (one whose run is undefined behaviour, INDEFINIDOS: the same compiler's w
 all but the isolation (its JSON field, the report's first line), which is each
 runner's own. And sources that do not compile on either for a reason the compiler's
 own words cannot make equal (NO_COMPILAN: a compile's limits, a missing main): the same
-status and «no compila», and the first line of what the compiler said matches on both.
+status and «no compila», and what the compiler said matches on both from its first line.
 
     python3 tests/web/engine_equal.py --page PAGE_DIR --native RELEASE_BUILD_DIR
 """
@@ -27,9 +27,9 @@ import tempfile
 INDEFINIDOS = {
     "greeter_no_return",  # falls off the end of a function that returns its number
 }
-# (name, source, what the first line of the compiler's errors says on both): beyond a
+# (name, source, what the compiler's errors say on both, from their first line): beyond a
 # compile's limits (its memory or its files' size, each said in its checker's words), and
-# a program with no main, which each linker says its own way after the hint.
+# a program with no main, told by its hint alone (each linker words it its own way).
 BOMBA = "".join(f"#define A{k} A{k - 1} A{k - 1}\n" for k in range(1, 28))
 NO_COMPILAN = [
     ("big", "char big[1 << 30] = {1};\nint main(void) { return big[0]; }\n", r"límite de"),
@@ -38,8 +38,8 @@ NO_COMPILAN = [
      r"límite de tamaño de fichero|señal SIGXFSZ"),
     ("macro_bomb", f"#define A0 x\n{BOMBA}int main(void) {{ int x = 0; return A27; }}\n",
      r"^el compilador superó el límite de memoria "),
-    ("mian", "int mian(void) { return 0; }\n", r"^no hay función main: "),
-    ("empty", "", r"^no hay función main: "),
+    ("mian", "int mian(void) { return 0; }\n", r"^no hay función main: [^\n]*\Z"),
+    ("empty", "", r"^no hay función main: [^\n]*\Z"),
 ]
 AQUI = os.path.dirname(os.path.abspath(__file__))
 RAIZ = os.path.dirname(os.path.dirname(AQUI))
@@ -103,7 +103,7 @@ def sin_compilar(nombre, texto, primera, page, native):
                 fallos.append(f"{donde}: no JSON line (status {estado}): {salida[:400]!r}")
                 continue
             errores = linea.get("compiler_errors") or [""]
-            if estado != 1 or linea.get("compiled") is not False or not re.search(primera, errores[0]):
+            if estado != 1 or linea.get("compiled") is not False or not re.search(primera, "\n".join(errores)):
                 fallos.append(f"{donde}: status {estado}, compiled {linea.get('compiled')}, "
                               f"the compiler's errors {errores}")
     return fallos
