@@ -663,7 +663,7 @@
   const SAVE_AFTER = 400; // ms after the last change, the draft is saved
   const PANEL_OPEN = "ejercicios.solucion-abierta"; // localStorage: the panel was open
   const ISOLATING = "ejercicios.aislando"; // sessionStorage: reloaded once for isolation
-  const KINDS = { error: "error", fatal: "error", warning: "aviso", note: "nota" };
+  const KINDS = { error: "error", fatal: "error", "fatal error": "error", warning: "aviso", note: "nota" };
 
   // Drafts, one per exercise, kept in IndexedDB.
   let draftBase = null;
