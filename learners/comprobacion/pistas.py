@@ -3,7 +3,9 @@
 ...), each told as one Spanish sentence beside the failing dialogues. They are read from
 GCC's diagnostics as JSON: each has its option, its locations and its message. Clang's,
 which are text, are read into the same form (`de_clang`), its options named as GCC's
-(`CLANG`), so that one table gives the same sentences for both."""
+(`CLANG`), its columns counted as GCC's, so that one table gives the same sentences for
+both. Clang's most common errors, which it says in English only, get a Spanish sentence
+too (`ERRORES_CLANG`), for the page's list of the compiler's messages."""
 
 from collections.abc import Callable
 import re
