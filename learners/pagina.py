@@ -55,10 +55,10 @@ def _compilar(nombre, quien):
     if quien.resultados:
         leidos, _ = pistas.de_clang(quien.resultados[0].errores, linea)
         for d in leidos:
-            caret = d["locations"][0]["caret"]
+            caret = d["de_clang"]  # beside clang's message, where clang put it
             diagnosticos.append({"kind": d["kind"], "line": caret["line"], "column": caret["column"],
-                                 "message": d["message"],
-                                 "hint": pistas.frase(d, linea) if d["kind"] == "warning" else None})
+                                 "byte": caret["byte-column"], "message": d["message"],
+                                 "hint": pistas.frase(d, linea)})
     return {"compila": bool(e.compila), "errores": e.errores or ([e.error] if e.error else []),
             "avisos": e.avisos, "diagnosticos": diagnosticos, "programa": programa,
             **_ejecucion()}
