@@ -3,6 +3,7 @@
 in (what it sees and what it can touch), its limits, and what is left of it afterwards
 (nothing). The same table runs with the sandbox and, forced, without it."""
 
+import json
 import os
 import resource
 import signal
@@ -530,6 +531,157 @@ os.kill(os.getpid(), signal.SIGSEGV)
         r = ejecutar_uno(
             ejecucion.Peticion(["python3", "-c", "b = []\nwhile True: b.append(bytearray(2**24))"], PYTHON))
         self.assertTrue(r.memoria, r)
+
+
+# Probes of what the helper takes from a run, each a program that prints what it found
+# (run by Probes below). The limits: each raised as far as it will go, soft to hard and
+# both to unlimited.
+SONDA_LIMITES = """#!/usr/bin/python3
+import json, resource
+vistos = {}
+for nombre in ("FSIZE", "CORE", "NPROC", "AS"):
+    cual = getattr(resource, "RLIMIT_" + nombre)
+    for pedido in ((resource.RLIM_INFINITY,) * 2, (resource.getrlimit(cual)[1],) * 2):
+        try:
+            resource.setrlimit(cual, pedido)
+        except (ValueError, OSError):
+            pass
+    vistos[nombre] = list(resource.getrlimit(cual))
+print(json.dumps(vistos))
+"""
+# Every kind of lock, each on a file of its own (where one is let through, no other waits
+# for it): record locks, blocking or not, of the process or of the open file, and flock.
+SONDA_CERROJOS = """#!/usr/bin/python3
+import errno, fcntl, json, struct
+def intento(nombre, hacer):
+    try:
+        hacer(open(nombre, "w+b"))
+        return "hecho"
+    except OSError as e:
+        return errno.errorcode[e.errno]
+registro = struct.pack("hhqqi4x", fcntl.F_WRLCK, 0, 0, 0, 0)
+vistos = {orden: intento(orden, lambda f: fcntl.fcntl(f, getattr(fcntl, orden), registro))
+          for orden in ("F_SETLK", "F_SETLKW", "F_OFD_SETLK", "F_OFD_SETLKW")}
+vistos["flock"] = intento("flock", lambda f: fcntl.flock(f, fcntl.LOCK_EX))
+print(json.dumps(vistos))
+"""
+# A grandchild orphaned (its parent gone), which the run's init reaps, ends before the
+# program: the program's end is still its own (3, after «fin»). Each waits for a state:
+# the grandchild for its new parent, the program for the grandchild to be reaped.
+SONDA_HUERFANO = """#!/usr/bin/python3
+import os, sys, time
+leer, escribir = os.pipe()
+hijo = os.fork()
+if hijo == 0:
+    padre = os.getpid()
+    nieto = os.fork()
+    if nieto == 0:
+        os.write(escribir, str(os.getpid()).encode() + b"\\n")
+        while os.getppid() == padre:
+            time.sleep(0.001)
+        os._exit(7)
+    os._exit(0)
+os.waitpid(hijo, 0)
+nieto = int(os.read(leer, 100))
+while True:
+    try:
+        os.kill(nieto, 0)  # a zombie is still there: only its reaping ends this
+    except ProcessLookupError:
+        break
+    time.sleep(0.001)
+print("fin", flush=True)
+sys.exit(3)
+"""
+SONDA_GRUPOS = """#!/usr/bin/python3
+import json
+import os
+print(os.getgroups())
+"""
+# A run through the runner in a process of its own (as the user the test asks for): the
+# isolation chosen there, and what the run gave.
+CORRER = """import json, sys
+from learners.ejecucion import aislamiento, ejecucion
+a = aislamiento.elegir()
+bwrap, cgroup = bool(a.bwrap), bool(a.grupos)
+try:
+    r = ejecucion.ejecutar_uno(ejecucion.Peticion(["sorter"], sys.argv[1], tiempo=60), a)
+finally:
+    a.cerrar()
+print(json.dumps({"bwrap": bwrap, "cgroup": cgroup, "estado": r.estado, "senal": r.senal,
+                  "salida": r.salida.decode(), "errores": r.errores.decode(errors="replace"), "error": r.error}))
+"""
+
+
+class Probes(unittest.TestCase):
+    """What the helper takes from a sandboxed run, each seen by a probe program run
+    through the runner: as root (with supplementary groups of its own, which its runs
+    must not keep) and as the unprivileged user nobody."""
+
+    # (who, setpriv's options)
+    QUIENES = [("root", ["--groups=4,24"]),
+               ("nobody", ["--reuid=65534", "--regid=65534", "--clear-groups"])]
+
+    @classmethod
+    def setUpClass(cls):
+        if os.geteuid() != 0:
+            raise unittest.SkipTest("runs as root and as nobody: needs root")
+        cls.carpeta = tempfile.mkdtemp()
+        os.chmod(cls.carpeta, 0o755)  # nobody reads the probes
+        cls.vistos = {}
+        sondas = {"límites": SONDA_LIMITES, "cerrojos": SONDA_CERROJOS, "huérfano": SONDA_HUERFANO,
+                  "grupos": SONDA_GRUPOS}
+        for nombre, texto in sondas.items():
+            ruta = os.path.join(cls.carpeta, nombre)
+            with open(ruta, "w") as f:
+                f.write(texto)
+            os.chmod(ruta, 0o755)
+            for quien, opciones in cls.QUIENES:
+                r = subprocess.run(["setpriv", *opciones, "--", PYTHON, "-c", CORRER, ruta], capture_output=True,
+                                   text=True, cwd="/tmp", env=dict(os.environ, HOME="/tmp"), timeout=300)
+                cls.vistos[nombre, quien] = (r.returncode, r.stdout, r.stderr)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.carpeta)
+
+    def visto(self, sonda, quien):
+        estado, salida, errores = self.vistos[sonda, quien]
+        self.assertEqual(estado, 0, errores)
+        r = json.loads(salida)
+        self.assertTrue(r["bwrap"], r)
+        return r
+
+    def test_limits_cannot_be_raised_back(self):
+        for quien, _ in self.QUIENES:
+            with self.subTest(quien):
+                r = self.visto("límites", quien)
+                self.assertEqual((r["estado"], r["error"]), (0, None), r)
+                vistos = json.loads(r["salida"])
+                # (limit, its value soft and hard; None where a cgroup bounds it instead)
+                for limite, valor in [("FSIZE", limites.FICHERO), ("CORE", 0),
+                                      ("NPROC", None if r["cgroup"] else limites.PROCESOS),
+                                      ("AS", None if r["cgroup"] else limites.MEMORIA_VIRTUAL)]:
+                    if valor is not None:
+                        self.assertEqual(vistos[limite], [valor, valor], limite)
+
+    def test_no_lock_of_any_kind(self):
+        for quien, _ in self.QUIENES:
+            with self.subTest(quien):
+                r = self.visto("cerrojos", quien)
+                self.assertEqual((r["estado"], r["error"]), (0, None), r)
+                vistos = json.loads(r["salida"])
+                self.assertEqual(vistos, dict.fromkeys(vistos, "ENOLCK"))
+                self.assertEqual(len(vistos), 5)
+
+    def test_an_orphan_reaped_is_not_the_programs_end(self):
+        for quien, _ in self.QUIENES:
+            with self.subTest(quien):
+                r = self.visto("huérfano", quien)
+                self.assertEqual((r["estado"], r["senal"], r["salida"], r["error"]), (3, None, "fin\n", None), r)
+
+    def test_a_run_started_by_root_keeps_none_of_its_groups(self):
+        r = self.visto("grupos", "root")
+        self.assertEqual((r["estado"], r["salida"]), (0, "[]\n"), r)
 
 
 class Installation(unittest.TestCase):
