@@ -72,6 +72,19 @@ def ejecutar_uno(peticion):
     return ejecucion.ejecutar_uno(peticion, aislado())
 
 
+def parados(marca):
+    """Processes whose command line holds `marca` that are stopped (by a signal)."""
+    hallados = []
+    for pid in vivos(marca):
+        try:
+            with open(f"/proc/{pid}/stat", "rb") as f:
+                if f.read().rsplit(b")", 1)[1].split()[0] == b"T":
+                    hallados.append(pid)
+        except OSError:
+            pass
+    return hallados
+
+
 def sin_aislar():
     """Runs from now on as where bwrap cannot run."""
     aislado().cerrar()
@@ -381,11 +394,13 @@ class Sandbox(unittest.TestCase):
 
     def test_runs_of_two_submissions_share_no_lock(self):
         # One run takes a lock on each file it sees of the system, of the sandbox and of
-        # the machine's devices (where it can take one at all); the other, of another
-        # submission, never finds one of them taken.
+        # the machine's devices (where it can take one at all), then stops itself; the
+        # other, of another submission (another checker's), started once the first is
+        # seen stopped, never finds one of them taken.
         ficheros = ["/etc/passwd", "/usr/bin/sh", f"{aislamiento.AYUDANTE}/vigia",
                     "/programa/sorter", "/dev/null", "/dev/zero", "/dev/urandom"]
-        codigo = f"""import errno, fcntl, sys, time
+        marca = f"cerrojos-{uuid.uuid4().hex}"
+        codigo = f"""import errno, fcntl, os, signal, sys
 abiertos = [open(f, "rb") for f in {ficheros!r}]
 def cerrar(f, como):
     try:
@@ -395,22 +410,32 @@ def cerrar(f, como):
         return "sin cerrojos" if e.errno == errno.ENOLCK else "ocupado"
 if sys.argv[1] == "tener":
     print(" ".join(cerrar(f, fcntl.LOCK_EX) != "ocupado" and "tengo" or "no" for f in abiertos), flush=True)
-    time.sleep(3)
+    os.kill(os.getpid(), signal.SIGSTOP)  # its locks held until the test lets it go on
 else:
-    time.sleep(1)
     for f in abiertos:
         print(cerrar(f, fcntl.LOCK_EX | fcntl.LOCK_NB).replace(" ", "-"))
 """
         with tempfile.TemporaryDirectory() as carpeta:
+            os.chmod(carpeta, 0o755)
             entregas = []
             for nombre in ("una", "otra"):  # two submissions: two files
                 entregas.append(os.path.join(carpeta, nombre))
                 with open(entregas[-1], "w") as f:
                     f.write("#!/usr/bin/python3\n" + codigo)
                 os.chmod(entregas[-1], 0o755)
-            tener, probar = ejecutar([ejecucion.Peticion(["sorter", "tener"], entregas[0], tiempo=5),
-                                                ejecucion.Peticion(["sorter", "probar"], entregas[1], tiempo=5)])
-        self.assertEqual(tener.salida.split(), [b"tengo"] * len(ficheros), tener)
+            tener = subprocess.Popen([PYTHON, "-c", CORRER, entregas[0], "tener", marca], stdout=subprocess.PIPE,
+                                     text=True, start_new_session=True)
+            try:
+                while not parados(marca):
+                    self.assertIsNone(tener.poll(), "the run that takes the locks ended first")
+                    time.sleep(0.01)
+                probar = ejecutar_uno(ejecucion.Peticion(["sorter", "probar"], entregas[1], tiempo=60))
+            finally:
+                for pid in vivos(marca):
+                    os.kill(int(pid), signal.SIGCONT)
+                salida, _ = tener.communicate(timeout=300)
+        tener = json.loads(salida)
+        self.assertEqual(tener["salida"].split(), ["tengo"] * len(ficheros), tener)
         self.assertNotIn(b"ocupado", probar.salida, probar)
         self.assertEqual(len(probar.salida.split()), len(ficheros), probar)
 
@@ -597,14 +622,14 @@ import json
 import os
 print(os.getgroups())
 """
-# A run through the runner in a process of its own (as the user the test asks for): the
-# isolation chosen there, and what the run gave.
+# A run through the runner in a process of its own (as the user the test asks for, with
+# the arguments it gives): the isolation chosen there, and what the run gave.
 CORRER = """import json, sys
 from learners.ejecucion import aislamiento, ejecucion
 a = aislamiento.elegir()
 bwrap, cgroup = bool(a.bwrap), bool(a.grupos)
 try:
-    r = ejecucion.ejecutar_uno(ejecucion.Peticion(["sorter"], sys.argv[1], tiempo=60), a)
+    r = ejecucion.ejecutar_uno(ejecucion.Peticion(["sorter", *sys.argv[2:]], sys.argv[1], tiempo=60), a)
 finally:
     a.cerrar()
 print(json.dumps({"bwrap": bwrap, "cgroup": cgroup, "estado": r.estado, "senal": r.senal,
