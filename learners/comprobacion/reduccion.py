@@ -9,6 +9,7 @@ from learners.casos import raiz
 from learners.comprobacion import entregas
 from learners.comprobacion import veredictos
 from learners.ejecucion import corredor
+from learners.ejecucion import limites
 
 
 def reducir(p: raiz.Programa, entrega: entregas.Entrega, prueba: dialogos.DialogoEsperado,
@@ -16,10 +17,12 @@ def reducir(p: raiz.Programa, entrega: entregas.Entrega, prueba: dialogos.Dialog
     """A failing random dialogue made as short as it stays valid and failing: runs of its
     removable steps (a menu choice, a refused answer) are taken out, halves first, while it
     still fails and the reference still ends by itself. The candidates of one size run all
-    at once; `hasta` (a time.monotonic() value) ends the search with the shortest so far."""
+    at once; past `hasta` (a time.monotonic() value), a round in which a try was stopped at
+    the time limit ends the search with the shortest so far. A search whose tries all end
+    by themselves goes on to its end however busy the machine: what is shown is the same."""
     actual, mejor = prueba.origen, prueba
     tamano = max(1, len(actual.quitables()) // 2)
-    while tamano >= 1 and time.monotonic() < hasta:
+    while tamano >= 1:
         quitables = actual.quitables()
         candidatos = [actual.sin(quitables[i : i + tamano]) for i in range(0, len(quitables), tamano)]
         nuevas = [dialogos.DialogoEsperado(prueba.nombre, prueba.tipo, c.args, c.entrada(), b"", 0, True, c,
@@ -30,6 +33,8 @@ def reducir(p: raiz.Programa, entrega: entregas.Entrega, prueba: dialogos.Dialog
             quien)
         suyos = quien.ejecutar([veredictos.ejecutable_de(entrega.ruta, entrega.argumentos, p.nombre, n, tiempo)
                                 for n in nuevas])
+        if time.monotonic() >= hasta and any(r.limite == limites.TIEMPO for r in suyos + referencias):
+            break
         for k, (nueva, suya) in enumerate(zip(nuevas, suyos)):
             ref, mas = referencias[2 * k], referencias[2 * k + 1]
             nueva.salida, nueva.estado = ref.salida, ref.estado
@@ -46,8 +51,8 @@ def reducir(p: raiz.Programa, entrega: entregas.Entrega, prueba: dialogos.Dialog
 def reducidos(p: raiz.Programa, entrega: entregas.Entrega, malos: list[veredictos.Veredicto],
               tiempo: float, quien: corredor.Corredor) -> dict[int, veredictos.Veredicto]:
     """The verdicts of the first few failing random dialogues made short (the first few
-    are enough), by the id() of the long one's verdict. Shrinking stops after a while: a
-    program that hangs makes each try wait."""
+    are enough), by the id() of the long one's verdict. Shrinking stops after a while once
+    tries wait for the time limit: a program that hangs makes each of them wait."""
     cortos = {}
     hasta = time.monotonic() + max(10.0, 3 * tiempo)
     for v in [v for v in malos if v.dialogo.aleatoria][:3]:
