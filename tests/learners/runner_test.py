@@ -818,6 +818,15 @@ class WithoutSandbox(unittest.TestCase):
         self.assertIn("PYTHONPATH", os.environ)  # CTest gives the tests the tools' own
         self.assertEqual(r.salida, b"no:no:home\n")
 
+    def test_what_ends_a_run_is_told_as_with_the_sandbox(self):
+        # (script, exit status, signal, what the verdict says): a signal is its name.
+        tabla = [("kill -SEGV $$", None, signal.SIGSEGV, "terminó por la señal SIGSEGV"),
+                 ("kill -FPE $$", None, signal.SIGFPE, "terminó por la señal SIGFPE"),
+                 ("exit 3", 3, None, None)]
+        for (script, estado, senal, motivo), r in zip(tabla, ejecutar([shell(s) for s, *_ in tabla])):
+            with self.subTest(script):
+                self.assertEqual((r.estado, r.senal, limites.motivo(r, 2.0)), (estado, senal, motivo), r)
+
     def test_limits_per_process(self):
         fichero, memoria = ejecutar([
             shell(f"head -c {limites.FICHERO + 1} /dev/zero > f; wc -c < f"),

@@ -99,6 +99,9 @@ class Reports(unittest.TestCase):
         ("intake_added_accent", "intake", [], ["Pista: Sobra la tilde: el ejercicio escribe «Numero1»."]),
         ("radius_decimals", "radius", [], ["✗ radio-1 (ejercicio): la salida es distinta en la línea 3",
                                            "Pista: Se esperaban 3 decimales y tu programa escribe 2"]),
+        # An integer where a number with decimals is expected: decimals too.
+        ("radius_integer", "radius", [], ["Pista: Se esperaban 3 decimales y tu programa escribe 0: "
+                                          "se esperaba «3.140» (%.3f) y tu programa escribe «3»."]),
         ("radius_more_decimals", "radius", [], ["Pista: Se esperaban 3 decimales y tu programa escribe 4: "
                                                 "se esperaba «3.140» (%.3f) y tu programa escribe «3.1400»."]),
         ("quadratic_double", "quadratic", [],
@@ -117,7 +120,8 @@ class Reports(unittest.TestCase):
         ("totalizer_endless", "totalizer", ["--tiempo", "0.5"],
          ["✗ varias-lineas (ejercicio): no terminó en 0.5 s",
           "Tu programa no terminó en 0.5 s: ¿sigue esperando datos o repite un bucle?",
-          "Hasta entonces no había escrito nada.", "  │ 5\n  │ 3\n  │ -2\n  │ 0\n"]),
+          "Hasta entonces no había escrito nada.", "  │ 5\n  │ 3\n  │ -2\n  │ 0\n",
+          Sin("terminó sin escribir todo")]),  # it never ended: its verdict says so, no hint
         # One that wrote all it should and then loops: what it had written is shown.
         ("greeter_hangs_at_the_end", "greeter", [],
          ["no terminó en 2 s", "  Esto es lo que había escrito hasta entonces.\n"
