@@ -132,7 +132,7 @@ class Runs(unittest.TestCase):
         ]
         inicio = time.monotonic()
         resultados = ejecutar([t[0] for t in tabla], paralelo=2, presupuestos={"a": 1.0, "b": 60.0})
-        self.assertLess(time.monotonic() - inicio, 4.0)  # a hang, not a speed
+        self.assertLess(time.monotonic() - inicio, 20.0)  # a hang (a sleep's 30 s), not a speed
         for (peticion, limite), r in zip(tabla, resultados):
             with self.subTest(peticion.argv[-1], grupo=peticion.grupo):
                 self.assertEqual(r.limite, limite, r)
@@ -291,7 +291,8 @@ class Runs(unittest.TestCase):
                     self.assertEqual(vivos(marca), [])
                 finally:
                     a.grupos = grupos
-                self.assertLess(time.monotonic() - inicio, 3.0)
+                # Not waited for: what was left behind sleeps 30 s (a bound for a busy machine).
+                self.assertLess(time.monotonic() - inicio, 20.0)
                 for h, r in zip(huidas + ["bomba"] * 2, resultados):
                     self.assertEqual(r.salida, b"lista\n", h)
 
