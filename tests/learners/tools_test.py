@@ -286,6 +286,37 @@ class RandomDialogues(unittest.TestCase):
             self.assertLessEqual(linea.count("\\n"), 6, linea)
         self.assertIn("Para repetir los diálogos al azar: --aleatorio 40 --semilla 1", salida)
 
+    def test_made_as_short_on_a_busy_machine(self):
+        # A machine so busy that the shortening's deadline has passed before its first try:
+        # tries that end by themselves are no hang, and the dialogue shown is the same.
+        import contextlib
+        import io
+        import itertools
+        import types
+        from unittest import mock
+        from learners.casos import raiz
+        from learners.clase import comprobacion
+        from learners.comprobacion import entregas
+        from learners.comprobacion import pedido
+        from learners.comprobacion import reduccion
+        from learners.ejecucion import corredor
+        horas = itertools.count(0, 3600)
+        tarde = types.SimpleNamespace(monotonic=lambda: float(next(horas)))
+        malo = solucion("faulty", "boxoffice_takings")
+        salida = io.StringIO()
+        with mock.patch.dict(os.environ, COLUMNS=ANCHO, EJERCICIOS_RAIZ=OPCIONES.build), \
+                mock.patch.object(reduccion, "time", tarde), corredor.nativo() as nativo, \
+                contextlib.redirect_stdout(salida):
+            estado = comprobacion.comprobar_todo(
+                pedido.Pedido(raiz.programa("boxoffice", OPCIONES.build), [entregas.Entrega(malo)], tiempo=10.0,
+                              aleatorio=40, semilla="1"), nativo)
+        self.assertEqual(estado, 1)
+        lineas = salida.getvalue().splitlines()
+        entradas = [lineas[k + 1] for k, l in enumerate(lineas) if l.startswith("✗ ") and "(al azar" in l]
+        self.assertTrue(entradas, salida.getvalue())
+        for linea in entradas:
+            self.assertLessEqual(linea.count("\\n"), 6, linea)
+
 
 class Stopped(unittest.TestCase):
     def test_a_run_stopped_by_time_has_its_output_in_json(self):
