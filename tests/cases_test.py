@@ -67,6 +67,9 @@ class Parse(unittest.TestCase):
             # A program's argument is a C string: a NUL would cut it.
             ('case a\nargs "a\\0b"\nout ""\n', 2, "un argumento no puede llevar el byte NUL"),
             ('case a\nargs "a"\n     "\\x00"\nout ""\n', 3, "un argumento no puede llevar el byte NUL"),
+            # An or line stands right after a line of out.
+            ('case a\nin "x"\n  or "y"\nout ""\n', 3, "una línea or va tras una línea de out"),
+            ('case a\nout "x"\n  or y\n', 3, "texto entre comillas"),
         ]
         for text, line, message in table:
             with self.subTest(text=text):
@@ -123,6 +126,72 @@ class Parse(unittest.TestCase):
                 f.write(b'case a\nout "\xff"\n')
             with self.assertRaisesRegex(cases.FormatError, "bad.cases: no es texto UTF-8"):
                 cases.load(path)
+
+
+class Choices(unittest.TestCase):
+    # The reference's line b, which another text may take, then c, after which
+    # anything may follow.
+    TEXT = ('case a\nout  "a\\n"\n     "b\\n"\n  or "B\\n"\n  or ""\n'
+            '     "c\\n"\n  # a comment\n     "d\\n"\n  or ...\nkind ejercicio\n')
+
+    def test_parsed(self):
+        (case,) = cases.parse(self.TEXT)
+        self.assertEqual(case.output, b"a\nb\nc\nd\n")
+        self.assertEqual(case.choices, [cases.Choice(2, 4, [b"B\n", b""]), cases.Choice(6, 8, [cases.ANY])])
+
+    def test_closest(self):
+        (case,) = cases.parse(self.TEXT)
+        # (written, the output it is held to, whether that is another choice than the reference's)
+        table = [
+            (b"a\nb\nc\nd\n", b"a\nb\nc\nd\n", False),
+            (b"a\nB\nc\nd\n", b"a\nB\nc\nd\n", True),
+            (b"a\nc\nd\n", b"a\nc\nd\n", True),
+            (b"a\nb\nc\nanything", b"a\nb\nc\nanything", True),
+            (b"a\nb\nc\n", b"a\nb\nc\n", True),
+            # Wrong before every choice, or in a line no choice reaches: held to the nearest.
+            (b"x\nb\nc\nd\n", b"a\nb\nc\nd\n", False),
+            (b"a\nB\nx\n", b"a\nB\nc\nd\n", True),
+            (b"a\nb\n", b"a\nb\nc\nd\n", False),
+        ]
+        for written, expected, other in table:
+            with self.subTest(written=written):
+                self.assertEqual(cases.closest(case.output, case.choices, written), (expected, other))
+
+    def test_patterns(self):
+        # Any text without a newline where a model goes; any ending after "fin: ".
+        text = ('case a\nout  "modelo: \\n"\n  or "modelo: " ... "\\n"\n     "fin: ok\\n"\n'
+                '  or "fin: " ...\nkind ejercicio\n')
+        (case,) = cases.parse(text)
+        self.assertEqual(case.choices, [cases.Choice(0, 9, [(b"modelo: ", cases.ANY, b"\n")]),
+                                        cases.Choice(9, 17, [(b"fin: ", cases.ANY)])])
+        table = [
+            (b"modelo: Seat 600\nfin: ok\n", True, True),
+            (b"modelo: \nfin: no\nmas", True, True),
+            # The model's text ends at the first newline: what follows must be the rest.
+            (b"modelo: a\nb\nfin: ok\n", False, None),
+            (b"modelo: a\nfan: ok\n", False, None),
+        ]
+        for written, allowed, other in table:
+            with self.subTest(written=written):
+                expected, otra = cases.closest(case.output, case.choices, written)
+                self.assertEqual(expected == written, allowed)
+                if allowed:
+                    self.assertEqual(otra, other)
+        (back,) = cases.parse(cases.render(case))
+        self.assertEqual(back.choices, case.choices)
+        self.assertEqual(cases.outputs(case.output, case.choices), ([case.output], True))
+
+    def test_render_and_update_keep_them(self):
+        (case,) = cases.parse(self.TEXT)
+        (back,) = cases.parse(cases.render(case))
+        self.assertEqual((back.output, back.choices), (case.output, case.choices))
+        # An accepted change keeps each or line after its own line, and the status goes
+        # after the last one.
+        new = cases.update(self.TEXT, [(case, b"a\nb\nC\nd\n", 1)])
+        self.assertIn('     "b\\n"\n  or "B\\n"\n  or ""\n     "C\\n"\n', new)
+        self.assertIn('  or ...\nstatus 1\nkind ejercicio\n', new)
+        (after,) = cases.parse(new)
+        self.assertEqual(len(after.choices), 2)
 
 
 class Render(unittest.TestCase):

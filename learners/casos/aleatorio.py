@@ -4,17 +4,25 @@ within 32 bits and single precision, and an ending the program reaches by itself
 
 A dialogue is a list of steps (a few lines of input each); the steps marked as
 removable (a menu choice, a refused answer) can go without the rest losing its
-meaning, which is how a failing dialogue is made short."""
+meaning, which is how a failing dialogue is made short. A step marked as open reaches a
+point the exercise leaves to the programmer (what a first-degree equation prints, a
+division by 0, ...): from the moment the program waits for it on, any output is
+allowed, so a builder goes there at the end of a dialogue, or seldom. Where the open
+point is a text of the output whatever the input (the power line's words), the
+program's entry in ELECCIONES finds it in the reference's output instead."""
 
 from dataclasses import dataclass, field
 import random
 import string
+
+from learners.casos import cases
 
 
 @dataclass
 class Dialogo:
     pasos: list[tuple[bytes, bool]] = field(default_factory=list)   # (bytes, removable)
     args: list[bytes] = field(default_factory=list)    # one per argument
+    abiertos: list[int] = field(default_factory=list)   # the open steps' indices
 
     def fijo(self, *lineas):
         self.pasos.append((_lineas(lineas), False))
@@ -22,15 +30,25 @@ class Dialogo:
     def quitable(self, *lineas):
         self.pasos.append((_lineas(lineas), True))
 
+    def abre(self, *lineas, quitable=False):
+        """A step that reaches an open point: any output from the wait for it on."""
+        self.abiertos.append(len(self.pasos))
+        self.pasos.append((_lineas(lineas), quitable))
+
     def entrada(self) -> bytes:
         return b"".join(p for p, _ in self.pasos)
+
+    def antes_de_abrir(self) -> bytes | None:
+        """The input before its open step, None when it has none."""
+        return b"".join(p for p, _ in self.pasos[: self.abiertos[0]]) if self.abiertos else None
 
     def quitables(self) -> list[int]:
         return [i for i, (_, q) in enumerate(self.pasos) if q]
 
     def sin(self, indices: list[int]) -> "Dialogo":
         fuera = set(indices)
-        return Dialogo([p for i, p in enumerate(self.pasos) if i not in fuera], list(self.args))
+        abiertos = [a - sum(i < a for i in fuera) for a in self.abiertos if a not in fuera]
+        return Dialogo([p for i, p in enumerate(self.pasos) if i not in fuera], list(self.args), abiertos)
 
 
 def _lineas(lineas):
@@ -133,8 +151,10 @@ def parking(azar, d):
             matriculas.append(_matricula(azar))
             d.quitable("1", matriculas[-1])
         elif opcion == 3:
+            # The search is the programmer's choice (doing nothing is allowed): the last step.
             buscada = azar.choice(matriculas) if matriculas and azar.random() < 0.7 else _palabra(azar, 9)
-            d.quitable("3", buscada)
+            d.abre("3", buscada, quitable=True)
+            break
         else:
             d.quitable(str(opcion))
     d.fijo("0")
@@ -148,6 +168,7 @@ def roster(azar, d):
 
 
 def contacts(azar, d):
+    cargada = False
     for _ in range(azar.randint(0, 5)):
         opcion = azar.choice([1, 2, 2, 3])
         if opcion == 1:
@@ -155,6 +176,11 @@ def contacts(azar, d):
             for _ in range(3):
                 datos += [_palabra(azar, 20), _palabra(azar, 12, string.digits), str(azar.randint(0, 99))]
             d.quitable("1", *datos)
+            cargada = True
+        elif opcion == 2 and not cargada:
+            # What the list shows before the first load is the programmer's choice: the last step.
+            d.abre("2", quitable=True)
+            break
         else:
             d.quitable(str(opcion))
     d.fijo("0")
@@ -237,7 +263,9 @@ def trio(azar, d):
         numeros[0] = azar.choice([2, 3, 97, 997])  # a prime, for option 4
     if azar.random() < 0.3:
         numeros[1] = azar.choice([6, 28, 496])  # a perfect number, for option 5
-    d.fijo(*map(str, numeros), str(azar.choice([1, 2, 3, 4, 5, 6, 0, 7])))
+    opcion = azar.choice([1, 2, 3, 4, 5, 6, 0, 7])
+    d.fijo(*map(str, numeros))
+    (d.abre if opcion == 5 else d.fijo)(str(opcion))  # what option 5 does is the programmer's choice
 
 
 def reckoner(azar, d):
@@ -253,19 +281,28 @@ def reckoner(azar, d):
         primero, segundo = azar.randint(-46340, 46340), azar.randint(-46340, 46340)
     if opcion == 5:
         primero = azar.randint(-9, 9)
-    d.fijo(str(primero), str(segundo), str(opcion))
+    d.fijo(str(primero), str(segundo))
+    # What a division by 0 does is the programmer's choice (the power line's words too:
+    # ELECCIONES).
+    (d.abre if opcion == 2 and segundo == 0 else d.fijo)(str(opcion))
 
 
 def quadratic(azar, d):
     # Discriminants below 2^10, where the square root always settles.
     # Now and then A = 0: a first-degree equation, or none at all when B is 0 too.
     a = 0 if azar.random() < 0.15 else azar.choice([a for a in range(-9, 10) if a])
-    d.fijo(str(a), str(azar.randint(-9, 9)), str(azar.randint(-9, 9)))
+    b, c = azar.randint(-9, 9), azar.randint(-9, 9)
+    d.fijo(str(a), str(b))
+    # What A = 0 prints is the programmer's choice; so is, where there are no real roots,
+    # saying so or showing 0.00 twice.
+    (d.abre if a == 0 or b * b - 4 * a * c < 0 else d.fijo)(str(c))
 
 
 def fourops(azar, d):
-    segundo = "0" if azar.random() < 0.1 else _real(azar, 100)  # a divisor of 0, refused
-    d.fijo(_real(azar, 1000), segundo)
+    segundo = "0" if azar.random() < 0.1 else _real(azar, 100)
+    d.fijo(_real(azar, 1000))
+    # What a divisor of 0 prints is the programmer's choice.
+    (d.abre if float(segundo) == 0 else d.fijo)(segundo)
 
 
 def radius(azar, d):
@@ -288,6 +325,11 @@ def friendly(azar, d):
 def stopper(azar, d):
     for _ in range(azar.randint(0, 5)):
         n = _o_limite(azar, [-1, 0, 1, 4], -5, 3000)
+        if n < 2:
+            # What follows a number below 2 is the programmer's choice (it may end the
+            # program, or bring the prompt back with no message): the last number but the prime.
+            d.abre(str(n), quitable=True)
+            break
         if not _primo(n):
             d.quitable(str(n))
     d.fijo(str(azar.choice([2, 3] if azar.random() < 0.2 else [n for n in range(2, 3000) if _primo(n)])))
@@ -366,6 +408,31 @@ def ledger(azar, d):
     for _ in range(azar.randint(0, 5)):
         d.quitable(_real(azar, 5000), azar.choice("sSx1"))
     d.fijo(_real(azar, 5000), azar.choice("nN"))
+
+
+def _en_cada(salida, texto, *otros, hasta=b""):
+    """A choice at each `texto` of the output (up to the `hasta` after it, included):
+    each of `otros` may stand in its place."""
+    elegidas, i = [], salida.find(texto)
+    while i >= 0:
+        fin = salida.find(hasta, i + len(texto)) if hasta else i
+        if fin < 0:
+            break
+        fin += len(hasta or texto)
+        elegidas.append(cases.Choice(i, fin, list(otros)))
+        i = salida.find(texto, fin)
+    return elegidas
+
+
+# The choices a program's output has wherever it shows them, by program: from its
+# reference's output, the Choice list that holds them.
+ELECCIONES = {
+    # The power line may keep the division's words.
+    "reckoner": lambda salida: _en_cada(salida, b"El resultado de la potencia es: ",
+                                        "El resultado de la división es: ".encode()),
+    # What the listing shows of a model, which nothing fills: any text in its line.
+    "parking": lambda salida: _en_cada(salida, b"modelo: ", (b"modelo: ", cases.ANY, b"\n"), hasta=b"\n"),
+}
 
 
 CONSTRUCTORES = {

@@ -8,6 +8,7 @@ A cases file holds one program's cases, one after another:
     in   "0 0\\n1 0\\n"            (optional: standard input)
     out  "first line\\n"
          "second line\\n"
+      or "2nd line\\n"            (optional: another output the exercise allows there)
     status 0                      (optional, 0 when absent)
     kind extra                    (ejercicio: the exercise's own dialogue; extra: what
                                    this project adds, such as the retry on bad input)
@@ -17,6 +18,14 @@ indented lines after it; they are joined (each string of `args` is one argument)
 Inside quotes: \\n \\t \\r \\0 \\\\ \\" and \\xHH stand for bytes, everything else is
 itself (in UTF-8). Comments and blank lines may stand anywhere. The program is the
 file's name.
+
+`out` is the reference program's own output, byte for byte. Where the exercise leaves
+a choice open, an indented `or` line right after one of its string lines gives another
+text the exercise allows in that line's place (its strings joined; `or ""`: nothing
+there). Among its strings, `...` stands for any text up to the first place where the
+string after it follows (`or "modelo: " ... "\\n"`: any text without a newline
+there), or, last, for any output from there on (`or ...`: anything from that line's
+start on). A line may have several `or` lines; the case's status holds for every choice.
 
 A case's name is what users read and type (`ejercicios ejemplo PROGRAMA NOMBRE`, the
 checker's verdicts): Spanish words in lowercase letters a to z, without accents or ñ so
@@ -28,7 +37,17 @@ The API:
                                         every error the file has
     valid_name(name)                    whether a case may be called so
     Case                                name, args (bytes each), input, output (bytes),
-                                        status, kind (None when absent), line
+                                        status, kind (None when absent), line, choices
+    Choice                              a stretch of output, start to end, that the
+                                        exercise leaves open, and its other texts: bytes,
+                                        or a tuple of bytes and ANY (the `...` of a file)
+    closest(output, choices, got)       -> (the allowed output nearest got, whether it
+                                        takes another text than output's own)
+    outputs(output, choices)            -> (the whole outputs the choices' texts make, the
+                                        reference's first; whether some choice has ANY)
+    pattern(text), match(pattern, got, at)  a choice's text as a pattern; where a pattern
+                                        matching got from at ends (closest's helpers,
+                                        which a grader elsewhere may carry with it)
     render(case)                        -> the case's text, as a new case is written
     update(text, [(case, output, status)])  -> the text with only those cases' out and
                                            status lines changed, everything else kept
@@ -43,6 +62,8 @@ import os
 import re
 
 KINDS = ("ejercicio", "extra")
+ANY = None  # in a choice's text, any text (the `...` of a file); alone, any output from there on
+_OR = "or"
 FIELDS = ("args", "in", "out", "status", "kind")
 ESCAPES = {"n": b"\n", "t": b"\t", "r": b"\r", "0": b"\0", "\\": b"\\", '"': b'"'}
 # The escapes render() writes, by the character they stand for.
@@ -75,9 +96,119 @@ class Case:
     status: int = 0
     kind: str = None                            # "ejercicio", "extra" or None when absent
     line: int = 0                               # line of its `case` line, from 1
+    choices: list = field(default_factory=list)  # [Choice], in the order of the output
     # Where each field sits in the text: field -> [(line number, [bytes, ...]), ...]
     # for the quoted fields, field -> line number for status and kind.
     spans: dict = field(default_factory=dict, repr=False, compare=False)
+
+
+@dataclass
+class Choice:
+    """output[start:end], which the exercise leaves open: each of `others` may stand in
+    its place, a text (bytes) or a pattern (a tuple of bytes and ANY; ANY alone stands
+    for the pattern (ANY,), any output from start on)."""
+    start: int
+    end: int
+    others: list
+
+
+def pattern(text):
+    """A choice's text as a pattern: ANY alone is (ANY,), anything else as it is."""
+    return (ANY,) if text is ANY else text
+
+
+def match(pattern, got, at):
+    """Where a pattern that matches got from `at` on ends, or None: each ANY takes the
+    text up to the first place where the next piece follows, or, last, all the rest."""
+    for i, piece in enumerate(pattern):
+        if piece is not ANY:
+            if not got.startswith(piece, at):
+                return None
+            at += len(piece)
+            continue
+        after = next((p for p in pattern[i + 1:] if p is not ANY), None)
+        if after is None:
+            return len(got)
+        at = got.find(after, at)
+        if at < 0:
+            return None
+    return at
+
+
+def closest(output, choices, got):
+    """The allowed output nearest to `got` (equal to it when got is allowed, the
+    reference's own first; else the one that agrees with it longest), and whether it
+    takes another text than output's own somewhere. `choices` are Choice, in order."""
+    if not choices:
+        return output, False
+    best = (-1, output, False)
+
+    def agree(expected):
+        # How far it agrees with got (one more than got's length when equal), by halves.
+        if expected == got:
+            return len(got) + 1
+        low, high = 0, min(len(expected), len(got))
+        while low < high:
+            middle = (low + high + 1) // 2
+            if expected[:middle] == got[:middle]:
+                low = middle
+            else:
+                high = middle - 1
+        return low
+
+    def consider(candidate, other):
+        nonlocal best
+        score = agree(candidate)
+        if score > best[0]:
+            best = (score, candidate, other)
+
+    seen = set()
+
+    def walk(k, built, at, other):
+        # built is got's start; from the same k and length on, the rest is the same.
+        if (k, len(built)) in seen:
+            return
+        seen.add((k, len(built)))
+        if k == len(choices):
+            consider(built + output[at:], other)
+            return
+        c = choices[k]
+        fixed = built + output[at:c.start]
+        if got[len(built):len(fixed)] != output[at:c.start]:
+            consider(built + output[at:], other)  # it differs before this choice
+            return
+        for i, text in enumerate([output[c.start:c.end]] + c.others):
+            if best[0] > len(got):
+                return  # got is allowed
+            pieces = pattern(text)
+            if isinstance(pieces, bytes):
+                if got.startswith(pieces, len(fixed)):
+                    walk(k + 1, fixed + pieces, c.end, other or i > 0)
+                else:
+                    consider(fixed + pieces + output[c.end:], other or i > 0)
+                continue
+            end = match(pieces, got, len(fixed))
+            if end is None:
+                continue
+            if pieces[-1] is ANY:
+                consider(fixed + got[len(fixed):], True)  # anything from here on
+            else:
+                walk(k + 1, fixed + got[len(fixed):end], c.end, True)
+
+    walk(0, b"", 0, False)
+    return best[1], best[2]
+
+
+def outputs(output, choices, limit=16):
+    """Every whole output that the choices' texts make, the reference's own first (at
+    most `limit`), and whether some choice allows a pattern, which no list of outputs
+    holds."""
+    made, at = [b""], 0
+    for c in choices:
+        texts = [output[c.start:c.end]] + [t for t in c.others if isinstance(t, bytes)]
+        made = [m + output[at:c.start] + t for m in made for t in texts][:limit]
+        at = c.end
+    return [m + output[at:] for m in made], any(not isinstance(t, bytes) for c in choices for t in c.others)
 
 
 def valid_name(name):
@@ -85,14 +216,19 @@ def valid_name(name):
     return _NAME.fullmatch(name) is not None
 
 
-def _strings(text, origin, line):
-    """The quoted strings of one line's text, as bytes."""
+def _strings(text, origin, line, gaps=False):
+    """The quoted strings of one line's text, as bytes; with `gaps`, a `...` among
+    them is ANY."""
     strings = []
     i = 0
     while i < len(text):
         c = text[i]
         if c.isspace():
             i += 1
+            continue
+        if gaps and text.startswith("...", i):
+            strings.append(ANY)
+            i += 3
             continue
         if c != '"':
             raise FormatError(origin, line, f"se esperaba un texto entre comillas en {text[i:]!r}")
@@ -146,7 +282,18 @@ def parse(text, origin="<cases>"):
         if not line.strip() or line.lstrip().startswith("#"):
             continue
         if line[0].isspace():
-            if current is None:
+            word, _, rest = line.strip().partition(" ")
+            if word == _OR:
+                if current != "out" or not case.spans["out"]:
+                    errors.append((number, "una línea or va tras una línea de out"))
+                    continue
+                try:
+                    found = _joined(_strings(rest, origin, number, gaps=True))
+                except FormatError as e:
+                    errors.append((number, e.message))
+                    continue
+                case.spans.setdefault(_OR, []).append((number, len(case.spans["out"]) - 1, found))
+            elif current is None:
                 errors.append((number, "una línea sangrada fuera de un campo"))
             else:
                 strings(current, line, number)
@@ -202,10 +349,36 @@ def parse(text, origin="<cases>"):
         case.args = pieces["args"]
         case.input = b"".join(pieces["in"])
         case.output = b"".join(pieces["out"])
+        case.choices = _choices(case.spans)
     if errors:
         errors.sort(key=lambda e: e[0])  # stable: one line's errors keep their order
         raise FormatError(origin, errors[0][0], errors[0][1], errors)
     return cases
+
+
+def _joined(pieces):
+    """An or line's pieces: their bytes joined between the gaps; bytes when there is no
+    gap, else a tuple (ANY alone when it is the only piece)."""
+    joined = []
+    for p in pieces:
+        if p is not ANY and joined and joined[-1] is not ANY:
+            joined[-1] += p
+        else:
+            joined.append(p)
+    if ANY not in joined:
+        return b"".join(joined)
+    return ANY if joined == [ANY] else tuple(joined)
+
+
+def _choices(spans):
+    """The Choice of each out line that has or lines."""
+    starts = [0]
+    for _, strings in spans.get("out", []):
+        starts.append(starts[-1] + sum(map(len, strings)))
+    choices = {}
+    for _, index, text in spans.get(_OR, []):
+        choices.setdefault(index, Choice(starts[index], starts[index + 1], [])).others.append(text)
+    return [choices[i] for i in sorted(choices)]
 
 
 def _read(path):
@@ -265,6 +438,22 @@ def _field(keyword, data):
     return [f"{keyword:<5}" + strings[0]] + [_INDENT + s for s in strings[1:]]
 
 
+def _out(case):
+    """The out field's lines: a string per output line, but a choice's stretch on one
+    line of its own, followed by its or lines."""
+    pieces, at = [], 0
+    for c in case.choices:
+        pieces += quote(case.output[at:c.start]) if c.start > at else []
+        pieces.append(" ".join(quote(case.output[c.start:c.end])))
+        pieces += [f"{_OR} " + " ".join("..." if p is ANY else " ".join(quote(p)) for p in
+                                        ((t,) if isinstance(t, bytes) else pattern(t))) for t in c.others]
+        at = c.end
+    if at < len(case.output) or not pieces:
+        pieces += quote(case.output[at:])
+    first = "out  " + pieces[0]
+    return [first] + [("  " if p.startswith(_OR) else _INDENT) + p for p in pieces[1:]]
+
+
 def render(case):
     """A case's text as a new case is written, ending in a newline."""
     lines = [f"case {case.name}"]
@@ -272,7 +461,7 @@ def render(case):
         lines.append("args " + " ".join(f'"{escape(a)}"' for a in case.args))
     if case.input:
         lines += _field("in", case.input)
-    lines += _field("out", case.output)
+    lines += _out(case)
     if case.status != 0:
         lines.append(f"status {case.status}")
     if case.kind:
@@ -280,11 +469,12 @@ def render(case):
     return "\n".join(lines) + "\n"
 
 
-def _out_field(source, spans, output):
+def _out_field(source, spans, output, ors=()):
     """New lines for the whole out field (from its first line to its last) holding
     output. The lines that still hold the start and the end of the output stay as they
     are; only those between are written anew, one string per output line. A comment
-    goes with the line after it."""
+    goes with the line after it, an or line (`ors`: line number -> the index of its out
+    line) with the line before it, or after the new lines when that one is rewritten."""
     old = [(number, b"".join(strings)) for number, strings in spans]
     first_text = source[old[0][0] - 1]
     keyword = first_text[: len(first_text) - len(first_text[3:].lstrip())]
@@ -308,21 +498,27 @@ def _out_field(source, spans, output):
     # first line loses its keyword, which goes to whatever line comes first now.
     lines = []
     index = {number: i for i, (number, _) in enumerate(old)}
-    pending = []
+    pending, orphans = [], []
     for number in range(old[0][0], old[-1][0] + 1):
+        if number in ors:
+            if head <= ors[number] < tail:
+                orphans.append((source[number - 1], False))
+            else:
+                lines.append((source[number - 1], False))
+            continue
         if number not in index:
             pending.append(source[number - 1])
             continue
         i = index[number]
         if i == tail:
-            lines += [(s, True) for s in new]
-            new = []
+            lines += [(s, True) for s in new] + orphans
+            new, orphans = [], []
         lines += [(text, False) for text in pending]
         pending = []
         if i < head or i >= tail:
             text = source[number - 1]
             lines.append((text[len(keyword):] if i == 0 else text, True))
-    lines += [(s, True) for s in new]
+    lines += [(s, True) for s in new] + orphans
     result = []
     first = True
     for text, is_string in lines:
@@ -347,9 +543,10 @@ def update(text, changes, origin="<cases>"):
         spans = case.spans.get("out")
         if spans is None:
             raise FormatError(origin, case.line, f"el caso {case.name} no tiene out")
-        out_last = spans[-1][0]
+        ors = {number: i for number, i, _ in case.spans.get(_OR, [])}
         if output is not None and output != case.output:
-            edits.append((spans[0][0], out_last, _out_field(source, spans, output), 0))
+            edits.append((spans[0][0], spans[-1][0], _out_field(source, spans, output, ors), 0))
+        out_last = max([spans[-1][0], *ors])
         if status is not None and status != case.status:
             at = case.spans.get("status")
             new = [f"status {status}"] if status != 0 else []

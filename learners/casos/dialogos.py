@@ -1,7 +1,8 @@
 """The dialogues a program is checked on: its exercise's cases, and random valid
-dialogues, each with the reference program's own answer to it."""
+dialogues, each with the reference program's own answer to it and the other answers
+the exercise allows where it leaves a choice open (`cases.Choice`)."""
 
-from dataclasses import dataclass
+from dataclasses import dataclass, field
 
 from learners.casos import aleatorio
 from learners.casos import cases
@@ -24,6 +25,12 @@ class DialogoEsperado:
     aleatoria: bool = False
     origen: aleatorio.Dialogo | None = None   # a random one's steps
     semilla: str | None = None     # a random one's seed, which makes it again
+    elecciones: list[cases.Choice] = field(default_factory=list)   # where salida is not the only answer
+
+    def esperada(self, salida: bytes) -> tuple[bytes, bool]:
+        """The allowed output nearest to `salida` (equal to it when it is allowed), and
+        whether it is another than the reference's, which made another choice."""
+        return cases.closest(self.salida, self.elecciones, salida)
 
     @property
     def etiqueta(self) -> str:
@@ -33,7 +40,8 @@ class DialogoEsperado:
 
 def de_casos(casos: list[cases.Case], todo: bool) -> list[DialogoEsperado]:
     """The cases as dialogues to check: the extra ones only with `todo`."""
-    return [DialogoEsperado(c.name, c.kind or "ejercicio", c.args, c.input, c.output, c.status)
+    return [DialogoEsperado(c.name, c.kind or "ejercicio", c.args, c.input, c.output, c.status,
+                            elecciones=c.choices)
             for c in casos if todo or c.kind != "extra"]
 
 
@@ -44,5 +52,25 @@ def aleatorias(p: raiz.Programa, cuantas: int, semilla: str,
     dialogos = aleatorio.serie(p.nombre, cuantas, semilla)
     peticiones = [dialogo.peticion(p, d.args, d.entrada()) for d in dialogos]
     resultados = dialogo.de_referencia(p, peticiones, quien)
-    return [DialogoEsperado(f"azar-{k + 1}", AL_AZAR, d.args, d.entrada(), r.salida, r.estado, True, d, semilla)
-            for k, (d, r) in enumerate(zip(dialogos, resultados))]
+    elecciones = abiertas(p, dialogos, [r.salida for r in resultados], quien)
+    return [DialogoEsperado(f"azar-{k + 1}", AL_AZAR, d.args, d.entrada(), r.salida, r.estado, True, d, semilla, e)
+            for k, (d, r, e) in enumerate(zip(dialogos, resultados, elecciones))]
+
+
+def abiertas(p: raiz.Programa, dialogos: list[aleatorio.Dialogo], salidas: list[bytes],
+             quien: corredor.Corredor | None = None) -> list[list[cases.Choice]]:
+    """Each random dialogue's choices, given the reference's outputs: those its program
+    shows wherever they are (aleatorio.ELECCIONES), and any output from where the
+    reference waits for its open step on (what it writes given the input before that
+    step, which ends it there silently)."""
+    antes = [d.antes_de_abrir() for d in dialogos]
+    peticiones = [dialogo.peticion(p, d.args, a) for d, a in zip(dialogos, antes) if a is not None]
+    resultados = iter(dialogo.de_referencia(p, peticiones, quien) if peticiones else [])
+    todas = []
+    for a, salida in zip(antes, salidas):
+        elecciones = aleatorio.ELECCIONES.get(p.nombre, lambda _: [])(salida)
+        if a is not None:
+            desde = len(next(resultados).salida)
+            elecciones = [c for c in elecciones if c.end <= desde] + [cases.Choice(desde, desde, [cases.ANY])]
+        todas.append(elecciones)
+    return todas

@@ -24,6 +24,13 @@ LEYENDA = ("«Compila» es «sí» o «no» para un programa fuente y «—» pa
            "de diálogo dice cuántos pasan de cuántos. " + informe_texto.LEYENDA_DE_TIPOS)
 # With --similitud, the sheet's columns of the most similar other submission.
 SIMILITUD = ["Más parecida", "Similitud (%)"]
+# The rules a grade was given under, as the sheet's header says them.
+REGLA_VPL = ("como la actividad VPL exportada: su evaluador por defecto, sin mirar el estado de salida, "
+             "con la salida de errores en la salida y un salto de línea de más al final admitido "
+             "donde la salida esperada no acaba en uno")
+REGLA_BLANCOS = "sin contar los blancos del final de cada línea ni las líneas en blanco del final"
+REGLA_EXTRA = "los casos extra cuentan"
+REGLA_AZAR = "los diálogos al azar cuentan como casos"
 SIN_PRESUPUESTO = ("Gastaron el tiempo total de su entrega ({tiempo:g} s por diálogo) antes de acabar "
                    "sus diálogos: {cuales}.")
 
@@ -64,12 +71,28 @@ def _en_la_linea(e, texto):
     return re.sub(rf"^{fichero}:([0-9]+)(:[0-9]+)?: ", r"línea \1: ", texto)
 
 
-def nota(e: entregas.Entrega) -> float:
-    """Its grade out of 10: the share of the exercise's cases it passes (with --todo the
-    extra ones too), each weighing the same, as the exported activities weigh them; a
-    random dialogue is no case and counts for nothing. One that did not run scores 0."""
-    casos = [v for v in e.veredictos if v.dialogo.tipo != dialogos.AL_AZAR] if e.comprobada else []
-    return 10 * sum(v.pasa for v in casos) / len(casos) if casos else 0.0
+def contados(e: entregas.Entrega, pedido: pedido.Pedido | None = None) -> list:
+    """The verdicts its grade counts: the exercise's cases; the extra ones (the reference's
+    own choices, where the exercise leaves the handling open) only with --nota-con-extra,
+    and the random dialogues only with --nota-con-azar. None for one that did not run."""
+    cuentan = {"ejercicio"} | ({"extra"} if pedido and pedido.nota_con_extra else set()) \
+        | ({dialogos.AL_AZAR} if pedido and pedido.nota_con_azar else set())
+    return [v for v in e.veredictos if v.dialogo.tipo in cuentan] if e.comprobada else []
+
+
+def nota(e: entregas.Entrega, pedido: pedido.Pedido | None = None) -> float:
+    """Its grade out of 10: the share of the verdicts it counts (`contados`) that pass,
+    each weighing the same, as the exported activities weigh their cases. One that did
+    not run scores 0."""
+    cuentan = contados(e, pedido)
+    return 10 * sum(v.pasa for v in cuentan) / len(cuentan) if cuentan else 0.0
+
+
+def titulo_de_la_nota(pedido: pedido.Pedido) -> str:
+    """The grade's column in the sheet, with the rules it was given under."""
+    reglas = ([REGLA_VPL] if pedido.como_vpl else []) + ([REGLA_BLANCOS] if pedido.ignorar_blancos else []) \
+        + ([REGLA_EXTRA] if pedido.nota_con_extra else []) + ([REGLA_AZAR] if pedido.nota_con_azar else [])
+    return "Nota" + (f" ({'; '.join(reglas)})" if reglas else "")
 
 
 def nota_escrita(valor: float) -> str:
@@ -173,7 +196,7 @@ def hoja(pedido: pedido.Pedido, dadas: list[entregas.Entrega]) -> None:
     cabecera = ["Alumno", "Entrega", "Compila"]
     for _, titulo in columnas:
         cabecera += [f"{titulo}: pasan", f"{titulo}: de"]
-    cabecera += ["Nota", "Primer fallo"]
+    cabecera += [titulo_de_la_nota(pedido), "Primer fallo"]
     if pedido.similitud:
         cabecera += SIMILITUD
     celdas = []
@@ -182,7 +205,7 @@ def hoja(pedido: pedido.Pedido, dadas: list[entregas.Entrega]) -> None:
         for tipo, _ in columnas:
             bien, total = e.cuenta(tipo)
             suyas += [str(bien), str(total)] if total else ["", ""]
-        celdas.append(suyas + [nota_escrita(nota(e)), primer_fallo(e)])
+        celdas.append(suyas + [nota_escrita(nota(e, pedido)), primer_fallo(e)])
         if pedido.similitud:
             celdas[-1] += [e.similares[0].otra, str(e.similares[0].similitud)] if e.similares else ["", ""]
     hoja_de_calculo.escribir(pedido.csv, cabecera, celdas)

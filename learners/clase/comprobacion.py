@@ -11,6 +11,7 @@ import sys
 from learners import errores
 from learners.casos import dialogos
 from learners.casos import ejercicio
+from learners.casos import en_vpl
 from learners.casos import huella
 from learners.casos import raiz
 from learners.casos import visibles
@@ -18,6 +19,7 @@ from learners.clase import avance
 from learners.clase import clase
 from learners.clase import informe
 from learners.clase import moodle
+from learners.comprobacion import diferencias
 from learners.comprobacion import ejecutable
 from learners.comprobacion import entregas
 from learners.comprobacion import fuentes
@@ -44,6 +46,13 @@ def comprobar_todo(pedido: pedido.Pedido, quien: corredor.Corredor) -> int:
         raise errores.ErrorDeUso("--similitud compara las entregas de una clase: va con --varios")
     if pedido.umbral is not None and not pedido.similitud:
         raise errores.ErrorDeUso("--umbral es el de --similitud: va con ella")
+    if pedido.como_vpl and pedido.aleatorio:
+        raise errores.ErrorDeUso("--como-vpl califica como la actividad VPL exportada, que no tiene "
+                                 "diálogos al azar: va sin --aleatorio")
+    if pedido.nota_con_azar and not pedido.aleatorio:
+        raise errores.ErrorDeUso("--nota-con-azar cuenta en la nota los diálogos al azar: va con --aleatorio")
+    if pedido.nota_con_extra and not pedido.todo:
+        raise errores.ErrorDeUso("--nota-con-extra cuenta en la nota los casos extra: va con --todo")
     informe.comprobar_salidas(pedido)
     hoja = informe.hoja_de_moodle(pedido)
     if not pedido.varios:
@@ -66,16 +75,20 @@ def _comprobar_todo(pedido, quien, hoja):
     inicio = huella.Huella(pedido.programa)
     dadas = pedido.entregas
     with fuentes.carpeta(any(fuentes.lenguaje(e.fichero or e.nombre) for e in dadas)) as carpeta:
-        _, compilaciones = fuentes.por_compilar(dadas, carpeta)
+        _, compilaciones = fuentes.por_compilar(dadas, carpeta, pedido.como_vpl)
         for e in dadas:
             if e.ruta and not e.fuente and not e.error:  # a copy of ours is no solution, and is not run
                 e.error = ejecutable.copia_de_referencia(e.fichero or e.nombre, e.ruta)
         if not pedido.varios and dadas[0].error:
             raise ejecutable.NoEsUnPrograma(dadas[0].error)
-        todas = dialogos.de_casos(ejercicio.casos(pedido.programa), pedido.todo)
+        if pedido.como_vpl:  # the activity's own cases and expected outputs
+            todas = en_vpl.dialogos_de(pedido.programa, ejercicio.casos(pedido.programa), pedido.todo)
+        else:
+            todas = dialogos.de_casos(ejercicio.casos(pedido.programa), pedido.todo)
         if pedido.aleatorio:
             todas += dialogos.aleatorias(pedido.programa, pedido.aleatorio, pedido.semilla, quien)
-        comprobar(pedido.programa, dadas, todas, pedido.tiempo, quien, pedido.varios, compilaciones)
+        comprobar(pedido.programa, dadas, todas, pedido.tiempo, quien, pedido.varios, compilaciones,
+                  pedido.comparacion)
         if not pedido.varios and dadas[0].error:  # its compiler could not be run
             raise ejecutable.NoEsUnPrograma(dadas[0].error)
         inicio.comprobar()
@@ -95,12 +108,14 @@ def _comprobar_todo(pedido, quien, hoja):
 
 def comprobar(p: raiz.Programa, dadas: list[entregas.Entrega], esperados: list[dialogos.DialogoEsperado],
               tiempo: float, quien: corredor.Corredor, progreso: bool = True,
-              compilaciones: list[fuentes.Compilacion] = ()) -> None:
+              compilaciones: list[fuentes.Compilacion] = (),
+              comparacion: diferencias.Comparacion = diferencias.EXACTA) -> None:
     """Every dialogue of every submission made ready, and the compiles still to run
     (fuentes.por_compilar's), in one batch through the runner: a source's dialogues join
     it as soon as its compile has ended well. Each submission's runs are one group (its
     total time capped); each run's verdict goes into its submission. `progreso`: a
-    progress line on a terminal."""
+    progress line on a terminal; `comparacion`, how each output is held against the
+    expected one."""
     n = len(esperados)
     suyas = []  # what each request of the batch is, by its index: a Compilacion, or (submission, dialogue)
     resultados_de = {}  # id of a submission: the results of its dialogues
@@ -109,7 +124,8 @@ def comprobar(p: raiz.Programa, dadas: list[entregas.Entrega], esperados: list[d
         grupo = e.grupo_de(n, tiempo)
         resultados_de[id(e)] = [None] * n
         suyas.extend((e, k) for k in range(n))
-        return [(veredictos.ejecutable_de(e.ruta, e.argumentos, p.nombre, d, tiempo), grupo) for d in esperados]
+        return [(veredictos.ejecutable_de(e.ruta, e.argumentos, p.nombre, d, tiempo, comparacion), grupo)
+                for d in esperados]
 
     def despues(indice, resultado):
         suya = suyas[indice]
@@ -134,7 +150,7 @@ def comprobar(p: raiz.Programa, dadas: list[entregas.Entrega], esperados: list[d
         linea.cerrar()
     for e in dadas:
         if e.comprobada:
-            e.veredictos = [veredictos.Veredicto(d, r, veredictos.motivo(d, r, tiempo))
+            e.veredictos = [veredictos.veredicto(d, r, tiempo, comparacion)
                             for d, r in zip(esperados, resultados_de[id(e)])]
             # A run that this machine could not start grades nothing of the submission.
             fallo = next((r for r in resultados_de[id(e)] if r.maquina), None)

@@ -72,7 +72,7 @@ def escribir(pedido: pedido.Pedido, quien: corredor.Corredor,
     else:
         informe_texto.informar(pedido, pedido.entregas[0], reducidos, quien)
     if pedido.csv and hoja is not None:
-        datos, avisos = moodle.calificada(hoja, pedido.entregas)
+        datos, avisos = moodle.calificada(hoja, pedido.entregas, pedido)
         for aviso in avisos:
             print(f"ejercicios comprobar: {aviso}", file=sys.stderr)
         salidas.escribir(pedido.csv, datos, "la hoja")

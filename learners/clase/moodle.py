@@ -20,11 +20,11 @@ import tempfile
 import zipfile
 
 from learners import errores
-from learners.casos import dialogos
 from learners.casos import visibles
 from learners.clase import clase
 from learners.comprobacion import entregas
 from learners.comprobacion import fuentes
+from learners.comprobacion import pedido
 
 # What a member of the submissions zip may unpack to: each member, and all of them. A
 # class's sources are a few kilobytes each; a zip that inflates past these is refused.
@@ -502,22 +502,23 @@ def fputcsv(valor: str) -> bytes:
     return "".join(salida).encode("utf-8")
 
 
-def comentario(e: entregas.Entrega) -> str:
+def comentario(e: entregas.Entrega, pedido: pedido.Pedido | None = None) -> str:
     """A short plain summary for the student: how many cases pass, the first failure and
     its hint. As the comment's cell holds it: Moodle keeps a comment as HTML, so «&»,
     «<» and «>» are written as HTML writes them."""
     if e.compila is False:
         texto = clase.primer_fallo(e)
     else:
-        casos = [v for v in e.veredictos if v.dialogo.tipo != dialogos.AL_AZAR]
+        casos = clase.contados(e, pedido)
         bien, total = sum(v.pasa for v in casos), len(casos)
-        texto = f"Pasa {bien} de {total} casos ({clase.nota_escrita(clase.nota(e))} sobre 10)."
+        texto = f"Pasa {bien} de {total} casos ({clase.nota_escrita(clase.nota(e, pedido))} sobre 10)."
         if not e.pasa:
             texto += f" Primer fallo: {clase.primer_fallo(e)}"
     return html.escape(texto, quote=False)
 
 
-def calificada(hoja: Hoja, dadas: list[entregas.Entrega]) -> tuple[bytes, list[str]]:
+def calificada(hoja: Hoja, dadas: list[entregas.Entrega],
+               pedido: pedido.Pedido | None = None) -> tuple[bytes, list[str]]:
     """The worksheet with the grade and comment of each student checked, every other row,
     cell and byte as it came; and the lines to tell (students left ungraded, and why)."""
     por_id = {int(e.participante.id): e for e in dadas if e.participante}
@@ -535,9 +536,9 @@ def calificada(hoja: Hoja, dadas: list[entregas.Entrega]) -> tuple[bytes, list[s
             avisos.append(f"{e.visible} queda sin calificar en la hoja: {por_que}")
             salida.append(fila.crudo)
             continue
-        nuevas = {hoja.columna_nota: fputcsv(nota_escrita(clase.nota(e), maximo))}
+        nuevas = {hoja.columna_nota: fputcsv(nota_escrita(clase.nota(e, pedido), maximo))}
         if hoja.columna_comentarios is not None:
-            nuevas[hoja.columna_comentarios] = fputcsv(comentario(e))
+            nuevas[hoja.columna_comentarios] = fputcsv(comentario(e, pedido))
         salida.append(b",".join(nuevas.get(k, c.crudo) for k, c in enumerate(fila.celdas)) + fila.fin)
     for e in dadas:
         if e.participante and int(e.participante.id) not in vistos:

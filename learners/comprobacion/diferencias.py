@@ -2,6 +2,7 @@
 blanks, tabs, carriage returns and the newline at the end of each line are made
 visible, and a hint in plain Spanish names the usual causes."""
 
+from dataclasses import dataclass
 import re
 import unicodedata
 
@@ -13,6 +14,71 @@ FIN = "[fin]"
 PUNTERO = "^"
 ANCHO = 100          # characters of a shown line: a longer one is shown around the difference
 CORTE = "…"
+
+
+BLANCOS = b" \t"  # what --ignorar-blancos does not count at the end of a line
+
+
+@dataclass(frozen=True)
+class Comparacion:
+    """How an output is held against the expected one: byte for byte, or forgiving what
+    a grader forgives. `blancos`: the blanks (spaces, tabs) at the end of each line and
+    the blank lines at the end do not count. `vpl`: as VPL's default evaluator compares
+    exact text: carriage returns removed (made newlines in an output without one), and
+    one final newline more let pass where the expected text does not end in one; the exit
+    status is not looked at (it counts only where a case gives one, and VPL's cases for
+    this evaluator cannot require it)."""
+    blancos: bool = False
+    vpl: bool = False
+
+    @property
+    def estado(self) -> bool:
+        """Whether the exit status counts."""
+        return not self.vpl
+
+    def comparada(self, esperado: bytes, obtenido: bytes) -> bytes:
+        """The output as it is held against the expected one: where the rule forgives a
+        difference, the expected bytes stand for the written ones, so that what is left
+        of a difference is a real one, in its own place (what the reports show)."""
+        if self.vpl:
+            obtenido = quitar_retornos(obtenido)
+            if esperado and not esperado.endswith(b"\n") and obtenido == esperado + b"\n":
+                obtenido = esperado
+        if self.blancos:
+            obtenido = _sin_blancos_al_final(esperado, obtenido)
+        return obtenido
+
+
+EXACTA = Comparacion()
+
+
+def quitar_retornos(salida: bytes) -> bytes:
+    """An output's carriage returns as VPL's evaluator takes them: removed, or made
+    newlines when the output has none."""
+    if b"\n" in salida:
+        return salida.replace(b"\r", b"")
+    return salida.replace(b"\r", b"\n")
+
+
+def _sin_blancos_al_final(esperado, obtenido):
+    """obtenido with its lines that equal the expected ones but for the blanks at their
+    end made those, up to the first line that differs; the expected output itself when
+    they differ only in such blanks and in blank lines at the end."""
+    def lineas_de(texto):
+        lineas = texto.split(b"\n")
+        utiles = len(lineas)
+        while utiles and not lineas[utiles - 1].rstrip(BLANCOS):
+            utiles -= 1
+        return lineas, utiles
+
+    e, ne = lineas_de(esperado)
+    o, no = lineas_de(obtenido)
+    k = 0
+    while k < min(ne, no) and e[k].rstrip(BLANCOS) == o[k].rstrip(BLANCOS):
+        k += 1
+    if k == ne == no:
+        return esperado
+    return b"".join(linea + b"\n" for linea in e[:k]) + b"\n".join(o[k:])
 
 
 def primera(esperado: bytes, obtenido: bytes) -> int | None:
@@ -101,6 +167,7 @@ def _palabra(datos, i):
 
 
 _NUMERO = re.compile(rb"-?\d+(\.\d+)?")
+_ORDEN_QUE_NO_HAY = re.compile(rb"sh: \d+: ([^\n]{1,80}): not found\r?\n")  # what the shell says
 
 
 def _numero_en(datos, i):
@@ -125,6 +192,11 @@ def pista(esperado: bytes, obtenido: bytes, i: int) -> str | None:
     """A hint for the difference at offset i, or None when no common cause fits."""
     e = esperado[i:]
     o = obtenido[i:]
+    orden = _ORDEN_QUE_NO_HAY.match(o)
+    if orden:  # standard error among the output: VPL's terminal shows it there
+        nombre = orden.group(1).decode("utf-8", "replace")
+        return (f"Es la salida de errores: tu programa ejecuta con system() «{nombre}», que no es una "
+                "orden de este sistema (system(\"pause\") es de Windows): quita esa llamada.")
     if not o:
         if e.strip(b"\n") == b"":
             return ("Falta el salto de línea final: tu programa termina sin escribir el último «\\n»."

@@ -38,12 +38,13 @@ def pista(v: veredictos.Veredicto) -> str | None:
     """The hint of a failed dialogue, when there is one: what its first difference
     suggests, else what its exit status does. None when a limit, a signal or an error
     stopped it: its output is cut short for that reason, and its verdict says so."""
-    prueba, r = v.dialogo, v.resultado
+    prueba, r, salida = v.dialogo, v.resultado, v.salida
     if r.error or not r.termino:
         return None
-    i = diferencias.primera(prueba.salida, r.salida)
-    texto = diferencias.pista(prueba.salida, r.salida, i) if i is not None else None
-    if texto is None and r.estado != prueba.estado:
+    esperada = v.esperada
+    i = diferencias.primera(esperada, salida)
+    texto = diferencias.pista(esperada, salida, i) if i is not None else None
+    if texto is None and v.comparacion.estado and r.estado != prueba.estado:
         texto = diferencias.pista_de_estado(prueba.estado, r.estado)
     return texto
 
@@ -61,9 +62,23 @@ def causa(v: veredictos.Veredicto, tiempo: float, entrega: entregas.Entrega | No
         return (re.sub(r"[0-9]+", "#", v.motivo), texto)
     if r.error or not r.termino:
         errores = traza(r.errores, entrega) if entrega else r.errores
-        entera = r.salida == v.dialogo.salida  # stopped once it had written all it should
+        entera = r.salida == v.dialogo.esperada(r.salida)[0]  # stopped once it had written all it should
         return (v.motivo, tuple(limites.explicacion(r, tiempo)), errores, entera)
     return None
+
+
+def _en_la_referencia(salida, esperada, inicio):
+    """Where the line that starts at `inicio` of the allowed output compared starts in the
+    reference's own (the dialogue on the screen is the reference's): the same line, by
+    number, since the other texts a choice allows keep the lines."""
+    if esperada == salida:
+        return inicio
+    donde = 0
+    for _ in range(esperada.count(b"\n", 0, inicio)):
+        donde = salida.find(b"\n", donde) + 1
+        if donde == 0:
+            return len(salida)
+    return donde
 
 
 def _explicacion(p, v, tiempo, estilo, quien, entrega):
@@ -84,7 +99,10 @@ def _explicacion(p, v, tiempo, estilo, quien, entrega):
         if len(ultimas) > LINEAS_DE_ERRORES or r.errores_cortados:
             lineas.append("  │ …")
         lineas += ["  │ " + diferencias.ventana(diferencias.visible(t)) for t in ultimas[-LINEAS_DE_ERRORES:]]
-    i = diferencias.primera(prueba.salida, r.salida)
+    # Compared with the allowed output nearest to its own (the reference's, or another
+    # where the exercise leaves a choice open), as the request's comparison holds them.
+    esperada, salida = v.esperada, v.salida
+    i = diferencias.primera(esperada, salida)
     if i is None:
         if r.termino:
             return cabecera + _entrada(prueba) + lineas + ["  La salida es la esperada. Pista: " + pista(v)]
@@ -92,11 +110,14 @@ def _explicacion(p, v, tiempo, estilo, quien, entrega):
         pantalla, vista = _pantalla(p, prueba, len(prueba.salida), estilo, quien,
                                     "  El diálogo entero (escribió todo lo que se esperaba)")
         return cabecera + _entrada(prueba, vista) + lineas + pantalla
-    inicio = diferencias.inicio_de_linea(prueba.salida, i)
-    pantalla, vista = _pantalla(p, prueba, inicio, estilo, quien, "  El diálogo hasta ahí")
+    inicio = diferencias.inicio_de_linea(esperada, i)
+    pantalla, vista = _pantalla(p, prueba, _en_la_referencia(prueba.salida, esperada, inicio), estilo, quien,
+                                "  El diálogo hasta ahí")
     lineas += pantalla
-    columna = diferencias.columna(prueba.salida[inicio:], i - inicio)
-    for titulo, datos in (("Se esperaba", prueba.salida), ("Tu programa escribe", r.salida)):
+    columna = diferencias.columna(esperada[inicio:], i - inicio)
+    # Where it took another allowed text before, it is held to that one, not the reference's.
+    otra = " (la respuesta permitida más parecida a la tuya)" if esperada != prueba.salida else ""
+    for titulo, datos in ((f"Se esperaba{otra}", esperada), ("Tu programa escribe", salida)):
         lineas.append(f"  {titulo}:")
         trozos = diferencias.lineas_desde(datos, inicio, LINEAS_DESPUES + 1)
         desde = diferencias.desde_donde(columna)

@@ -9,6 +9,7 @@ Spanish where GCC's translations and a Spanish locale are installed."""
 from collections.abc import Iterator
 from dataclasses import dataclass
 import contextlib
+import dataclasses
 import glob
 import json
 import os
@@ -58,6 +59,9 @@ PYTHON = "python"
 # By extension, whatever its case (A.CC, X.CPP), but for GCC's own convention: .C is C++.
 LENGUAJES = {".c": C, ".cpp": CPP, ".cc": CPP, ".cxx": CPP, ".py": PYTHON}
 MAYUSCULAS = {".C": CPP}
+# As VPL's run scripts compile (`comprobar --como-vpl`): no standard or optimization
+# asked, the math and util libraries; the same warnings here, for the hints.
+COMO_VPL = {"opciones": ["-Wall", "-Wextra"], "bibliotecas": ["-lm", "-lutil"]}
 # GCC: diagnostics as JSON (each with its kind and option), a bounded number of errors.
 GCC = ["-fdiagnostics-format=json", "-fmax-errors=10"]
 # Clang: diagnostics as text lines with their ranges (pistas.de_clang reads them), a
@@ -123,12 +127,12 @@ def preparar(dadas: list[entregas.Entrega | str], carpeta: str | None,
     return dadas
 
 
-def por_compilar(dadas: list[entregas.Entrega | str],
-                 carpeta: str | None) -> tuple[list[entregas.Entrega], list["Compilacion"]]:
+def por_compilar(dadas: list[entregas.Entrega | str], carpeta: str | None,
+                 como_vpl: bool = False) -> tuple[list[entregas.Entrega], list["Compilacion"]]:
     """Every submission (or name) made ready but for its compile: a program looked at
     (ejecutable.comprobado), a Python source made a program; and the compiles still to
     run, each building into a folder of its own in `carpeta` (its `peticion` for the
-    runner, its `terminar` with the run's result)."""
+    runner, its `terminar` with the run's result), compiled `como_vpl` compiles."""
     dadas = [e if isinstance(e, entregas.Entrega) else entregas.Entrega(e) for e in dadas]
     compilaciones = []
     comun = ejecutable.carpeta_comun([e.fichero or e.nombre for e in dadas])
@@ -161,7 +165,8 @@ def por_compilar(dadas: list[entregas.Entrega | str],
             if tipo is PYTHON:
                 e.ruta = _guion(nombre, salida, e.juntos)
             else:
-                compilaciones.append(Compilacion(e, nombre, tipo, salida))
+                compilaciones.append(Compilacion(e, nombre, dataclasses.replace(tipo, **COMO_VPL) if como_vpl
+                                                 else tipo, salida))
         except _Falta as error:
             e.error = str(error)
     return dadas, compilaciones

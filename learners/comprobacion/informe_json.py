@@ -8,9 +8,10 @@ and fails some dialogue has its `compiler_warnings` (the hints that may explain 
 the text shows them beside each failing dialogue: never when every dialogue passes). A
 submission that cannot be checked at all has its `error` instead of cases; one whose
 runs spent the submission's total time says `budget_reached`. A dialogue stopped by its
-time (or the submission's) has the `output` it had written by then. With `--similitud`,
-each says what other submissions are `similar` to it (null when it was not compared: no
-source)."""
+time (or the submission's) has the `output` it had written by then. A dialogue passed
+with another answer than the reference program's, one the exercise allows as well
+(where it leaves a choice open), says `other_choice`: true. With `--similitud`, each says
+what other submissions are `similar` to it (null when it was not compared: no source)."""
 
 import json
 
@@ -55,6 +56,8 @@ def linea(pedido: pedido.Pedido, e: entregas.Entrega, aislamiento: corredor.Aisl
 def _caso(p, v: veredictos.Veredicto):
     caso = {"program": p.nombre, "case": v.dialogo.nombre, "kind": v.dialogo.tipo,
             "passed": v.pasa, "reason": v.motivo}
+    if v.otra_eleccion:
+        caso["other_choice"] = True
     if v.dialogo.aleatoria:
         # A random dialogue has no case to look it up in: its input, escaped as in a case.
         caso["input"] = cases.escape(v.dialogo.entrada)

@@ -11,8 +11,11 @@ from learners.ejecucion import corredor
 
 LEYENDA_DE_TIPOS = ("Tras el nombre de cada diálogo va su tipo: «ejercicio», uno del enunciado; «extra», "
                     "uno de los que se añaden con --todo (entrada no válida, fin de la entrada, textos "
-                    "largos, números de más de 32 bits); «al azar», uno hecho al azar y comparado con el "
-                    "programa de referencia, que la misma semilla repite.")
+                    "largos, números de más de 32 bits), donde el enunciado deja elegir qué hacer y se "
+                    "compara con la elección del programa de referencia; «al azar», uno hecho al azar y "
+                    "comparado con el programa de referencia, que la misma semilla repite.")
+OTRA_ELECCION = "el programa de referencia hizo otra elección, igual de válida"
+NOMBRADOS = 5   # dialogues named in the line of those passed with another choice
 SIN_PRESUPUESTO = ("Tu programa gastó el tiempo total de la entrega ({segundos:g} s: {tiempo:g} s por cada "
                    "uno de sus {dialogos} diálogos) y sus últimos diálogos no se ejecutaron enteros.")
 
@@ -39,8 +42,9 @@ def informar(pedido: pedido.Pedido, entrega: entregas.Entrega,
     linea = _resumen(p, entrega.veredictos)
     extra = 0 if pedido.todo else sum(c.kind == "extra" for c in ejercicio.casos(p))
     if not malos and extra:
-        cuales = (": entrada no válida, fin de la entrada, textos largos y resultados de más de 32 bits"
-                  if p.referencia and not p.propios else " (los de tipo extra)")
+        cuales = (": entrada no válida, fin de la entrada, textos largos y resultados de más de 32 bits, "
+                  "con la elección del programa de referencia" if p.referencia and not p.propios
+                  else " (los de tipo extra)")
         linea += (f" Con --todo se {'comprueba' if extra == 1 else 'comprueban'} {extra} "
                   f"caso{'s' if extra != 1 else ''} más{cuales}.")
     mostrados = 0
@@ -76,9 +80,23 @@ def informar(pedido: pedido.Pedido, entrega: entregas.Entrega,
         n = len(entrega.veredictos)
         print(SIN_PRESUPUESTO.format(segundos=entrega.grupo_de(n, pedido.tiempo).presupuesto,
                                      tiempo=pedido.tiempo, dialogos=n))
+    _otras_elecciones(entrega.veredictos)
     if pedido.aleatorio and malos:
         print(f"Para repetir los diálogos al azar: --aleatorio {pedido.aleatorio} --semilla {pedido.semilla}")
     print(linea)
+
+
+def _otras_elecciones(veredictos):
+    """The dialogues passed with another answer than the reference's, which the exercise
+    allows as well: one line naming the first few."""
+    otras = [v.dialogo for v in veredictos if v.otra_eleccion]
+    if not otras:
+        return
+    nombres = ", ".join(f"{d.nombre} ({d.etiqueta})" for d in otras[:NOMBRADOS])
+    if len(otras) > NOMBRADOS:
+        nombres += f" y {len(otras) - NOMBRADOS} más"
+    print(f"✓ {nombres}: {'pasa' if len(otras) == 1 else 'pasan'} con una respuesta que el enunciado deja "
+          f"elegir; {OTRA_ELECCION}.")
 
 
 def _resumen(p, veredictos):

@@ -4,6 +4,7 @@ the same name."""
 from dataclasses import dataclass
 
 from learners.casos import raiz
+from learners.comprobacion import diferencias
 from learners.comprobacion import entregas
 
 
@@ -25,3 +26,12 @@ class Pedido:
     aislado: bool = False   # refuse to run anything when runs cannot be isolated
     similitud: bool = False  # a class's similar submissions after its table
     umbral: int | None = None  # the similarity (percent) a pair shown reaches; None: the default
+    como_vpl: bool = False  # graded as the exported VPL activity grades (diferencias.Comparacion.vpl)
+    ignorar_blancos: bool = False  # blanks at the ends of lines, blank lines at the end, do not count
+    nota_con_azar: bool = False  # the random dialogues count in the grade
+    nota_con_extra: bool = False  # the extra cases (the reference's own choices) count in the grade
+
+    @property
+    def comparacion(self) -> diferencias.Comparacion:
+        """How each dialogue's output is held against the expected one."""
+        return diferencias.Comparacion(blancos=self.ignorar_blancos, vpl=self.como_vpl)

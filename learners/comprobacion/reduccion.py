@@ -6,6 +6,7 @@ import time
 from learners.casos import dialogo
 from learners.casos import dialogos
 from learners.casos import raiz
+from learners.comprobacion import diferencias
 from learners.comprobacion import entregas
 from learners.comprobacion import veredictos
 from learners.ejecucion import corredor
@@ -13,7 +14,8 @@ from learners.ejecucion import limites
 
 
 def reducir(p: raiz.Programa, entrega: entregas.Entrega, prueba: dialogos.DialogoEsperado,
-            tiempo: float, hasta: float, quien: corredor.Corredor) -> dialogos.DialogoEsperado:
+            tiempo: float, hasta: float, quien: corredor.Corredor,
+            comparacion: diferencias.Comparacion = diferencias.EXACTA) -> dialogos.DialogoEsperado:
     """A failing random dialogue made as short as it stays valid and failing: runs of its
     removable steps (a menu choice, a refused answer) are taken out, halves first, while it
     still fails and the reference still ends by itself. The candidates of one size run all
@@ -31,14 +33,15 @@ def reducir(p: raiz.Programa, entrega: entregas.Entrega, prueba: dialogos.Dialog
         referencias = dialogo.de_referencia(
             p, [dialogo.peticion(p, c.args, c.entrada() + fin) for c in candidatos for fin in (b"", b"x\n")],
             quien)
-        suyos = quien.ejecutar([veredictos.ejecutable_de(entrega.ruta, entrega.argumentos, p.nombre, n, tiempo)
-                                for n in nuevas])
+        suyos = quien.ejecutar([veredictos.ejecutable_de(entrega.ruta, entrega.argumentos, p.nombre, n, tiempo,
+                                                         comparacion) for n in nuevas])
         if time.monotonic() >= hasta and any(r.limite == limites.TIEMPO for r in suyos + referencias):
             break
+        abiertas = dialogos.abiertas(p, candidatos, [r.salida for r in referencias[::2]], quien)
         for k, (nueva, suya) in enumerate(zip(nuevas, suyos)):
             ref, mas = referencias[2 * k], referencias[2 * k + 1]
-            nueva.salida, nueva.estado = ref.salida, ref.estado
-            if ref.salida == mas.salida and veredictos.motivo(nueva, suya, tiempo):
+            nueva.salida, nueva.estado, nueva.elecciones = ref.salida, ref.estado, abiertas[k]
+            if ref.salida == mas.salida and veredictos.motivo(nueva, suya, tiempo, comparacion):
                 actual, mejor = nueva.origen, nueva
                 break
         else:
@@ -56,7 +59,7 @@ def reducidos(p: raiz.Programa, entrega: entregas.Entrega, malos: list[veredicto
     cortos = {}
     hasta = time.monotonic() + max(10.0, 3 * tiempo)
     for v in [v for v in malos if v.dialogo.aleatoria][:3]:
-        corta = reducir(p, entrega, v.dialogo, tiempo, hasta, quien)
-        r = veredictos.comprobar(p, entrega.ruta, entrega.argumentos, [corta], tiempo, quien)[0]
+        corta = reducir(p, entrega, v.dialogo, tiempo, hasta, quien, v.comparacion)
+        r = veredictos.comprobar(p, entrega.ruta, entrega.argumentos, [corta], tiempo, quien, v.comparacion)[0]
         cortos[id(v)] = r if not r.pasa else v
     return cortos

@@ -331,8 +331,10 @@ class Aislamiento:
                 p.orden += ["--cap-drop", "ALL"]
             # Run by root, the run's user (nobody) reads copies of ours and writes in a
             # folder of its own, handed back afterwards (Preparada.devolver).
+            # A name of the working folder's (VPL's "./vpl_test") is found there.
+            donde = f"{CARPETA}/{nombre[2:]}" if nombre.startswith("./") else f"{PROGRAMA}/{nombre}"
             tabla = [*_sistema(self.vigia, os.environ.get("EJERCICIOS_RAIZ"), SISTEMA),
-                     Montaje("lectura", f"{PROGRAMA}/{nombre}", self._copia(ejecutable) if usuario else ejecutable)]
+                     Montaje("lectura", donde, self._copia(ejecutable) if usuario else ejecutable)]
             for enlace in enlaces:
                 fuera = enlace.fuera
                 if usuario and enlace.escribible:

@@ -1,7 +1,8 @@
 """Runs programs that nobody here wrote, several at once, each inside fixed limits.
 
 Every run gets: its argument vector as is (no shell), standard input from the given
-bytes (never the terminal), a wall time limit after which everything it started is
+bytes (never the user's terminal; when asked, a pseudo-terminal of its own holds its
+input, output and standard error, as VPL runs a program), a wall time limit after which everything it started is
 killed, a cap on its output, and the sandbox and limits of the isolation it is given
 (`aislamiento`: for programs that are not ours; the reference programs run bare). Runs
 may be grouped (one submission's), and a group given a budget: the wall time of its runs
@@ -28,6 +29,11 @@ import signal
 import subprocess
 import tempfile
 import threading
+
+try:
+    import termios
+except ImportError:  # the page's Python has no terminals
+    termios = None
 import time
 
 from learners.ejecucion import aislamiento as _aislamiento
@@ -53,6 +59,7 @@ class Peticion:
     # It may start other programs (a compiler its cc1, as and ld); a checked program execs
     # nothing after itself. None: where it is given files to work on (enlaces), as a compile is.
     ejecuta_otros: bool | None = None
+    terminal: bool = False  # on a pseudo-terminal of its own, as VPL runs a program (`_terminal`)
 
     @property
     def solo(self) -> bool:
@@ -94,6 +101,29 @@ def quitar_carpeta(carpeta: str) -> None:
             return
 
 
+# What a run on a terminal is given after its input: the end-of-file key, again and
+# again as VPL gives it, for every read that comes after the end.
+FINES = b"\x04" * 256
+
+
+def _terminal() -> tuple[int, int]:
+    """A pseudo-terminal (master, slave) as VPL's evaluator gives a program: canonical
+    mode without echo, carriage return made newline on input; its output processing as
+    any terminal's (a newline written as CR LF)."""
+    maestro, esclavo = os.openpty()
+    try:
+        modo = termios.tcgetattr(esclavo)
+        modo[0] |= termios.ICRNL
+        modo[3] = (modo[3] | termios.ICANON) & ~(termios.ECHO | termios.ECHONL)
+        modo[6][termios.VEOF] = FINES[:1]
+        termios.tcsetattr(esclavo, termios.TCSANOW, modo)
+    except BaseException:
+        os.close(maestro)
+        os.close(esclavo)
+        raise
+    return maestro, esclavo
+
+
 def _entorno_comun() -> dict[bytes, bytes]:
     """The environment of an unsandboxed run before its own variables, as bytes (made once
     a batch, not once a run): this process's, less the tools' own variables, which stay
@@ -114,7 +144,7 @@ class _Curso:
         self.errores_cortados = False
         self.limite = None
         self.presupuesto = None
-        self.pendiente = memoryview(peticion.entrada)
+        self.pendiente = memoryview(peticion.entrada + (FINES if peticion.terminal else b""))
         self.tubos = 0
         self.pidfd = None
         self.informe = None  # where the helper says how the program ended
@@ -144,17 +174,34 @@ class _Curso:
                 self.informe = preparada.informe
                 argv, descriptores = preparada.orden, preparada.descriptores
                 ejecutable = preparada.ejecutable or argv[0]
-            self.proceso = subprocess.Popen(
-                argv, executable=ejecutable, cwd=cwd, env=entorno, stdin=subprocess.PIPE,
-                stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True,
-                pass_fds=descriptores)
+            maestro = esclavo = None
+            if peticion.terminal:
+                maestro, esclavo = _terminal()
+            tubo = esclavo if esclavo is not None else subprocess.PIPE
+            try:
+                self.proceso = subprocess.Popen(
+                    argv, executable=ejecutable, cwd=cwd, env=entorno, stdin=tubo, stdout=tubo,
+                    stderr=tubo, start_new_session=True, pass_fds=descriptores)
+            except BaseException:
+                if maestro is not None:
+                    os.close(maestro)
+                raise
+            finally:
+                if esclavo is not None:
+                    os.close(esclavo)
+            if maestro is None:
+                self.entrada, self.tubo_salida, self.tubo_errores = (self.proceso.stdin, self.proceso.stdout,
+                                                                     self.proceso.stderr)
+            else:  # the terminal's side of ours: one descriptor to write, one to read
+                self.entrada = open(os.dup(maestro), "wb", buffering=0)
+                self.tubo_salida, self.tubo_errores = open(maestro, "rb", buffering=0), None
         except BaseException:
             self.limpiar()
             raise
         finally:
             if self.preparada:
                 self.preparada.cerrar()  # the run holds its own copies now
-        for tubo in (self.proceso.stdin, self.proceso.stdout, self.proceso.stderr):
+        for tubo in (t for t in (self.entrada, self.tubo_salida, self.tubo_errores) if t):
             os.set_blocking(tubo.fileno(), False)
         try:
             self.pidfd = os.pidfd_open(self.proceso.pid)
@@ -268,7 +315,8 @@ class _Curso:
         elif self.bwrap and r.memoria:
             r.senal = signal.SIGKILL  # the kernel killed the sandbox's first process
         elif self.bwrap:  # the sandbox never started the program: bwrap says why
-            lineas = errores.decode("utf-8", "replace").strip().splitlines()
+            dicho = bytes(self.salida) if self.peticion.terminal else errores
+            lineas = dicho.decode("utf-8", "replace").strip().splitlines()
             r.error = "no se pudo crear su entorno aislado" + (f": {lineas[-1]}" if lineas else "")
             r.maquina = True
         elif codigo < 0:
@@ -442,12 +490,14 @@ def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos, despues):
             curso.vigilados[cual] = cosa
 
         if curso.pendiente:
-            vigilar("in", curso.proceso.stdin, selectors.EVENT_WRITE)
+            vigilar("in", curso.entrada, selectors.EVENT_WRITE)
         else:
-            curso.proceso.stdin.close()
-        vigilar("out", curso.proceso.stdout, selectors.EVENT_READ)
-        vigilar("err", curso.proceso.stderr, selectors.EVENT_READ)
-        curso.tubos = 2
+            curso.entrada.close()
+        vigilar("out", curso.tubo_salida, selectors.EVENT_READ)
+        curso.tubos = 1
+        if curso.tubo_errores:
+            vigilar("err", curso.tubo_errores, selectors.EVENT_READ)
+            curso.tubos = 2
         if curso.pidfd is not None:
             vigilar("pid", curso.pidfd, selectors.EVENT_READ)
 
@@ -465,7 +515,7 @@ def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos, despues):
     def acabar(curso, seguir=True):
         curso.matar()  # whatever it started goes with it
         soltar(curso, None)
-        curso.proceso.stdin.close()
+        curso.entrada.close()
         curso.proceso.wait()
         presupuestos.acabo(curso, time.monotonic())
         resultado = curso.resultado()
@@ -495,6 +545,8 @@ def _ejecutar(peticiones, paralelo, aislado, avance, presupuestos, despues):
             datos = os.read(tubo.fileno(), 65536)
         except BlockingIOError:
             return
+        except OSError:  # EIO: a terminal's other side is closed
+            datos = b""
         if not datos:
             soltar(curso, cual)
             curso.tubos -= 1

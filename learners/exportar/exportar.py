@@ -21,6 +21,7 @@ from learners import errores
 from learners import ficheros
 from learners.casos import cases
 from learners.casos import ejemplo
+from learners.casos import en_vpl
 from learners.casos import ejercicio
 from learners.casos import raiz
 from learners.casos import dialogos
@@ -88,8 +89,8 @@ def texto_vpl(ejercicio: Ejercicio, todo: bool = False, evaluador: str = "biotes
     elegidos = []
     con_salto = []
     for caso in _elegidos(ejercicio, todo):
-        motivo = vpl.motivo_para_dejarlo(caso)
-        if motivo is None and evaluador == "giotes" and vpl.sin_salto_final(caso):
+        motivo = None
+        if evaluador == "giotes" and vpl.sin_salto_final(caso) and en_vpl.motivo_para_dejarlo(caso) is None:
             # GIOTES gives the input's last line a newline: the reference program,
             # when there is one, says what is written then.
             if ejercicio.programa is None:
@@ -97,24 +98,16 @@ def texto_vpl(ejercicio: Ejercicio, todo: bool = False, evaluador: str = "biotes
             else:
                 caso = dataclasses.replace(caso, input=caso.input + b"\n")
                 con_salto.append(caso.name)
-        salida = caso.output.replace(b"\r", b"")
+        if motivo is None:
+            salida, motivo = en_vpl.esperada(ejercicio.programa, caso)
         if motivo is None and ejercicio.programa is not None:
-            corrida = vpl.en_el_terminal(ejercicio.programa.ruta, caso)
-            if corrida is None:
-                motivo = f"el programa de referencia no terminó en {vpl.ESPERA} s en un terminal"
-            elif corrida[1] != caso.status:
-                motivo = (f"en un terminal el programa de referencia termina con el estado "
-                          f"{corrida[1]}, y el caso dice {caso.status}")
-            else:
-                # What the case shows, as VPL would: argument 0 is VPL's, and the input
-                # may end at the terminal. Past that, the reference program decides.
-                vista = salida.replace(ejercicio.nombre.encode(), vpl.ARGUMENTO_0.encode())
-                if corrida[0] not in (salida, salida + b"\n", vista, vista + b"\n"):
-                    _aviso(f"en el caso {caso.name} de {ejercicio.nombre} el programa de referencia "
-                           "no escribe lo que dice el caso: se exporta lo que escribe")
-                salida = corrida[0]
-        if motivo is None and b"\0" in salida:
-            motivo = "la salida lleva un byte nulo, que el fichero de VPL no puede llevar"
+            # What the case shows, as VPL would: argument 0 is VPL's, and the input
+            # may end at the terminal. Past that, the reference program decides.
+            mostrada = caso.output.replace(b"\r", b"")
+            vista = mostrada.replace(ejercicio.nombre.encode(), vpl.ARGUMENTO_0.encode())
+            if salida not in (mostrada, mostrada + b"\n", vista, vista + b"\n"):
+                _aviso(f"en el caso {caso.name} de {ejercicio.nombre} el programa de referencia "
+                       "no escribe lo que dice el caso: se exporta lo que escribe")
         if motivo:
             _dejado(ejercicio, caso, motivo, comentarios)
         else:

@@ -13,7 +13,10 @@ is a customised c_program with a per-test template grader: a Python script (run 
 CodeRunner's sandbox with the test's standard input) compiles the answer as
 `ejercicios comprobar` compiles C, runs it, and gives the mark 1 when its output is the
 expected one byte for byte and it ends with status 0, else 0; the output is shown as
-it came.
+it came. Where the exercise leaves a choice open, the test's `extra` field holds the
+case's choices (JSON: [start, end, [text, or pattern: texts and null for `...`]] each,
+byte offsets in the expected output), and the script takes any output they allow, by
+the checker's own function (cases.closest, copied into the template).
 
 XML 1.0 carries tab, newline and carriage return (written &#13;, which a parser would
 otherwise turn into a newline) but no other control character, nor bytes that are not
@@ -28,6 +31,7 @@ Markdown's is escaped, never passed through.
 """
 
 import html
+import inspect
 import json
 import re
 
@@ -63,6 +67,10 @@ def nota(fraccion, visto, parar=False):
 
 fuente = json.loads("""{{ STUDENT_ANSWER | json_encode | e('py') }}""")
 esperada = json.loads("""{{ TEST.expected | json_encode | e('py') }}""").encode()
+elecciones = [Choice(inicio, fin, [t.encode() if isinstance(t, str) else tuple(None if p is None else p.encode()
+                                                                              for p in t) for t in otros])
+              for inicio, fin, otros in json.loads(json.loads("""{{ TEST.extra | json_encode | e('py') }}""")
+                                                   or "[]")]
 with open("programa.c", "w", encoding="utf-8") as f:
     f.write(fuente)
 compilado = subprocess.run(COMPILAR, stdin=subprocess.DEVNULL, capture_output=True)
@@ -75,13 +83,31 @@ except subprocess.TimeoutExpired as e:
 visto = corrida.stdout.decode("utf-8", "replace")
 if corrida.returncode != 0:
     visto += f"\n[terminó con el estado {corrida.returncode}]"
-nota(1.0 if corrida.stdout == esperada and corrida.returncode == 0 else 0.0, visto)
+permitida = closest(esperada, elecciones, corrida.stdout)[0] == corrida.stdout
+nota(1.0 if permitida and corrida.returncode == 0 else 0.0, visto)
 '''
-# Compiled as `ejercicios comprobar` compiles C.
-PLANTILLA = (_PLANTILLA
-             .replace("@COMPILAR@", json.dumps([fuentes.C.compilador, *fuentes.C.opciones, "-o", "programa",
-                                                "programa.c", *fuentes.C.bibliotecas]))
-             .replace("@TIEMPO@", repr(limites.TIEMPO_POR_DEFECTO)).replace("@VISTO@", str(VISTO)))
+
+
+def plantilla() -> str:
+    """The per-test template: compiled as `ejercicios comprobar` compiles C, the choices
+    taken by the checker's own function."""
+    comparar = "\n\n".join(["import collections", "ANY = None",
+                             'Choice = collections.namedtuple("Choice", "start end others")']
+                            + [inspect.getsource(f) for f in (cases.pattern, cases.match, cases.closest)])
+    return (_PLANTILLA
+            .replace("@COMPILAR@", json.dumps([fuentes.C.compilador, *fuentes.C.opciones, "-o", "programa",
+                                               "programa.c", *fuentes.C.bibliotecas]))
+            .replace("@TIEMPO@", repr(limites.TIEMPO_POR_DEFECTO)).replace("@VISTO@", str(VISTO))
+            .replace("\n\n\ndef nota(", "\n\n\n" + comparar + "\n\ndef nota(", 1))
+
+
+def _elecciones(caso: cases.Case) -> str:
+    """The case's choices as the template reads them; empty when it has none."""
+    if not caso.choices:
+        return ""
+    def texto(t):
+        return t.decode() if isinstance(t, bytes) else [None if p is None else p.decode() for p in cases.pattern(t)]
+    return json.dumps([[c.start, c.end, [texto(t) for t in c.others]] for c in caso.choices], ensure_ascii=False)
 
 
 def sin_xml(texto: str) -> bool:
@@ -95,7 +121,9 @@ def motivo_para_dejarlo(caso: cases.Case) -> str | None:
         return "lleva argumentos, y una prueba de c_program no los pasa"
     if caso.status:
         return f"termina con el estado {caso.status}, que una prueba de c_program no comprueba"
-    for datos in (caso.input, caso.output):
+    otros = [p for c in caso.choices for t in c.others for p in ((t,) if isinstance(t, bytes) else cases.pattern(t))
+             if p is not None]
+    for datos in (caso.input, caso.output, *otros):
         try:
             texto = datos.decode("utf-8")
         except UnicodeDecodeError:
@@ -176,7 +204,7 @@ def fichero(titulo: str, texto_html: str, pruebas: list[cases.Case], ejemplo: ca
         f"    <validateonsave>{1 if solucion else 0}</validateonsave>",
         # The customisation: the template grader above, run as Python, the answer
         # box still C.
-        f"    <template>{_xml(PLANTILLA)}</template>",
+        f"    <template>{_xml(plantilla())}</template>",
         "    <iscombinatortemplate>0</iscombinatortemplate>",
         "    <allowmultiplestdins>0</allowmultiplestdins>",
         "    <language>python3</language>",
@@ -191,7 +219,7 @@ def fichero(titulo: str, texto_html: str, pruebas: list[cases.Case], ejemplo: ca
             "        <testcode><text></text></testcode>",
             f"        <stdin><text>{_xml(caso.input.decode())}</text></stdin>",
             f"        <expected><text>{_xml(caso.output.decode())}</text></expected>",
-            "        <extra><text></text></extra>",
+            f"        <extra><text>{_xml(_elecciones(caso))}</text></extra>",
             "        <display><text>SHOW</text></display>",
             "      </testcase>",
         ]

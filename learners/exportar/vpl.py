@@ -20,18 +20,11 @@ always stands there; and it gives every line of an input its newline, so an inpu
 does not end in one cannot be written for it.
 """
 
-import os
-import select
-import signal
-import termios
-import time
-
 from learners.casos import cases
-from learners.ejecucion import terminal
+from learners.casos import en_vpl
 
-ARGUMENTO_0 = "./vpl_test"   # how VPL starts the program it evaluates
-LINEA_MAXIMA = terminal.LINEA_MAXIMA  # a terminal's line in canonical mode, its newline apart
-ESPERA = 10                  # seconds the reference program may take over one case
+ARGUMENTO_0 = en_vpl.ARGUMENTO_0
+ESPERA = en_vpl.ESPERA
 EVALUADORES = ("biotes", "giotes")  # VPL's default evaluator first
 # VPL gives each case the activity's maximum execution time over the number of cases,
 # and with 1 s or less a case fails the whole evaluation («Global timeout»): 2 s a case.
@@ -59,10 +52,6 @@ _SENTENCIAS = ("case", "input", "input end", "output", "output end", "grade redu
                "error mark", "timeout mark")
 _BIOTES = {s.replace(" ", "") + "=" for s in _SENTENCIAS}
 _GIOTES = {s + "=" for s in _SENTENCIAS}
-# Bytes a terminal in canonical mode acts on instead of passing them (end of file,
-# interrupt, erase, carriage return made newline...): an input holding one cannot be
-# typed there. Tab and newline pass as they are.
-_CONTROL = set(range(32)) - {9, 10} | {127}
 
 
 def _parece_sentencia(linea):
@@ -76,77 +65,9 @@ def _parece_sentencia(linea):
     return letras + "=" in _BIOTES or palabras + "=" in _GIOTES
 
 
-def motivo_para_dejarlo(caso: cases.Case) -> str | None:
-    """Why VPL cannot run this case as written, or None."""
-    for argumento in caso.args:
-        if any(b in _CONTROL or b == 0 for b in argumento) or (b'"' in argumento and b"'" in argumento):
-            return "un argumento que VPL no sabe pasar (lleva comillas de las dos clases o caracteres de control)"
-    if any(len(linea.rstrip(b"\n")) > LINEA_MAXIMA for linea in cases.lines(caso.input)):
-        return f"una línea de entrada de más de {LINEA_MAXIMA} bytes, que no cabe en una línea del terminal"
-    if any(b in _CONTROL for b in caso.input):
-        return "caracteres de control en la entrada, que el terminal no pasa tal cual"
-    return None
-
-
 def sin_salto_final(caso: cases.Case) -> bool:
     """Whether the case's input ends without a newline, which GIOTES adds."""
     return bool(caso.input) and not caso.input.endswith(b"\n")
-
-
-def _leer_todo(maestro, salida):
-    try:
-        while True:
-            datos = os.read(maestro, 65536)
-            if not datos:
-                return
-            salida += datos
-    except BlockingIOError:
-        pass
-    except OSError:  # EIO: the program's side is closed
-        return
-
-
-def en_el_terminal(ruta: str, caso: cases.Case) -> tuple[bytes, int] | None:
-    """(output, status) of the program at `ruta` run on the case as VPL runs it; the
-    output without carriage returns, as VPL compares it. None when it does not end."""
-    maestro, esclavo = os.openpty()
-    modo = termios.tcgetattr(esclavo)
-    modo[0] |= termios.ICRNL
-    modo[3] = (modo[3] | termios.ICANON) & ~termios.ECHO
-    termios.tcsetattr(esclavo, termios.TCSANOW, modo)
-    fin_de_fichero = modo[6][termios.VEOF]
-    proceso = terminal.empezar([ARGUMENTO_0.encode()] + caso.args, ruta, maestro, esclavo,
-                               con_errores=True)
-    os.set_blocking(maestro, False)
-    pendiente = cases.lines(caso.input)
-    salida = bytearray()
-    limite = time.monotonic() + ESPERA
-    try:
-        while proceso.poll() is None:
-            if time.monotonic() > limite:
-                os.killpg(proceso.pid, signal.SIGKILL)
-                proceso.wait()
-                return None
-            legibles, escribibles, _ = select.select([maestro], [maestro], [], 0.01)
-            if legibles:
-                _leer_todo(maestro, salida)
-            if escribibles:
-                try:
-                    if pendiente:
-                        # The terminal may take part of a line: the rest goes next time.
-                        escrito = os.write(maestro, pendiente[0])
-                        pendiente[0] = pendiente[0][escrito:]
-                        if not pendiente[0]:
-                            pendiente.pop(0)
-                    else:
-                        os.write(maestro, fin_de_fichero)
-                        time.sleep(0.005)
-                except BlockingIOError:
-                    pass
-        _leer_todo(maestro, salida)
-    finally:
-        os.close(maestro)
-    return bytes(salida).replace(b"\r", b""), proceso.returncode
 
 
 def _marca(textos):
@@ -179,6 +100,21 @@ CABECERA = {
               "«ejercicios exportar vpl --evaluador giotes».",
     "giotes": "Para GIOTES: en la actividad VPL, GIOTES como evaluador.",
 }
+# What each evaluator grades otherwise than «ejercicios comprobar» (said after the header).
+DIFERENCIAS = {
+    "biotes": ["Lo que BIOTES no comprueba: el estado de salida. Da por bueno un caso si acierta la "
+               "salida o el estado, así que un estado 0 escrito aprobaría cualquier salida de un "
+               "programa que acabe bien, y no se escribe: un programa que acaba con «return 1» pasa "
+               "si su salida es la esperada.",
+               "VPL compara lo que el programa escribe en un terminal, con su salida de errores: un "
+               "«system(\"pause\")» escribe «sh: 1: pause: not found» y el caso falla.",
+               "«ejercicios comprobar --como-vpl» califica como este fichero (salvo por el tiempo de "
+               "cada caso: man ejercicios)."],
+    "giotes": ["Cada caso exige su estado de salida además de la salida (un estado negativo; para "
+               "el 0, un -1 y después un 0, que conserva ese modo).",
+               "VPL compara lo que el programa escribe en un terminal, con su salida de errores: un "
+               "«system(\"pause\")» escribe «sh: 1: pause: not found» y el caso falla."],
+}
 
 
 def fichero(elegidos: list[tuple[cases.Case, bytes]], comentarios: list[str],
@@ -188,15 +124,32 @@ def fichero(elegidos: list[tuple[cases.Case, bytes]], comentarios: list[str],
     at the top, where both evaluators take a line starting with `#` and holding no `=`
     for a comment."""
     tiempo = aviso_de_tiempo(len(elegidos))
-    comentarios = [comentarios[0], CABECERA[evaluador], tiempo[0].upper() + tiempo[1:] + "."] + comentarios[1:]
+    comentarios = ([comentarios[0], CABECERA[evaluador], tiempo[0].upper() + tiempo[1:] + "."]
+                   + DIFERENCIAS[evaluador] + comentarios[1:])
     sin_salto = [c.name for c, salida in elegidos if not salida.endswith(b"\n")]
     if sin_salto:
         # Both evaluators' exact text takes one more final newline than expected.
         comentarios.append("Lo que VPL no comprueba: en " + ", ".join(sin_salto) + ", cuya salida no "
                            "acaba en un salto de línea, da por buena también la que acaba en uno.")
+    abiertos = [c.name for c, salida in elegidos if not _salidas(c, salida)[1]]
+    if abiertos:
+        comentarios.append("Donde el enunciado deja elegir, cada texto que permite es una salida más del "
+                           "caso; en " + ", ".join(abiertos) + ", donde permite cualquier salida desde un "
+                           "punto, VPL solo da por buena la del programa de referencia.")
     if evaluador == "giotes":
         return _fichero_giotes(elegidos, comentarios)
     return _fichero_biotes(elegidos, comentarios)
+
+
+def _salidas(caso, salida):
+    """The outputs the case's file gives (the reference's, as VPL sees it, then each
+    other one the exercise allows as a text; any one passes), and whether they are all
+    the exercise allows."""
+    otras, abierta = cases.outputs(caso.output, caso.choices)
+    if len(otras) == 1 or not salida.startswith(caso.output):
+        return [salida], len(otras) == 1 and not abierta
+    resto = salida[len(caso.output):]  # the console's newline at a terminal's end of input
+    return [salida] + [o + resto for o in otras[1:]], not abierta
 
 
 def _texto(b):
@@ -207,8 +160,8 @@ def _comentarios(comentarios):
     return [f"# {c}".replace("=", "\uff1d") for c in comentarios]
 
 
-def _sentencias_del_caso(caso, n):
-    """The statements before a case's input and output, the same in both forms."""
+def _sentencias_del_caso(caso, n, evaluador):
+    """The statements before a case's input and output."""
     tipo = "extra" if caso.kind == "extra" else "del ejercicio"
     lineas = [f"case = {caso.name} ({tipo})"]
     if caso.args:
@@ -216,15 +169,18 @@ def _sentencias_del_caso(caso, n):
     if caso.status:
         # Negative: the status and the output must both match (GIOTES); BIOTES,
         # which only knows "either", never sees a status below 0 and so grades
-        # the output alone. A status of 0 is left unchecked: written as such, it
-        # would pass a wrong output that ends well.
+        # the output alone.
         lineas.append(f"expected exit code = -{caso.status}")
+    elif evaluador == "giotes":
+        # GIOTES keeps the mode of a negative status before a 0: both must match.
+        # (BIOTES would take a 0 as enough to pass: its file says none.)
+        lineas += ["expected exit code = -1", "expected exit code = 0"]
     lineas.append(f"grade reduction = {_porcentaje(n)}")
     return lineas
 
 
 def _fichero_giotes(elegidos, comentarios):
-    marca = _marca([t for c, s in elegidos for t in (c.input, s)])
+    marca = _marca([t for c, s in elegidos for t in (c.input, *_salidas(c, s)[0])])
     lineas = _comentarios(comentarios)
 
     def valor(sentencia, datos):
@@ -234,17 +190,18 @@ def _fichero_giotes(elegidos, comentarios):
         return [f"{sentencia} = {_texto(datos)}"]
 
     for caso, salida in elegidos:
-        lineas += _sentencias_del_caso(caso, len(elegidos))
+        lineas += _sentencias_del_caso(caso, len(elegidos), "giotes")
         lineas.append(f"time limit = {SEGUNDOS_POR_CASO}")
         if caso.input:
             lineas += valor("input", caso.input[:-1])  # the reader gives each line its newline
-        lineas += valor("output", b'"' + salida + b'"')
+        for una in _salidas(caso, salida)[0]:
+            lineas += valor("output", b'"' + una + b'"')
     return "\n".join(lineas) + "\n"
 
 
 def _fichero_biotes(elegidos, comentarios):
-    marcas = any(_necesita_marcas(c.input, salida) for c, salida in elegidos)
-    marca = _marca([t for c, s in elegidos for t in (c.input, s)]) if marcas else ""
+    marcas = any(_necesita_marcas(c.input, una) for c, salida in elegidos for una in _salidas(c, salida)[0])
+    marca = _marca([t for c, s in elegidos for t in (c.input, *_salidas(c, s)[0])]) if marcas else ""
     blancos = [c.name for c, _ in elegidos if c.input.startswith(b" ")]
     if blancos:
         # GIOTES drops the blank after "input =", BIOTES keeps it: no way to write it
@@ -256,11 +213,11 @@ def _fichero_biotes(elegidos, comentarios):
     if marcas:
         lineas += [f"input end = {marca}", f"output end = {marca}"]
     for caso, salida in elegidos:
-        lineas += _sentencias_del_caso(caso, len(elegidos))
+        lineas += _sentencias_del_caso(caso, len(elegidos), "biotes")
         if caso.input or marcas:
             entrada = _texto(caso.input)
             if not marcas:
                 entrada = entrada[:-1]  # the reader gives back each line's newline
             lineas.append(f"input ={entrada}{marca}")
-        lineas.append(f'output ="{_texto(salida)}"{marca}')
+        lineas += [f'output ="{_texto(una)}"{marca}' for una in _salidas(caso, salida)[0]]
     return "\n".join(lineas) + "\n"

@@ -49,7 +49,7 @@ def _opciones(orden):
 
 
 def _campo(nombre):
-    return nombre.lstrip("-")
+    return nombre.lstrip("-").replace("-", "_")  # --como-vpl: como_vpl
 
 
 def _analizador(orden):

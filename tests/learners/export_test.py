@@ -33,6 +33,7 @@ import tools_test  # beside this file: the options every test of the tools takes
 
 OPCIONES = None
 ARGUMENTO_0 = "./vpl_test"
+SALIDA_DE_VPL = 256 * 1024  # the output VPL's evaluator keeps: a longer one fails the case
 
 
 def ejercicios(*args):
@@ -113,6 +114,7 @@ class Caso:
         self.entrada = ""
         self.salidas = []
         self.codigo = None
+        self.y = False  # GIOTES: the status and the output must both match
         self.argumentos = ""
         self.tiempo = None
 
@@ -186,7 +188,10 @@ def leer_vpl(texto, dialecto):
             actual = Caso(dato.strip())
             casos.append(actual)
         elif nombre == CODIGO:
+            # GIOTES: a negative status asks for both; a 0 keeps the mode before it.
             actual.codigo = int(dato)
+            if actual.codigo:
+                actual.y = actual.codigo < 0
         elif nombre == ARGUMENTOS:
             actual.argumentos = dato.strip()
         elif nombre == "time limit" and dialecto == "giotes":
@@ -195,6 +200,7 @@ def leer_vpl(texto, dialecto):
             marcas[ENTRADA if nombre == FIN_ENTRADA else SALIDA] = dato.strip()
         elif nombre == REDUCCION:
             assert dato.strip().endswith("%"), linea
+            actual.reduccion = dato.strip()
         else:
             raise ValueError(f"{dialecto} no conoce la sentencia de {linea!r}")
     assert fin is None, f"falta la línea {fin!r}"
@@ -221,25 +227,48 @@ def argumentos(texto):
 
 def coincide(esperada, salida):
     """Exact text: equal, or equal once one final newline of the program's output is
-    dropped when the expected text does not end in one."""
+    dropped when the expected text (not empty) does not end in one."""
     if salida == esperada:
         return True
-    return not esperada.endswith(b"\n") and salida.endswith(b"\n") and salida[:-1] == esperada
+    return bool(esperada) and not esperada.endswith(b"\n") and salida.endswith(b"\n") and salida[:-1] == esperada
 
 
 def aprobado(caso, salida, estado, dialecto):
+    """Whether the evaluator passes the case: an output that matches, or (BIOTES, and
+    GIOTES but in its "and" mode) the status given, when it is one a program can end
+    with (BIOTES's versions take a negative one as no status, or as one never met). A
+    run ended by a signal (estado below 0) never passes."""
+    if estado is None or estado < 0:
+        return False
     bien = any(coincide(exacto(s).encode("utf-8", "surrogateescape"), salida) for s in caso.salidas)
     if caso.codigo is None:
         return bien
-    if dialecto == "giotes" and caso.codigo < 0:
-        return bien and estado == -caso.codigo
-    return bien or estado == caso.codigo
+    if dialecto == "giotes" and caso.y:
+        return bien and estado == abs(caso.codigo)
+    return bien or estado == abs(caso.codigo) if dialecto == "giotes" else bien or estado == caso.codigo
 
 
-def en_vpl(programa, caso):
+def nota_de_vpl(casos, corridas, dialecto="biotes", maxima=10.0):
+    """The grade VPL's evaluators give: the maximum less each failed case's grade
+    reduction (a share of the grade's range), never below 0, as they write it (two
+    decimals)."""
+    nota = maxima
+    for caso, (salida, estado) in zip(casos, corridas):
+        if not aprobado(caso, salida, estado, dialecto):
+            nota -= maxima * float(caso.reduccion.rstrip("%")) / 100
+    return round(max(0.0, nota), 2)
+
+
+def sin_retornos(salida):
+    """An output's carriage returns as VPL's evaluator takes them: removed, or made
+    newlines in an output that has none."""
+    return salida.replace(b"\r", b"") if b"\n" in salida else salida.replace(b"\r", b"\n")
+
+
+def en_vpl(programa, caso, segundos=20):
     """Runs the program as VPL does: on a terminal in canonical mode without echo, its
     input written a line at a time, then the end-of-file character until it ends.
-    (output without carriage returns, exit status)."""
+    (output without carriage returns, exit status: None when VPL would stop it)."""
     nuestro, suyo = os.openpty()
     atributos = termios.tcgetattr(suyo)
     atributos[3] = (atributos[3] | termios.ICANON) & ~(termios.ECHO | termios.ECHONL)
@@ -251,8 +280,14 @@ def en_vpl(programa, caso):
     os.set_blocking(nuestro, False)
     lineas = caso.entrada.encode("utf-8", "surrogateescape").splitlines(keepends=True)
     recibido = b""
-    plazo = time.monotonic() + 20
+    plazo = time.monotonic() + segundos
     while True:
+        if len(recibido) > SALIDA_DE_VPL or time.monotonic() > plazo:
+            # VPL stops it ("Program output too large", or its time): the case fails.
+            os.killpg(hijo.pid, 9)
+            hijo.wait()
+            os.close(nuestro)
+            return sin_retornos(recibido), None
         listos = select.select([nuestro], [], [], 0.005)[0]
         if listos:
             try:
@@ -265,9 +300,6 @@ def en_vpl(programa, caso):
             continue
         if hijo.poll() is not None:
             continue  # what is left to read comes first; then the end of the terminal
-        if time.monotonic() > plazo:
-            hijo.kill()
-            raise AssertionError(f"{programa} no terminó")
         try:
             if lineas:
                 # What the terminal does not take of a line goes next time.
@@ -279,7 +311,7 @@ def en_vpl(programa, caso):
             pass  # the terminal holds all it can until the program reads
     os.close(nuestro)
     hijo.wait()
-    return recibido.replace(b"\r", b""), hijo.returncode
+    return sin_retornos(recibido), hijo.returncode
 
 
 def nombre_del_caso(descripcion):
@@ -367,8 +399,12 @@ class Vpl(unittest.TestCase):
                                 entrada = entrada[1:]
                             self.assertEqual(leido.entrada.encode("utf-8", "surrogateescape"), entrada)
                             self.assertEqual([a.encode() for a in argumentos(leido.argumentos)], caso.args)
-                            self.assertEqual(leido.codigo, -caso.status if caso.status else None)
-                            self.assertEqual(len(leido.salidas), 1)
+                            if evaluador == "giotes":  # the status always, with the output
+                                self.assertEqual((abs(leido.codigo), leido.y), (caso.status, True))
+                            else:
+                                self.assertEqual(leido.codigo, -caso.status if caso.status else None)
+                            # One more output for each other text the exercise allows.
+                            self.assertEqual(len(leido.salidas), len(cases.outputs(caso.output, caso.choices)[0]))
                             salida = exacto(leido.salidas[0]).encode("utf-8", "surrogateescape")
                             # What the case shows, as VPL sees it: without carriage
                             # returns, argument 0 being VPL's, and the console's newline
@@ -415,6 +451,28 @@ class Vpl(unittest.TestCase):
                         # BIOTES grades the output alone: a wrong one never passes.
                         self.assertEqual(aprobado(caso, *malo, "biotes"), solo_estado)
                 self.assertGreater(cogidos, 0)
+
+    def test_another_allowed_choice_passes_where_the_exercise_allows_it(self):
+        # (solution with another choice, its exercise, the cases whose choice VPL cannot
+        # take, named in the header)
+        for otra, p, abiertos in [("reckoner_power_words", "reckoner", None),
+                                  ("quadratic_no_real_roots", "quadratic", None),
+                                  ("trio_five_does_nothing", "trio", "28-es-perfecto, 33550336-es-perfecto")]:
+            with self.subTest(otra), tempfile.TemporaryDirectory() as carpeta:
+                fichero = os.path.join(carpeta, "vpl_evaluate.cases")
+                estado, _, errores = ejercicios("vpl", "--salida", fichero, p)
+                self.assertEqual(estado, 0, errores)
+                with open(fichero, encoding="utf-8") as f:
+                    texto = f.read()
+                cabecera = texto.split("\ncase =")[0]
+                if abiertos is None:
+                    self.assertNotIn("desde un punto", cabecera)
+                    for caso in leer_vpl(texto, "biotes"):
+                        suya = en_vpl(os.path.join(OPCIONES.learners, "allowed", otra), caso)
+                        for dialecto in ("biotes", "giotes"):
+                            self.assertTrue(aprobado(caso, *suya, dialecto), (caso.descripcion, dialecto))
+                else:
+                    self.assertIn(f"en {abiertos}, ", cabecera)
 
     def test_a_teachers_file_keeps_what_looks_like_a_statement(self):
         largo = b"x" * 4096
@@ -519,6 +577,94 @@ class VplOwnCases(unittest.TestCase):
 
 # --- Moodle XML with a CodeRunner question ---------------------------------------------
 
+class GradeAsVpl(unittest.TestCase):
+    """`comprobar --como-vpl` against the exported activity graded as VPL's evaluators
+    grade it: each submission run as VPL runs it (above), the exported cases matched by
+    the evaluator's rules (nota_de_vpl); the sheet's grade is the default evaluator's."""
+
+    # (student, how sorter's plain solution is changed, its grade: with VPL's default
+    # evaluator, with GIOTES, by comprobar without --como-vpl)
+    ENTREGAS = [
+        ("correcto", (), 10, 10, 10),
+        # VPL's default evaluator does not look at the exit status (GIOTES's file asks)...
+        ("uno", (("return 0;", "return 1;"),), 10, 0, 0),
+        ("opcion", (("return 0;", "return valores[0];"),), 10, 0, 0),
+        # ... VPL shows standard error in the output, as a terminal does...
+        ("pausa", (("#include <stdio.h>", "#include <stdio.h>\n#include <stdlib.h>"),
+                   ("    return 0;", "    system(\"pause\");\n    return 0;")), 0, 0, 10),
+        # ... lets one more final newline pass where the expected text has none...
+        ("salto", (("    return 0;", "    printf(\"\\n\");\n    return 0;"),), 10, 10, 0),
+        # ... and compiles with GCC's own dialect (which has typeof).
+        ("gnu", (("    int valores[5];", "    int valores[5];\n    typeof(valores[0]) sobra = 0;\n    (void)sobra;"),),
+         10, 10, 0),
+    ]
+
+    def test_the_sheet_grades_as_vpl(self):
+        with open(os.path.join(OPCIONES.source, "tests", "learners", "c", "sorter.c")) as f:
+            correcto = f.read()
+        leidos = {}
+        for evaluador in ("biotes", "giotes"):
+            estado, texto, errores = ejercicios("vpl", "--salida", "-", "--evaluador", evaluador, "sorter")
+            self.assertEqual(estado, 0, errores)
+            leidos[evaluador] = leer_vpl(texto.decode("utf-8"), evaluador)
+        with tempfile.TemporaryDirectory() as carpeta:
+            en_vpl_ = {}
+            for nombre, cambios, *_ in self.ENTREGAS:
+                fuente = correcto
+                for antes, despues in cambios:
+                    self.assertIn(antes, fuente)
+                    fuente = fuente.replace(antes, despues)
+                with open(os.path.join(carpeta, nombre + ".c"), "w") as f:
+                    f.write(fuente)
+                # VPL's run script compiles every source with gcc, and its evaluator runs it.
+                programa = os.path.join(carpeta, nombre)
+                subprocess.run(["cc", "-o", programa, programa + ".c", "-lm", "-lutil"], check=True)
+                for evaluador, casos in leidos.items():
+                    en_vpl_[nombre, evaluador] = nota_de_vpl(casos, [en_vpl(programa, c) for c in casos], evaluador)
+            for nombre, _, biotes, giotes, _ in self.ENTREGAS:
+                with self.subTest(nombre):
+                    self.assertEqual((en_vpl_[nombre, "biotes"], en_vpl_[nombre, "giotes"]), (biotes, giotes))
+            for opciones, columna in (([], 4), (["--como-vpl"], 2)):
+                hoja = os.path.join(carpeta, "notas.csv")
+                r = subprocess.run([OPCIONES.launcher, "comprobar", "--tiempo", "10", "--varios", "sorter",
+                                    *[e[0] + ".c" for e in self.ENTREGAS], "--csv", hoja, *opciones],
+                                   cwd=carpeta, capture_output=True, timeout=300)
+                self.assertIn(r.returncode, (0, 1), r.stderr)
+                with open(hoja, encoding="utf-8-sig", newline="") as f:
+                    filas = list(csv.reader(f, delimiter=";"))
+                k = next(i for i, t in enumerate(filas[0]) if t.startswith("Nota"))
+                notas = {fila[0]: float(fila[k].replace(",", ".")) for fila in filas[1:]}
+                with self.subTest(opciones=opciones):
+                    self.assertEqual(notas, {e[0]: e[columna] for e in self.ENTREGAS})
+                    if opciones:
+                        self.assertEqual(notas, {n: en_vpl_[n, "biotes"] for n, *_ in self.ENTREGAS})
+                        self.assertIn("Nota (como la actividad VPL exportada", filas[0][k])
+                    else:
+                        self.assertEqual(filas[0][k], "Nota")
+
+    def test_each_case_passes_as_in_vpl(self):
+        # Every plain solution on every exported case (the extra ones too: an input that
+        # ends at the terminal, argument 0...): --como-vpl passes a case exactly where
+        # VPL's default evaluator does.
+        with tempfile.TemporaryDirectory() as carpeta:
+            estado, _, errores = ejercicios("vpl", "--todos", carpeta, "--todo")
+            self.assertEqual(estado, 0, errores)
+            for p in programas():
+                with open(os.path.join(carpeta, p, "vpl_evaluate.cases"), encoding="utf-8",
+                          errors="surrogateescape") as f:
+                    casos = leer_vpl(f.read(), "biotes")
+                programa = os.path.join(OPCIONES.learners, "c", p)
+                # (A plain solution loops on some extra cases: both stop it, soon.)
+                en_la_actividad = {nombre_del_caso(c.descripcion): aprobado(c, *en_vpl(programa, c, 4), "biotes")
+                                   for c in casos}
+                r = subprocess.run([OPCIONES.launcher, "comprobar", "--tiempo", "4", "--como-vpl", "--todo",
+                                    "--json", p, programa], capture_output=True, timeout=300)
+                with self.subTest(programa=p):
+                    self.assertIn(r.returncode, (0, 1), r.stderr)
+                    aqui = {c["case"]: c["passed"] for c in json.loads(r.stdout)["cases"]}
+                    self.assertEqual(aqui, en_la_actividad)
+
+
 def pruebas(texto):
     """The question and its tests (stdin, expected output, shown as example) as Moodle
     reads them."""
@@ -545,13 +691,14 @@ def twig(plantilla, variables):
     return hecho
 
 
-def calificar(pregunta, respuesta, entrada, esperada):
+def calificar(pregunta, respuesta, entrada, esperada, extra=""):
     """One test's row as CodeRunner's per-test template grader makes it: the template
     expanded for this answer and test, run with python3 (the question's language) on
     the test's standard input; its one line of JSON."""
     assert pregunta.findtext("language") == "python3"
     assert pregunta.findtext("iscombinatortemplate") == "0"
-    guion = twig(pregunta.findtext("template"), {"STUDENT_ANSWER": respuesta, "TEST.expected": esperada})
+    guion = twig(pregunta.findtext("template"), {"STUDENT_ANSWER": respuesta, "TEST.expected": esperada,
+                                                 "TEST.extra": extra})
     with tempfile.TemporaryDirectory() as carpeta:
         with open(os.path.join(carpeta, "prog.py"), "w") as f:
             f.write(guion)
@@ -637,6 +784,27 @@ class Moodle(unittest.TestCase):
                     fila = calificar(pregunta, c_que_escribe(escrita), entrada, esperada)
                     self.assertEqual(fila["fraction"], 1.0 if pasa else 0.0, fila)
                     self.assertEqual(fila["got"], escrita)
+
+    def test_another_allowed_choice_gets_the_mark(self):
+        # A case whose power line may keep the division's words, a model's text in its
+        # line, and any output after "fin: ".
+        fichero_casos = ('case potencia\nout  "El resultado de la potencia es: 49.000000\\n"\n'
+                         '  or "El resultado de la división es: 49.000000\\n"\n'
+                         '     "modelo: \\n"\n  or "modelo: " ... "\\n"\n'
+                         '     "fin: 0\\n"\n  or "fin: " ...\nkind ejercicio\n')
+        estado, texto, errores = con_casos("moodle", fichero_casos)
+        self.assertEqual(estado, 0, errores)
+        pregunta, [(entrada, esperada, _)] = pruebas(texto)
+        self.assertEqual(esperada, "El resultado de la potencia es: 49.000000\nmodelo: \nfin: 0\n")
+        extra = pregunta.find("testcases/testcase/extra/text").text
+        # (what the answer writes, whether the test passes)
+        intentos = [(esperada, True), ("El resultado de la división es: 49.000000\nmodelo: Seat\nfin: x", True),
+                    ("El resultado de la division es: 49.000000\nmodelo: \nfin: 0\n", False),
+                    ("El resultado de la potencia es: 49.000000\nmodelo: a\nb\nfin: 0\n", False)]
+        for escrita, pasa in intentos:
+            with self.subTest(escrita=escrita):
+                fila = calificar(pregunta, c_que_escribe(escrita), entrada, esperada, extra)
+                self.assertEqual(fila["fraction"], 1.0 if pasa else 0.0, fila)
 
     def test_a_source_that_does_not_compile_or_crashes_gets_nothing(self):
         _, texto, _ = con_casos("moodle", 'case uno\nin "1\\n"\nout "1\\n"\nkind ejercicio\n')

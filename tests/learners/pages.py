@@ -1,17 +1,24 @@
 #!/usr/bin/env python3
-"""Writes, or checks, the example dialogue of each page docs/programas/NAME.md.
+"""Writes, or checks, the example dialogue and the list of texts of each page
+docs/programas/NAME.md.
 
 The example is the case `ejercicios ejemplo PROGRAM` shows first, as it shows it,
-the typed answers in bold, between two marker lines; the rest of the page is written
-by hand and left alone. A missing page is made with its title and example. The index,
-docs/programas/README.md, is written whole from the program list.
+the typed answers in bold, between two marker lines. The list of texts («Lo que
+escribe», above the open points and the example, so that the statement holds it) is
+every text of the program's own sources (its .cpp and the header beside it), in their
+order, as C literals: whatever a case or a random dialogue checks is one of them, or
+the console's, which the page's reading section quotes. The rest of the page is written
+by hand and left alone. A missing page is made with its title, list and example. The
+index, docs/programas/README.md, is written whole from the program list.
 
     PYTHONPATH=. tests/learners/pages.py --build build/release --write    rewrites the examples
     PYTHONPATH=. tests/learners/pages.py --build build/release --check    fails when one is out of date
 """
 
 import argparse
+import glob
 import os
+import re
 import sys
 
 INICIO = "<!-- El ejemplo lo escribe tests/learners/pages.py a partir de los casos: no se edita a mano. -->"
@@ -27,13 +34,48 @@ def ejemplo(ejemplos, caso, p):
             f"<pre>\n{cuerpo}</pre>\n{FIN}\n")
 
 
-def pagina(actual, p, seccion):
+TEXTOS = "<!-- La lista la escribe tests/learners/pages.py a partir del programa: no se edita a mano. -->"
+FIN_TEXTOS = "<!-- Fin de la lista. -->"
+_LITERAL = re.compile(r'(escribirLinea\(\s*)?"((?:[^"\\\n]|\\.)*)"')
+_COMENTARIO = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
+
+
+def textos(fuente, p):
+    """The section that lists the texts of program p's sources, in their order, each once."""
+    rutas = [r for ext in ("cpp", "hpp") for r in glob.glob(os.path.join(fuente, "src", "*", f"{p.nombre}.{ext}"))]
+    vistos = {}  # text -> whether a line's newline follows it
+    for ruta in rutas:
+        with open(ruta, encoding="utf-8") as f:
+            codigo = _COMENTARIO.sub("", f.read())
+        codigo = "\n".join(l for l in codigo.split("\n") if not l.lstrip().startswith("#"))
+        for m in _LITERAL.finditer(codigo):
+            if m.group(2):
+                vistos.setdefault(m.group(2), bool(m.group(1)))
+    lineas = [TEXTOS, "Cada texto que escribe el programa, tal como está en él: `\\n` es un salto de línea, "
+              "`\\t` un tabulador, y `%d`, `%f`, `%s`... son los valores que escribe, con las reglas de "
+              "`printf`. Se comprueban byte a byte, blancos y saltos de línea incluidos.", ""]
+    lineas += [f'- `"{t}"`' + (" y un salto de línea" if linea else "") for t, linea in vistos.items()]
+    lineas.append(FIN_TEXTOS)
+    return "## Lo que escribe\n\n" + "\n".join(lineas) + "\n\n"
+
+
+def pagina(actual, p, seccion, lista):
     if actual is None:
-        return f"# {p.nombre}\n\n{p.descripcion[0].upper()}{p.descripcion[1:]}.\n\n## Ejemplo\n\n{seccion}"
+        return (f"# {p.nombre}\n\n{p.descripcion[0].upper()}{p.descripcion[1:]}.\n\n{lista}"
+                f"## Ejemplo\n\n{seccion}")
     if INICIO not in actual or FIN not in actual:
         raise SystemExit(f"the page of {p.nombre} has no example markers")
     antes, _, resto = actual.partition(INICIO)
     _, _, despues = resto.partition(FIN + "\n")
+    if TEXTOS in antes:
+        arriba, _, resto = antes.partition("## Lo que escribe\n\n" + TEXTOS)
+        _, _, abajo = resto.partition(FIN_TEXTOS + "\n\n")
+        antes = arriba + lista + abajo
+    else:
+        # A page without its list gets it before its open points, or before its example.
+        donde = "## Puntos abiertos\n" if "## Puntos abiertos\n" in antes else "## Ejemplo\n"
+        arriba, _, abajo = antes.rpartition(donde)
+        antes = arriba + lista + donde + abajo
     return antes + seccion + despues
 
 
@@ -41,7 +83,8 @@ def _indice(programas):
     """The list of the pages, by group, with each program's line from the program list."""
     lineas = ["<!-- Esta página la escribe tests/learners/pages.py a partir de la lista de programas: "
               "no se edita a mano. -->", "# Los programas", "",
-              "Una página por ejercicio: qué hace, cómo lee lo que escribes y un diálogo de ejemplo. "
+              "Una página por ejercicio: qué hace, cómo lee lo que escribes, cada texto que escribe, lo que "
+              "deja a tu elección y un diálogo de ejemplo. "
               "`ejercicios ejemplo PROGRAMA` muestra los diálogos en la terminal y "
               "`ejercicios comprobar PROGRAMA TU_PROGRAMA` comprueba el tuyo."]
     grupo = None
@@ -74,7 +117,7 @@ def main():
         if os.path.exists(ruta):
             with open(ruta, encoding="utf-8") as f:
                 actual = f.read()
-        nueva = pagina(actual, p, ejemplo(ejemplos, ejemplos.primero(ejercicio.casos(p)), p))
+        nueva = pagina(actual, p, ejemplo(ejemplos, ejemplos.primero(ejercicio.casos(p)), p), textos(args.source, p))
         if nueva == actual:
             continue
         viejas.append(ruta)

@@ -255,6 +255,16 @@ class Runs(unittest.TestCase):
         r = ejecutar_uno(ejecucion.Peticion(["printf", "%s|", "a;b", "$HOME", "*"], "/usr/bin/printf"))
         self.assertEqual(r.salida, b"a;b|$HOME|*|")
 
+    def test_a_run_on_a_terminal_as_vpl_gives_one(self):
+        # Input, output and standard error on one terminal, in the order written (a
+        # newline shown as CR LF); every read after the input finds its end. Named as
+        # VPL names it, from its working folder.
+        script = ('printf "uno\\n"; echo dos >&2; [ -t 0 ] && [ -t 1 ] && [ -t 2 ] && echo terminal; '
+                  'read a; echo "leido $a"; read b || echo fin; read c || echo "fin otra vez"; echo "$0"')
+        r = ejecutar_uno(ejecucion.Peticion(["./vpl_test", "-c", script], "/bin/sh", b"hola\n", terminal=True))
+        self.assertEqual((r.estado, r.error, r.errores), (0, None, b""))
+        self.assertEqual(r.salida, b"uno\r\ndos\r\nterminal\r\nleido hola\r\nfin\r\nfin otra vez\r\n./vpl_test\r\n")
+
     def test_nothing_it_started_outlives_it(self):
         marca = f"marca-{uuid.uuid4().hex}"
         espera = f"sh -c 'sleep 30; :' {marca}"  # a shell that waits, named by the mark

@@ -230,7 +230,7 @@ class Class(unittest.TestCase):
         self.assertIn("va con --varios", errores)
 
 
-class Grades(unittest.TestCase):
+class GradeWritten(unittest.TestCase):
     """A submission's grade as its row writes it: the exercise's cases passed out of 10,
     the random dialogues counting for nothing, at most two decimals after a comma."""
 
@@ -262,6 +262,131 @@ class Grades(unittest.TestCase):
         e = entrega(3, 3, 0, 0)
         e.compila = False
         self.assertEqual(clase.nota_escrita(clase.nota(e)), "0")
+def literal_de_c(datos):
+    """bytes as a C string literal."""
+    return '"' + "".join(chr(b) if 32 <= b < 127 and chr(b) not in '"\\?' else f"\\{b:03o}"
+                         for b in datos) + '"'
+
+
+def tabla_de_casos(casos):
+    """A C program that knows only the cases: each one's output for its input, and
+    nothing for any other (what copying the public cases gives)."""
+    filas = ",\n".join(f"    {{{literal_de_c(c.input)}, {literal_de_c(c.output)}}}" for c in casos)
+    return (f"#include <stdio.h>\n#include <string.h>\n"
+            f"static const char *casos[][2] = {{\n{filas}\n}};\n"
+            "int main(void) {\n"
+            "    static char leido[65536];\n"
+            "    size_t n = fread(leido, 1, sizeof leido - 1, stdin);\n"
+            "    for (size_t k = 0; k < sizeof casos / sizeof casos[0]; k++)\n"
+            "        if (strlen(casos[k][0]) == n && memcmp(casos[k][0], leido, n) == 0) fputs(casos[k][1], stdout);\n"
+            "    return 0;\n}\n")
+
+
+class Grades(unittest.TestCase):
+    """What a grade counts: the comparison asked for, the random dialogues when asked."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.carpeta = tempfile.mkdtemp()
+        with open(os.path.join(tools_test.OPCIONES.source, "tests", "learners", "c", "sorter.c")) as f:
+            cls.correcto = f.read()
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.carpeta)
+
+    def clase(self, fuentes, *opciones):
+        """(status, table, stderr, {student: (grade, first failure)}, the grade's title) of
+        a class of sources given as {name: text}."""
+        carpeta = tempfile.mkdtemp(dir=self.carpeta)
+        for nombre, texto in fuentes.items():
+            with open(os.path.join(carpeta, nombre + ".c"), "w") as f:
+                f.write(texto)
+        hoja = os.path.join(carpeta, "notas.csv")
+        estado, salida, errores = ejercicios("comprobar", "--varios", "sorter", *[n + ".c" for n in fuentes],
+                                             "--csv", hoja, *opciones, cwd=carpeta)
+        with open(hoja, encoding="utf-8-sig", newline="") as f:
+            filas = list(csv.reader(f, delimiter=";"))
+        k = next(i for i, t in enumerate(filas[0]) if t.startswith("Nota"))
+        return estado, salida, errores, {f[0]: (f[k], f[-1]) for f in filas[1:]}, filas[0][k]
+
+    def cambiado(self, *cambios):
+        texto = self.correcto
+        for antes, despues in cambios:
+            self.assertIn(antes, texto)
+            texto = texto.replace(antes, despues)
+        return texto
+
+    def test_blanks_at_the_ends_ignored_when_asked(self):
+        linea = 'printf("\\nLos valores del array son %d", valores[i]);'
+        fuentes = {
+            # (what it writes otherwise: grade by default, grade ignoring blanks)
+            "espacios": self.cambiado((linea, linea.replace("%d", "%d \\t"))),
+            "lineas": self.cambiado(("    return 0;", '    printf("\\n  \\n\\n");\n    return 0;')),
+            # Blanks at the ends of every line, and then a real difference further on.
+            "ambas": self.cambiado((linea, linea.replace("%d", "%d ")),
+                                   ("ordenado sería", "ordenado es")),
+            "dentro": self.cambiado(("array son %d", "array son%d")),
+        }
+        esperadas = {"espacios": ("0", "10"), "lineas": ("0", "10"), "ambas": ("0", "0"), "dentro": ("0", "0")}
+        for opciones, k in (((), 0), (("--ignorar-blancos",), 1)):
+            with self.subTest(opciones=opciones):
+                _, _, errores, notas, titulo = self.clase(fuentes, *opciones)
+                self.assertEqual({n: g for n, (g, _) in notas.items()}, {n: e[k] for n, e in esperadas.items()},
+                                 errores)
+                # The sheet's header says the rule the grade was given under.
+                self.assertEqual(titulo, "Nota (sin contar los blancos del final de cada línea ni las "
+                                 "líneas en blanco del final)" if opciones else "Nota")
+        # Under the rule, a report explains the difference that counts: where the
+        # words differ (line 13), not the first line that ends in a blank.
+        carpeta = tempfile.mkdtemp(dir=self.carpeta)
+        with open(os.path.join(carpeta, "ambas.c"), "w") as f:
+            f.write(fuentes["ambas"])
+        estado, salida, _ = ejercicios("comprobar", "sorter", "ambas.c", "--ignorar-blancos", cwd=carpeta)
+        self.assertEqual(estado, 1)
+        self.assertIn("✗ descendente (ejercicio): la salida es distinta en la línea 13", salida)
+        self.assertIn("  │ Y·el·vector·ordenado·es:·↵", salida)
+        tools_test.comprobar_punteros(self, salida)
+
+    def test_random_dialogues_in_the_grade_when_asked(self):
+        casos = [c for c in cases.load(os.path.join(tools_test.OPCIONES.build, "share", "ejercicios", "cases",
+                                                    "sorter.cases")) if c.kind != "extra"]
+        fuentes = {"correcto": self.correcto, "tabla": tabla_de_casos(casos)}
+        # A table of the public cases passes them all: the cases alone give it a 10.
+        _, _, errores, notas, titulo = self.clase(fuentes, "--aleatorio", "20")
+        self.assertEqual({n: g for n, (g, _) in notas.items()}, {"correcto": "10", "tabla": "10"}, errores)
+        self.assertEqual(titulo, "Nota")
+        # Counted with them, each weighing as a case, it fails the 20 it does not know.
+        _, _, errores, notas, titulo = self.clase(fuentes, "--aleatorio", "20", "--nota-con-azar")
+        tabla = clase.nota_escrita(10 * len(casos) / (len(casos) + 20))
+        self.assertEqual({n: g for n, (g, _) in notas.items()}, {"correcto": "10", "tabla": tabla}, errores)
+        self.assertEqual(titulo, "Nota (los diálogos al azar cuentan como casos)")
+
+    def test_extra_cases_in_the_grade_when_asked(self):
+        todos = cases.load(os.path.join(tools_test.OPCIONES.build, "share", "ejercicios", "cases", "sorter.cases"))
+        casos = [c for c in todos if c.kind != "extra"]
+        extra = len(todos) - len(casos)
+        fuentes = {"correcto": self.correcto, "tabla": tabla_de_casos(casos)}
+        # The extra cases are the reference's own choices: run with --todo, they count for
+        # nothing unless asked, and then a program that knows only the public cases loses them.
+        _, _, errores, notas, titulo = self.clase(fuentes, "--todo")
+        self.assertEqual({n: g for n, (g, _) in notas.items()}, {"correcto": "10", "tabla": "10"}, errores)
+        self.assertEqual(titulo, "Nota")
+        _, _, errores, notas, titulo = self.clase(fuentes, "--todo", "--nota-con-extra")
+        self.assertEqual(notas["tabla"][0], clase.nota_escrita(10 * len(casos) / (len(casos) + extra)), errores)
+        # A plain printf/scanf solution makes other choices on bad input than the reference.
+        self.assertNotEqual(notas["correcto"][0], "10")
+        self.assertEqual(titulo, "Nota (los casos extra cuentan)")
+
+    def test_options_that_need_others(self):
+        for opciones, mensaje in [
+                (("--nota-con-azar",), "--nota-con-azar cuenta en la nota los diálogos al azar: va con --aleatorio"),
+                (("--nota-con-extra",), "--nota-con-extra cuenta en la nota los casos extra: va con --todo"),
+                (("--como-vpl", "--aleatorio", "3"), "--como-vpl califica como la actividad VPL exportada, "
+                 "que no tiene diálogos al azar: va sin --aleatorio")]:
+            with self.subTest(opciones):
+                estado, _, errores = ejercicios("comprobar", "sorter", tools_test.solucion("c", "sorter"), *opciones)
+                self.assertEqual((estado, errores.splitlines()[0]), (2, f"ejercicios comprobar: {mensaje}"))
 
 
 class Screen(unittest.TestCase):

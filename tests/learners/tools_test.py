@@ -54,7 +54,7 @@ def comprobar_punteros(prueba, salida):
     lineas = salida.splitlines()
     vistos = 0
     for k, linea in enumerate(lineas):
-        if linea != "  Se esperaba:":
+        if not (linea.startswith("  Se esperaba") and linea.endswith(":")):
             continue
         esperada, puntero = lineas[k + 1 : k + 3]
         j = lineas.index("  Tu programa escribe:", k)
@@ -112,8 +112,14 @@ class Reports(unittest.TestCase):
         ("radius_far", "radius", [], ["  │ El·area·de·la·circunferencia·de·radio·1.00·es·3.300↵",
                                       Sin("casi el esperado")]),
         # Past the 80th column the shown lines start further on; the caret goes with them.
-        ("contacts_years", "contacts", [], ["  │ …0·se·llama·,·su·numero·de·teléfono·es··y·tiene·0·añosEl·",
+        ("contacts_years", "contacts", [], ["  │ …u·numero·de·teléfono·es·0034600111222·y·tiene·30·añosEl·",
                                             "Pista: Falta la «ñ»: se esperaba «ñ» y tu programa escribe «n»."]),
+        # Neither of the power line's allowed wordings: told against the nearest one.
+        ("reckoner_power_accent", "reckoner", [],
+         ["✗ potencia (ejercicio): la salida es distinta en la línea 13",
+          "  Se esperaba (la respuesta permitida más parecida a la tuya):\n"
+          "  │ El·resultado·de·la·división·es:·49.000000↵", Sin("potencia·es"),
+          "Pista: Falta la tilde: se esperaba «ó» y tu programa escribe «o»."]),
         ("greeter_status", "greeter", [], ["✗ tres (ejercicio): terminó con el estado 1 y se esperaba 0",
                                            "¿termina main con «return 0»?"]),
         # A loop that never ends is reported as such, with what came before it.
@@ -366,6 +372,27 @@ class Classes(unittest.TestCase):
         self.assertEqual(lineas[1]["cases"][0], {"program": "sorter", "case": "descendente",
                                                  "kind": "ejercicio", "passed": False,
                                                  "reason": "la salida es distinta en la línea 14"})
+
+
+class OpenChoices(unittest.TestCase):
+    def test_another_allowed_choice_passes_and_is_told_so(self):
+        # The power line with the division's words, which the exercise allows too.
+        otra = solucion("allowed", "reckoner_power_words")
+        estado, salida, errores = ejercicios("comprobar", "--aleatorio", "20", "reckoner", otra)
+        self.assertEqual(estado, 0, salida + errores)
+        lineas = [l for l in salida.splitlines() if l.startswith("✓")]
+        self.assertEqual(len(lineas), 1, salida)
+        self.assertIn("potencia (ejercicio), potencia-7-10-en-precision-simple (ejercicio)", lineas[0])
+        self.assertTrue(lineas[0].endswith("el programa de referencia hizo otra elección, igual de válida."))
+        estado, salida, _ = ejercicios("comprobar", "--json", "reckoner", otra)
+        (linea,) = [json.loads(l) for l in salida.splitlines()]
+        casos = {c["case"]: c for c in linea["cases"]}
+        self.assertIs(casos["potencia"]["other_choice"], True)
+        self.assertNotIn("other_choice", casos["suma"])
+        # The reference's own choice is no other one.
+        estado, salida, _ = ejercicios("comprobar", "--aleatorio", "20", "reckoner", solucion("c", "reckoner"))
+        self.assertEqual(estado, 0, salida)
+        self.assertNotIn("otra elección", salida)
 
 
 class UsageErrors(unittest.TestCase):
