@@ -41,8 +41,8 @@ def _error(orden, mensaje, uso=True):
     return 2
 
 
-def _estilo():
-    if os.environ.get("NO_COLOR") or not sys.stdout.isatty():
+def _estilo(flujo):
+    if os.environ.get("NO_COLOR") or not flujo.isatty():
         return "texto"
     return "terminal"
 
@@ -58,20 +58,20 @@ def _sobra(operandos, desde):
                                  "del programa van tras «--»")
 
 
-def ejemplo_orden(args, maquina):
+def ejemplo_orden(args, maquina, flujo):
     leida = orden.leer("ejemplo", args)
     if leida.ayuda:
-        return _ayuda("ejemplo")
+        return _ayuda("ejemplo", flujo)
     _sin_argumentos(leida, "ejemplo no ejecuta ninguno")
     p, pedidos = ejercicio.nombrado(leida.operandos, leida.opciones.get("casos"))
-    ejemplo.mostrar(p, pedidos, leida.opciones.get("todo", False), _estilo())
+    ejemplo.mostrar(p, pedidos, leida.opciones.get("todo", False), _estilo(flujo), flujo)
     return 0
 
 
-def comprobar_orden(args, maquina):
+def comprobar_orden(args, maquina, flujo):
     leida = orden.leer("comprobar", args)
     if leida.ayuda:
-        return _ayuda("comprobar")
+        return _ayuda("comprobar", flujo)
     varios = leida.opciones.get("varios", False)
     if varios:
         _sin_argumentos(leida, "con --varios cada nombre tras el programa es un "
@@ -88,7 +88,8 @@ def comprobar_orden(args, maquina):
         nombradas = [entregas.Entrega(operandos[0], leida.argumentos or [])]
     # Each option is the request's field of the same name.
     with maquina() as quien:
-        return comprobacion.comprobar_todo(pedido.Pedido(p, nombradas, estilo=_estilo(), **leida.opciones), quien)
+        return comprobacion.comprobar_todo(pedido.Pedido(p, nombradas, estilo=_estilo(flujo), **leida.opciones),
+                                           quien, flujo)
 
 
 def _fichero(nombre):
@@ -100,10 +101,10 @@ def _fichero(nombre):
     return os.path.join(".", nombre)
 
 
-def grabar_orden(args, maquina):
+def grabar_orden(args, maquina, flujo):
     leida = orden.leer("grabar", args)
     if leida.ayuda:
-        return _ayuda("grabar")
+        return _ayuda("grabar", flujo)
     operandos = leida.operandos
     con = leida.opciones.get("con")
     if con is not None:
@@ -126,19 +127,19 @@ def grabar_orden(args, maquina):
     return grabar.grabar(p, fichero, argumentos, nombre, tipo)
 
 
-def exportar_orden(args, maquina):
+def exportar_orden(args, maquina, flujo):
     leida = orden.leer("exportar", args)
     if leida.ayuda:
-        return _ayuda("exportar")
+        return _ayuda("exportar", flujo)
     _sin_argumentos(leida, "exportar no ejecuta ninguno")
     from learners.exportar import exportar  # only this tool needs it
     # Each option is the function's argument of the same name; a model answer is
     # checked through the runner given.
-    return exportar.exportar(leida.operandos, maquina=maquina, **leida.opciones)
+    return exportar.exportar(leida.operandos, maquina=maquina, flujo=flujo, **leida.opciones)
 
 
-def _ayuda(nombre):
-    print(orden.ayuda(nombre), end="")
+def _ayuda(nombre, flujo):
+    print(orden.ayuda(nombre), end="", file=flujo)
     return 0
 
 
@@ -146,9 +147,9 @@ ORDENES = {"ejemplo": ejemplo_orden, "comprobar": comprobar_orden, "grabar": gra
            "exportar": exportar_orden}
 
 
-def _ordenar(argv, maquina):
+def _ordenar(argv, maquina, flujo):
     if not argv or argv[0] in ("-h", "--help", "--ayuda"):
-        print(orden.general(), end="")
+        print(orden.general(), end="", file=flujo)
         return 0 if argv else 2
     nombre, args = argv[0], argv[1:]
     if nombre not in ORDENES:
@@ -156,18 +157,19 @@ def _ordenar(argv, maquina):
         print(orden.general(), end="", file=sys.stderr)
         return 2
     try:
-        return ORDENES[nombre](args, maquina)
+        return ORDENES[nombre](args, maquina, flujo)
     except (ejecutable.NoEsUnPrograma, huella.NoEsDeLasEntregas, aislamiento.SinAyudante) as e:
         return _error(nombre, str(e), uso=False)
     except errores.ErrorDeUso as e:
         return _error(nombre, str(e))
 
 
-def main(argv, maquina=corredor.nativo):
+def main(argv, maquina=corredor.nativo, salida=None):
     """Runs a tool; `maquina` gives, for a command that runs programs that are not ours,
-    the runner to run them with (this machine's, or the page's)."""
+    the runner to run them with (this machine's, or the page's); `salida`, the stream
+    it writes on (standard output unless told)."""
     nombre = f"ejercicios {argv[0]}" if argv and argv[0] in ORDENES else "ejercicios"
-    return consola.correr(nombre, lambda: _ordenar(argv, maquina))
+    return consola.correr(nombre, lambda flujo: _ordenar(argv, maquina, flujo), salida)
 
 
 if __name__ == "__main__":

@@ -6,11 +6,13 @@ diagnostics with its hint, for the editor."""
 import contextlib
 import io
 import os
+import signal
 
 from learners import ejercicios
 from learners.comprobacion import entregas
 from learners.comprobacion import fuentes
 from learners.comprobacion import pistas
+from learners.ejecucion import limites
 from learners.ejecucion import navegador
 
 
@@ -21,8 +23,8 @@ def atender(pedido, quien: navegador.Navegador) -> dict:
     if pedido["call"] == "compilar":
         return _compilar(pedido["argv"][0], quien)
     salida, errores = io.StringIO(), io.StringIO()
-    with contextlib.redirect_stdout(salida), contextlib.redirect_stderr(errores):
-        estado = ejercicios.main(list(pedido["argv"]), lambda: contextlib.nullcontext(quien))
+    with contextlib.redirect_stderr(errores):
+        estado = ejercicios.main(list(pedido["argv"]), lambda: contextlib.nullcontext(quien), salida)
     return {"estado": estado, "salida": salida.getvalue(), "errores": errores.getvalue()}
 
 
@@ -58,4 +60,18 @@ def _compilar(nombre, quien):
                                  "message": d["message"],
                                  "hint": pistas.frase(d, linea) if d["kind"] == "warning" else None})
     return {"compila": bool(e.compila), "errores": e.errores or ([e.error] if e.error else []),
-            "avisos": e.avisos, "diagnosticos": diagnosticos, "programa": programa, "memoria": navegador.MEMORIA}
+            "avisos": e.avisos, "diagnosticos": diagnosticos, "programa": programa,
+            **_ejecucion()}
+
+
+def _ejecucion() -> dict:
+    """What the page's terminal needs to run a compiled program and tell how it ended, as
+    the checker has it: its memory and guard's bytes, the signals a run may end by (each
+    with its name and hint) and the time without reading or writing after which it is
+    stopped (a dialogue's time)."""
+    senales = {}
+    for numero in (signal.SIGABRT, signal.SIGFPE, signal.SIGSEGV):
+        nombre = limites.nombre_de_senal(numero)
+        senales[int(numero)] = [nombre, limites.SENALES.get(nombre)]
+    return {"memoria": navegador.MEMORIA, "guarda": navegador.GUARDA, "senales": senales,
+            "inactivo": limites.TIEMPO_POR_DEFECTO}

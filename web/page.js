@@ -298,7 +298,8 @@
       });
     }
 
-    // The end of a run: its status, null when Ctrl-C (or, with byButton, «Detener»)
+    // The end of a run: its status (or, for a learner's program, how it ended otherwise:
+    // Solution.run's {said, mark}), null when Ctrl-C (or, with byButton, «Detener»)
     // stopped it, or the error it met.
     end(run, status, error, byButton) {
       if (this.run !== run || !run.running) return;
@@ -317,6 +318,10 @@
         if (run.stop) run.stop();
         this.say(`${label} se ha detenido${byButton ? "" : " con Ctrl+C"}.`);
         mark = "Detenido";
+      } else if (typeof status === "object") {
+        // A learner's program ended by a signal or stopped idle: the engine's words.
+        this.say(`${label} ${status.said}`);
+        mark = status.mark;
       } else {
         this.say(`${label} ha terminado con estado ${status}.`);
         mark = `Terminado con estado ${status}`;

@@ -74,18 +74,22 @@ def peticion(p: raiz.Programa, args: list[bytes], entrada: bytes, tiempo: float 
              **otros) -> ejecucion.Peticion:
     """A run of the reference program p, started under its bare name."""
     return ejecucion.Peticion([p.nombre] + [a.decode("utf-8", "surrogateescape") for a in args],
-                              p.ruta, entrada, tiempo, **otros)
+                              p.ruta, entrada, tiempo, referencia=True, **otros)
+
+
+def ejecutada(p: raiz.Programa, r: ejecucion.Resultado) -> ejecucion.Resultado:
+    """A run of the reference program, which must have started: ErrorDeUso when it could
+    not run at all."""
+    if r.error:
+        raise errores.ErrorDeUso(f"no puedo ejecutar el programa de referencia {p.ruta}: {r.error}")
+    return r
 
 
 def de_referencia(p: raiz.Programa, peticiones: list[ejecucion.Peticion],
                   quien: corredor.Corredor | None = None) -> list[ejecucion.Resultado]:
     """The reference program's runs, through the runner's `referencia` (this machine's,
     bare, when none is given); ErrorDeUso when it cannot run at all."""
-    resultados = (quien or corredor.REFERENCIA).referencia.ejecutar(peticiones)
-    for r in resultados:
-        if r.error:
-            raise errores.ErrorDeUso(f"no puedo ejecutar el programa de referencia {p.ruta}: {r.error}")
-    return resultados
+    return [ejecutada(p, r) for r in (quien or corredor.REFERENCIA).referencia.ejecutar(peticiones)]
 
 
 def termina_solo(p: raiz.Programa, args: list[bytes], entrada: bytes, final: bytes) -> bool:
@@ -98,17 +102,40 @@ def termina_solo(p: raiz.Programa, args: list[bytes], entrada: bytes, final: byt
 def entrelazar(p: raiz.Programa, args: list[bytes], entrada: bytes,
                quien: corredor.Corredor | None = None) -> Dialogo:
     """The dialogue of reference program p with this input; empty for an exercise
-    without one, whose prompts cannot be told from the rest of its output."""
+    without one, whose prompts cannot be told from the rest of its output. Its run is
+    `lecturas` (which a batch of other runs may hold: `de_lecturas` reads it), and only
+    for a program that says nothing of its reads, more (`sin_lecturas`)."""
     if not p.referencia:
         return Dialogo()
+    (r,) = de_referencia(p, [lecturas(p, args, entrada)], quien)
+    hecho = de_lecturas(entrada, r)
+    return hecho if hecho is not None else sin_lecturas(p, args, entrada, r, quien)
+
+
+def lecturas(p: raiz.Programa, args: list[bytes], entrada: bytes) -> ejecucion.Peticion:
+    """The run of reference program p that tells where it waits for each line of this
+    input (EJERCICIOS_LECTURAS): the one run that a dialogue on the screen takes."""
     # Each wait is a line of its own: room for one per byte of input and a few more.
-    (r,) = de_referencia(p, [peticion(p, args, entrada, entorno=LECTURAS,
-                                      guardar_errores=64 * (len(entrada) + 16))], quien)
+    return peticion(p, args, entrada, entorno=LECTURAS, guardar_errores=64 * (len(entrada) + 16))
+
+
+def de_lecturas(entrada: bytes, r: ejecucion.Resultado) -> Dialogo | None:
+    """The dialogue of the run `lecturas` asked for, given this input; None when the
+    program told nothing of its reads although it had input to read (`sin_lecturas`
+    tells its dialogue then)."""
     esperas = [tuple(map(int, m.groups())) for m in map(_LECTURA.fullmatch, r.errores.splitlines()) if m]
     if not esperas and entrada:
-        esperas = _en_terminal(p, args, entrada, r.salida, quien)
-        if esperas is None:
-            return _adivinar(p, args, entrada, quien)
+        return None
+    return dialogo_de(cases.lines(entrada), r.salida, esperas, r.estado)
+
+
+def sin_lecturas(p: raiz.Programa, args: list[bytes], entrada: bytes, r: ejecucion.Resultado,
+                 quien: corredor.Corredor | None = None) -> Dialogo:
+    """The dialogue of a program that says nothing of its reads, whose `lecturas` run
+    was r: seen on a terminal, or else guessed from more runs."""
+    esperas = _en_terminal(p, args, entrada, r.salida, quien)
+    if esperas is None:
+        return _adivinar(p, args, entrada, quien)
     return dialogo_de(cases.lines(entrada), r.salida, esperas, r.estado)
 
 

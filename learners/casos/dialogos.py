@@ -9,6 +9,7 @@ from learners.casos import cases
 from learners.casos import dialogo
 from learners.casos import raiz
 from learners.ejecucion import corredor
+from learners.ejecucion import ejecucion
 
 AL_AZAR = "al azar"
 
@@ -26,6 +27,9 @@ class DialogoEsperado:
     origen: aleatorio.Dialogo | None = None   # a random one's steps
     semilla: str | None = None     # a random one's seed, which makes it again
     elecciones: list[cases.Choice] = field(default_factory=list)   # where salida is not the only answer
+    # The reference's dialogue on the screen, for a report that shows it: run in the
+    # check's batch where one of its runs fails (dialogo.lecturas); None when not run.
+    pantalla: dialogo.Dialogo | None = None
 
     def esperada(self, salida: bytes) -> tuple[bytes, bool]:
         """The allowed output nearest to `salida` (equal to it when it is allowed), and
@@ -57,20 +61,32 @@ def aleatorias(p: raiz.Programa, cuantas: int, semilla: str,
             for k, (d, r, e) in enumerate(zip(dialogos, resultados, elecciones))]
 
 
+def aperturas(p: raiz.Programa, dialogos: list[aleatorio.Dialogo]) -> list[ejecucion.Peticion | None]:
+    """For each random dialogue with an open step, the reference's run on the input before
+    that step, which ends it where it waits for the step (None for the others)."""
+    antes = [d.antes_de_abrir() for d in dialogos]
+    return [None if a is None else dialogo.peticion(p, d.args, a) for d, a in zip(dialogos, antes)]
+
+
+def elecciones(p: raiz.Programa, dialogos: list[aleatorio.Dialogo], salidas: list[bytes],
+               abiertos: list[ejecucion.Resultado]) -> list[list[cases.Choice]]:
+    """Each random dialogue's choices, given the reference's outputs and its runs of
+    `aperturas` (those not None, in order): those its program shows wherever they are
+    (aleatorio.ELECCIONES), and any output from where the reference waits for its open
+    step on."""
+    resultados = iter(abiertos)
+    todas = []
+    for d, salida in zip(dialogos, salidas):
+        suyas = aleatorio.ELECCIONES.get(p.nombre, lambda _: [])(salida)
+        if d.antes_de_abrir() is not None:
+            desde = len(next(resultados).salida)
+            suyas = [c for c in suyas if c.end <= desde] + [cases.Choice(desde, desde, [cases.ANY])]
+        todas.append(suyas)
+    return todas
+
+
 def abiertas(p: raiz.Programa, dialogos: list[aleatorio.Dialogo], salidas: list[bytes],
              quien: corredor.Corredor | None = None) -> list[list[cases.Choice]]:
-    """Each random dialogue's choices, given the reference's outputs: those its program
-    shows wherever they are (aleatorio.ELECCIONES), and any output from where the
-    reference waits for its open step on (what it writes given the input before that
-    step, which ends it there silently)."""
-    antes = [d.antes_de_abrir() for d in dialogos]
-    peticiones = [dialogo.peticion(p, d.args, a) for d, a in zip(dialogos, antes) if a is not None]
-    resultados = iter(dialogo.de_referencia(p, peticiones, quien) if peticiones else [])
-    todas = []
-    for a, salida in zip(antes, salidas):
-        elecciones = aleatorio.ELECCIONES.get(p.nombre, lambda _: [])(salida)
-        if a is not None:
-            desde = len(next(resultados).salida)
-            elecciones = [c for c in elecciones if c.end <= desde] + [cases.Choice(desde, desde, [cases.ANY])]
-        todas.append(elecciones)
-    return todas
+    """`elecciones`, the reference's runs of `aperturas` run here."""
+    peticiones = [q for q in aperturas(p, dialogos) if q is not None]
+    return elecciones(p, dialogos, salidas, dialogo.de_referencia(p, peticiones, quien) if peticiones else [])

@@ -3,6 +3,7 @@ or every one, or the one that shows the exercise best, and then the others' name
 each case as on the screen (the same view the program pages show)."""
 
 import html
+from typing import TextIO
 
 from learners import errores
 from learners.casos import cases
@@ -21,9 +22,9 @@ def primero(casos: list[cases.Case]) -> cases.Case:
                 del_enunciado[0])
 
 
-def mostrar(p: raiz.Programa, pedidos: list[str], todo: bool, estilo: str) -> None:
-    """Prints the cases named in `pedidos` (all of them with `todo`; without either, the
-    first one and how to see the others), each as on the screen in `estilo`."""
+def mostrar(p: raiz.Programa, pedidos: list[str], todo: bool, estilo: str, flujo: TextIO) -> None:
+    """Writes on `flujo` the cases named in `pedidos` (all of them with `todo`; without
+    either, the first one and how to see the others), each as on the screen in `estilo`."""
     casos = ejercicio.casos(p)
     existentes = {c.name for c in casos}
     for nombre in pedidos:
@@ -39,17 +40,17 @@ def mostrar(p: raiz.Programa, pedidos: list[str], todo: bool, estilo: str) -> No
         elegidos = [primero(casos)]
     for k, caso in enumerate(elegidos):
         if k:
-            print()
-        print(vista(p, caso, estilo), end="")
+            print(file=flujo)
+        print(vista(p, caso, estilo), end="", file=flujo)
     if not pedidos and not todo:
         otros = [c for c in casos if c not in elegidos]
         if otros:
-            print()
-            print("Hay más ejemplos: " + ", ".join(c.name for c in otros) + ".")
+            print(file=flujo)
+            print("Hay más ejemplos: " + ", ".join(c.name for c in otros) + ".", file=flujo)
             cual = " ".join(([f"--casos {visibles.nombre(p.propios)}"] if p.propios else [])
                             + ([p.nombre] if p.referencia else []))
             print(f"Para ver uno: ejercicios ejemplo {cual} NOMBRE; todos: "
-                  f"ejercicios ejemplo {cual} --todo")
+                  f"ejercicios ejemplo {cual} --todo", file=flujo)
 
 
 def vista(p: raiz.Programa, caso: cases.Case, estilo: str) -> str:

@@ -5,6 +5,7 @@ alone is: `comprobacion`.)"""
 
 import os
 import re
+from typing import TextIO
 
 from learners.casos import dialogos
 from learners.casos import visibles
@@ -139,7 +140,8 @@ def _columnas(dadas):
             if any(e.cuenta(tipo)[1] for e in dadas) or (tipo == "ejercicio")]
 
 
-def tabla(pedido: pedido.Pedido, dadas: list[entregas.Entrega]) -> None:
+def tabla(pedido: pedido.Pedido, dadas: list[entregas.Entrega], flujo: TextIO) -> None:
+    """A class's table, fitted to the screen, and its summary, written on `flujo`."""
     columnas = _columnas(dadas)
     cabecera = ["Entrega", "Compila"] + [t for _, t in columnas] + ["Primer fallo"]
     cuerpo = []
@@ -151,16 +153,17 @@ def tabla(pedido: pedido.Pedido, dadas: list[entregas.Entrega]) -> None:
             cuentas.append(f"{bien}/{total}" if total else NINGUNO)
         cuerpo.append([nombre, compila(e)] + cuentas + [primer_fallo(e, breve=True)])
     # Fitted to the screen: the names and counts whole, the first failure cut to fit.
-    ancho = anchura.columnas()
+    ancho = anchura.columnas(flujo)
     for linea in anchura.tabla([cabecera] + cuerpo, ancho):
-        print(linea)
-    print()
-    print(anchura.envuelto(_resumen(pedido.programa.nombre, dadas), ancho))
+        print(linea, file=flujo)
+    print(file=flujo)
+    print(anchura.envuelto(_resumen(pedido.programa.nombre, dadas), ancho), file=flujo)
     sin_tiempo = [nombre for nombre, e in zip(nombres, dadas) if e.sin_presupuesto]
     if sin_tiempo:
         cuales = ", ".join(sin_tiempo)
-        print(anchura.envuelto(SIN_PRESUPUESTO.format(tiempo=pedido.tiempo, cuales=cuales), ancho))
-    print(anchura.envuelto(LEYENDA, ancho))
+        print(anchura.envuelto(SIN_PRESUPUESTO.format(tiempo=pedido.tiempo, cuales=cuales), ancho),
+              file=flujo)
+    print(anchura.envuelto(LEYENDA, ancho), file=flujo)
 
 
 def resumen_del_aislamiento(pedido: pedido.Pedido, aislamiento: corredor.Aislamiento) -> str:

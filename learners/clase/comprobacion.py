@@ -3,12 +3,16 @@ a check alone is a class of one): the submissions prepared, then every compile a
 every dialogue of every submission run in one batch over the processors (a source's
 dialogues joining it as soon as it has compiled, while the others still compile), each
 run's verdict kept in its submission, and one report (`informe`) made of those
-submissions. The runner is given (`corredor`); the installation the check depends on
+submissions, written on the stream given. The reference's runs that the report's
+dialogues on the screen take join the batch too, so that the report is made of the
+results alone. The runner is given (`corredor`); the installation the check depends on
 is watched meanwhile (`huella`)."""
 
 import sys
+from typing import TextIO
 
 from learners import errores
+from learners.casos import dialogo
 from learners.casos import dialogos
 from learners.casos import ejercicio
 from learners.casos import en_vpl
@@ -22,6 +26,7 @@ from learners.clase import moodle
 from learners.comprobacion import diferencias
 from learners.comprobacion import ejecutable
 from learners.comprobacion import entregas
+from learners.comprobacion import explicacion
 from learners.comprobacion import fuentes
 from learners.comprobacion import pedido
 from learners.comprobacion import reduccion
@@ -33,10 +38,11 @@ SIN_AISLAR = ("aviso: los programas se comprueban sin aislar, porque {motivo}. P
               "(sudo apt install bubblewrap) o, si ya está, permite los espacios de nombres de usuario.")
 
 
-def comprobar_todo(pedido: pedido.Pedido, quien: corredor.Corredor) -> int:
-    """Checks every submission of the request and prints its report; the exit status:
-    0 all pass, 1 some dialogue fails (or a source does not compile), 2 some submission
-    could not be checked."""
+def comprobar_todo(pedido: pedido.Pedido, quien: corredor.Corredor, flujo: TextIO | None = None) -> int:
+    """Checks every submission of the request and writes its report on `flujo`
+    (standard output unless told); the exit status: 0 all pass, 1 some dialogue fails
+    (or a source does not compile), 2 some submission could not be checked."""
+    flujo = sys.stdout if flujo is None else flujo
     if pedido.csv and not pedido.varios:
         raise errores.ErrorDeUso("--csv escribe la tabla de una clase: va con --varios")
     if pedido.moodle and not pedido.csv:
@@ -56,17 +62,17 @@ def comprobar_todo(pedido: pedido.Pedido, quien: corredor.Corredor) -> int:
     informe.comprobar_salidas(pedido)
     hoja = informe.hoja_de_moodle(pedido)
     if not pedido.varios:
-        return _comprobar_todo(pedido, quien, hoja)
+        return _comprobar_todo(pedido, quien, hoja, flujo)
     # A zip of Moodle's submissions (or its folder) is a submission for each of its students.
     with moodle.desplegadas(pedido.entregas) as dadas:
         if hoja is not None and not any(e.participante for e in dadas):
             raise errores.ErrorDeUso("--moodle califica a los alumnos del zip de «Descargar todas las "
                                      "entregas» de Moodle (o de su carpeta), y no se dio ninguno")
         pedido.entregas = dadas
-        return _comprobar_todo(pedido, quien, hoja)
+        return _comprobar_todo(pedido, quien, hoja, flujo)
 
 
-def _comprobar_todo(pedido, quien, hoja):
+def _comprobar_todo(pedido, quien, hoja, flujo):
     motivo = quien.aislamiento.motivo
     if motivo is not None:
         if pedido.aislado:
@@ -87,20 +93,19 @@ def _comprobar_todo(pedido, quien, hoja):
             todas = dialogos.de_casos(ejercicio.casos(pedido.programa), pedido.todo)
         if pedido.aleatorio:
             todas += dialogos.aleatorias(pedido.programa, pedido.aleatorio, pedido.semilla, quien)
-        comprobar(pedido.programa, dadas, todas, pedido.tiempo, quien, pedido.varios, compilaciones,
-                  pedido.comparacion)
+        # The dialogues on the screen of a submission's report in text, when one is made,
+        # and a check alone's failing random dialogues made short.
+        pantallas = not pedido.json and (not pedido.varios or bool(pedido.informes))
+        reducidos = comprobar(pedido.programa, dadas, todas, pedido.tiempo, quien, pedido.varios, compilaciones,
+                              pantallas, reducir=not (pedido.varios or pedido.json), comparacion=pedido.comparacion)
         if not pedido.varios and dadas[0].error:  # its compiler could not be run
             raise ejecutable.NoEsUnPrograma(dadas[0].error)
         inicio.comprobar()
         _alguna_empezo(dadas)
-        reducidos = {}
-        if not (pedido.varios or pedido.json) and dadas[0].comprobada:
-            malos = [v for v in dadas[0].veredictos if not v.pasa]
-            reducidos = reduccion.reducidos(pedido.programa, dadas[0], malos, pedido.tiempo, quien)
         if not pedido.json:
-            print(clase.resumen_del_aislamiento(pedido, quien.aislamiento))
-            print()
-        informe.escribir(pedido, quien, reducidos, hoja)
+            print(clase.resumen_del_aislamiento(pedido, quien.aislamiento), file=flujo)
+            print(file=flujo)
+        informe.escribir(pedido, quien.aislamiento, reducidos, hoja, flujo)
     if any(e.error for e in dadas):
         return 2
     return 0 if all(e.pasa for e in dadas) else 1
@@ -108,17 +113,67 @@ def _comprobar_todo(pedido, quien, hoja):
 
 def comprobar(p: raiz.Programa, dadas: list[entregas.Entrega], esperados: list[dialogos.DialogoEsperado],
               tiempo: float, quien: corredor.Corredor, progreso: bool = True,
-              compilaciones: list[fuentes.Compilacion] = (),
-              comparacion: diferencias.Comparacion = diferencias.EXACTA) -> None:
+              compilaciones: list[fuentes.Compilacion] = (), pantallas: bool = False,
+              reducir: bool = False,
+              comparacion: diferencias.Comparacion = diferencias.EXACTA) -> dict[int, veredictos.Veredicto]:
     """Every dialogue of every submission made ready, and the compiles still to run
     (fuentes.por_compilar's), in one batch through the runner: a source's dialogues join
     it as soon as its compile has ended well. Each submission's runs are one group (its
     total time capped); each run's verdict goes into its submission. `progreso`: a
     progress line on a terminal; `comparacion`, how each output is held against the
-    expected one."""
+    expected one. With `pantallas`, each dialogue that a failing run has its report
+    show on the screen gets that screen (DialogoEsperado.pantalla): the reference's run
+    of it joins the batch once, whichever submissions fail it. With `reducir`, the first
+    few failing random dialogues (reduccion.primeros) are made short in the batch too, a
+    round of runs as the last one ends: the short ones' verdicts are given, by the id()
+    of the long one's (the long one's own when none is shorter)."""
     n = len(esperados)
-    suyas = []  # what each request of the batch is, by its index: a Compilacion, or (submission, dialogue)
-    resultados_de = {}  # id of a submission: the results of its dialogues
+    # What each request of the batch is, by its index: a Compilacion, (submission, dialogue),
+    # (Reduccion, its run in the round), or a dialogue alone: the reference's run of its screen.
+    suyas = []
+    resultados_de: dict[int, list] = {}  # id of a submission: the results of its dialogues
+    # id of a submission: how many of its dialogues' results were looked at, and random failures
+    vistos: dict[int, tuple[int, int]] = {}
+    lecturas = {}  # id of a dialogue: it, and the result of the reference's run of its screen once in
+    reducciones = {}  # (id of a submission, dialogue): its Reduccion
+    hasta: list[float] = []  # when the reductions end, from the first one's start
+
+    def pantalla(d, r):
+        """The reference's run of the screen of dialogue d, which ran as r, when its report
+        shows one and it is not asked for yet."""
+        if id(d) in lecturas or not explicacion.con_pantalla(d, r):
+            return []
+        lecturas[id(d)] = (d, None)
+        suyas.append(d)
+        return [(dialogo.lecturas(p, d.args, d.entrada), None)]
+
+    def ronda(cual, peticiones):
+        """A round of runs of Reduccion `cual`, joining the batch."""
+        suyas.extend((cual, j) for j in range(len(peticiones)))
+        return [(q, None) for q in peticiones]
+
+    def mostrados(e):
+        """What follows from submission e's failing runs that its report shows, not asked
+        for yet: its results looked at in the dialogues' order, as far as they have come,
+        since only the first few failing random dialogues are shown."""
+        resultados = resultados_de[id(e)]
+        k, azar = vistos.get(id(e), (0, 0))
+        nuevas = []
+        while k < n and resultados[k] is not None:
+            d, r = esperados[k], resultados[k]
+            if veredictos.motivo(d, r, tiempo, comparacion) is not None and (not d.aleatoria
+                                                                          or azar < reduccion.PRIMEROS):
+                azar += d.aleatoria
+                if d.aleatoria and reducir:
+                    if not hasta:
+                        hasta.append(reduccion.plazo(tiempo))
+                    corta = reducciones[id(e), k] = reduccion.Reduccion(p, e, d, r, tiempo, hasta[0], comparacion)
+                    nuevas += ronda(corta, corta.ronda()) or pantalla(d, r)
+                else:
+                    nuevas += pantalla(d, r)
+            k += 1
+        vistos[id(e)] = (k, azar)
+        return nuevas
 
     def dialogos_de(e):
         grupo = e.grupo_de(n, tiempo)
@@ -133,10 +188,19 @@ def comprobar(p: raiz.Programa, dadas: list[entregas.Entrega], esperados: list[d
             suya.terminar(resultado)
             linea.compilo(suya.entrega.comprobada)
             return dialogos_de(suya.entrega) if suya.entrega.comprobada else []
-        e, k = suya
-        resultados_de[id(e)][k] = resultado
-        linea.acabo(id(e))
-        return []
+        if isinstance(suya, dialogos.DialogoEsperado):
+            lecturas[id(suya)] = (suya, resultado)
+            return []
+        duena, k = suya
+        if isinstance(duena, reduccion.Reduccion):
+            siguientes = ronda(duena, duena.acabo(k, resultado))
+            if not duena.acabada or duena.fallo:
+                return siguientes
+            corta = duena.corta
+            return pantalla(corta.dialogo, corta.resultado) if corta else pantalla(duena.prueba, duena.resultado)
+        resultados_de[id(duena)][k] = resultado
+        linea.acabo(id(duena))
+        return mostrados(duena) if (pantallas or reducir) and p.referencia else []
 
     pendientes = {id(c.entrega) for c in compilaciones}
     listas = [e for e in dadas if e.comprobada and id(e) not in pendientes]
@@ -156,6 +220,18 @@ def comprobar(p: raiz.Programa, dadas: list[entregas.Entrega], esperados: list[d
             fallo = next((r for r in resultados_de[id(e)] if r.maquina), None)
             if fallo is not None:
                 e.de_la_maquina(fallo.error)
+    for corta in reducciones.values():
+        if corta.fallo:
+            dialogo.ejecutada(p, corta.fallo)
+    for d, r in lecturas.values():
+        d.pantalla = dialogo.de_lecturas(d.entrada, dialogo.ejecutada(p, r))
+        if d.pantalla is None:
+            # A program that says nothing of its reads (a teacher's own): seen on a
+            # terminal, or guessed from more runs, which no batch of pipes can hold.
+            d.pantalla = dialogo.sin_lecturas(p, d.args, d.entrada, r, quien)
+    veredictos_de = {id(e): e.veredictos for e in dadas}
+    return {id(veredictos_de[e][k]): corta.corta or veredictos_de[e][k]
+            for (e, k), corta in reducciones.items() if veredictos_de[e]}
 
 
 def _alguna_empezo(dadas):

@@ -2,14 +2,14 @@
 checked: a JSON line each (`informe_json`), or in text the report of one submission
 (`informe_texto`) or a class's table (`clase`); with `--csv` the class's grade sheet,
 and with `--informes` each submission's text report in a file of its own, as a check
-of it alone prints it. The isolation it tells is the runner's, and the dialogues on the
-screen are shown with its reference runs."""
+of it alone prints it. Made of the submissions and the isolation their runs had alone
+(it runs nothing), and written on the stream it is given."""
 
-import contextlib
 import dataclasses
 import io
 import os
 import sys
+from typing import TextIO
 
 from learners import errores
 from learners.casos import visibles
@@ -22,6 +22,7 @@ from learners.comprobacion import entregas
 from learners.comprobacion import informe_json
 from learners.comprobacion import informe_texto
 from learners.comprobacion import pedido
+from learners.comprobacion import reduccion
 from learners.comprobacion import veredictos
 from learners.ejecucion import corredor
 
@@ -52,25 +53,26 @@ def hoja_de_moodle(pedido: pedido.Pedido) -> moodle.Hoja | None:
     return moodle.leer_hoja(datos, f"la hoja {visibles.escapado(pedido.moodle)}")
 
 
-def escribir(pedido: pedido.Pedido, quien: corredor.Corredor,
-             reducidos: dict[int, veredictos.Veredicto], hoja: moodle.Hoja | None = None) -> None:
-    """The report of the request's submissions, once checked; `reducidos`, a single
-    check's failing random dialogues made short (reduccion.reducidos); `hoja`, the
-    Moodle worksheet that `--csv` writes filled. With --similitud, a class's similar
-    submissions: after its table, and in each one's JSON line and row."""
+def escribir(pedido: pedido.Pedido, aislamiento: corredor.Aislamiento,
+             reducidos: dict[int, veredictos.Veredicto], hoja: moodle.Hoja | None, flujo: TextIO) -> None:
+    """The report of the request's submissions, once checked, written on `flujo`;
+    `aislamiento`, the isolation their runs had; `reducidos`, a single check's failing
+    random dialogues made short (reduccion.Reduccion); `hoja`, the Moodle worksheet
+    that `--csv` writes filled. With --similitud, a class's similar submissions: after
+    its table, and in each one's JSON line and row."""
     parecidas = similitud.de_la_clase(pedido.entregas, pedido.umbral) if pedido.similitud else None
     if pedido.json:
         for entrega in pedido.entregas:
-            informe_json.escribir(informe_json.linea(pedido, entrega, quien.aislamiento))
+            informe_json.escribir(informe_json.linea(pedido, entrega, aislamiento), flujo)
     elif pedido.varios:
-        clase.tabla(pedido, pedido.entregas)
+        clase.tabla(pedido, pedido.entregas, flujo)
         for nota in moodle.notas(pedido.entregas):
-            print(nota)
+            print(nota, file=flujo)
         if parecidas:
-            print()
-            print("\n".join(parecidas.texto(anchura.columnas())))
+            print(file=flujo)
+            print("\n".join(parecidas.texto(anchura.columnas(flujo))), file=flujo)
     else:
-        informe_texto.informar(pedido, pedido.entregas[0], reducidos, quien)
+        informe_texto.informar(pedido, pedido.entregas[0], reducidos, flujo)
     if pedido.csv and hoja is not None:
         datos, avisos = moodle.calificada(hoja, pedido.entregas, pedido)
         for aviso in avisos:
@@ -79,7 +81,7 @@ def escribir(pedido: pedido.Pedido, quien: corredor.Corredor,
     elif pedido.csv:
         clase.hoja(pedido, pedido.entregas)
     if pedido.informes:
-        escritos = [(nombre, texto(pedido, entrega, reducidos, quien).encode())
+        escritos = [(nombre, texto(pedido, entrega, reducidos, aislamiento).encode())
                     for nombre, entrega in zip(nombres_de_informes(pedido.entregas), pedido.entregas)]
         if salidas.es_zip(pedido.informes):
             salidas.escribir(pedido.informes, moodle.zip_de_informes(escritos), "el zip de los informes")
@@ -91,21 +93,20 @@ def escribir(pedido: pedido.Pedido, quien: corredor.Corredor,
 
 
 def texto(pedido: pedido.Pedido, entrega: entregas.Entrega, reducidos: dict[int, veredictos.Veredicto],
-          quien: corredor.Corredor) -> str:
+          aislamiento: corredor.Aislamiento) -> str:
     """The text a check of this submission alone prints: what could not be checked, as
     the command says it, or its isolation and its report. Random dialogues that were not
     made short are shown as they ran (the first few of them), not left out. Plain text
     whatever the terminal, to be handed to a student: no escape of a terminal in it."""
     pedido = dataclasses.replace(pedido, estilo="texto")
     salida = io.StringIO()
-    with contextlib.redirect_stdout(salida):
-        if entrega.error:
-            print(f"ejercicios comprobar: {entrega.error}")
-        else:
-            print(quien.aislamiento.resumen())
-            print()
-            azar = [v for v in entrega.veredictos if not v.pasa and v.dialogo.aleatoria]
-            informe_texto.informar(pedido, entrega, {id(v): v for v in azar[:3]} | reducidos, quien)
+    if entrega.error:
+        print(f"ejercicios comprobar: {entrega.error}", file=salida)
+    else:
+        print(aislamiento.resumen(), file=salida)
+        print(file=salida)
+        azar = reduccion.primeros(entrega.veredictos)
+        informe_texto.informar(pedido, entrega, {id(v): v for v in azar} | reducidos, salida)
     return salida.getvalue()
 
 

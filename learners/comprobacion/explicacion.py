@@ -10,14 +10,14 @@ import re
 
 from learners.casos import cases
 from learners.casos import dialogo
-from learners.casos import raiz
+from learners.casos import dialogos
 from learners.casos import visibles
 from learners.comprobacion import diferencias
 from learners.comprobacion import entregas
 from learners.comprobacion import fuentes
 from learners.comprobacion import veredictos
 from learners.ejecucion import aislamiento
-from learners.ejecucion import corredor
+from learners.ejecucion import ejecucion
 from learners.ejecucion import limites
 
 LINEAS_DE_CONTEXTO = 12   # screen lines of the dialogue shown before a difference
@@ -25,13 +25,24 @@ LINEAS_DESPUES = 3        # lines shown after the differing one
 LINEAS_DE_ERRORES = 8     # last lines of standard error shown
 
 
-def lineas(p: raiz.Programa, v: veredictos.Veredicto, tiempo: float, estilo: str,
-           quien: corredor.Corredor, avisos: list[str] = (), entrega: entregas.Entrega | None = None) -> list[str]:
-    """The lines that explain one failed dialogue; `avisos`, the compiler's warnings that
-    may explain it (lines of entregas.Entrega.avisos), go after them. With `entrega`, the
-    submission it is one of, a Python source's traceback names its file."""
-    return (_explicacion(p, v, tiempo, estilo, quien, entrega)
+def lineas(v: veredictos.Veredicto, tiempo: float, estilo: str, avisos: list[str] = (),
+           entrega: entregas.Entrega | None = None) -> list[str]:
+    """The lines that explain one failed dialogue, made of its verdict and its
+    dialogue's screen (DialogoEsperado.pantalla, when `con_pantalla` asked for it) alone;
+    `avisos`, the compiler's warnings that may explain it (lines of
+    entregas.Entrega.avisos), go after them. With `entrega`, the submission it is one of,
+    a Python source's traceback names its file."""
+    return (_explicacion(v, tiempo, estilo, entrega)
             + [f"  Aviso del compilador: {a}" for a in avisos])
+
+
+def con_pantalla(prueba: dialogos.DialogoEsperado, r: ejecucion.Resultado) -> bool:
+    """The explanation of this run of the dialogue shows the dialogue on the screen (the
+    reference's, which its check runs for it): a run that started, was not stopped by its
+    submission's total time, and wrote something else or was stopped."""
+    if r.error or r.limite == limites.PRESUPUESTO:
+        return False
+    return not r.termino or diferencias.primera(prueba.salida, r.salida) is not None
 
 
 def pista(v: veredictos.Veredicto) -> str | None:
@@ -81,7 +92,7 @@ def _en_la_referencia(salida, esperada, inicio):
     return donde
 
 
-def _explicacion(p, v, tiempo, estilo, quien, entrega):
+def _explicacion(v, tiempo, estilo, entrega):
     prueba, r = v.dialogo, v.resultado
     cabecera = [f"✗ {prueba.nombre} ({prueba.etiqueta}): {v.motivo}"]
     if r.error:
@@ -107,11 +118,11 @@ def _explicacion(p, v, tiempo, estilo, quien, entrega):
         if r.termino:
             return cabecera + _entrada(prueba) + lineas + ["  La salida es la esperada. Pista: " + pista(v)]
         # Stopped (by a limit or a signal) once it had written all that was expected.
-        pantalla, vista = _pantalla(p, prueba, len(prueba.salida), estilo, quien,
+        pantalla, vista = _pantalla(prueba, len(prueba.salida), estilo,
                                     "  El diálogo entero (escribió todo lo que se esperaba)")
         return cabecera + _entrada(prueba, vista) + lineas + pantalla
     inicio = diferencias.inicio_de_linea(esperada, i)
-    pantalla, vista = _pantalla(p, prueba, _en_la_referencia(prueba.salida, esperada, inicio), estilo, quien,
+    pantalla, vista = _pantalla(prueba, _en_la_referencia(prueba.salida, esperada, inicio), estilo,
                                 "  El diálogo hasta ahí")
     lineas += pantalla
     columna = diferencias.columna(esperada[inicio:], i - inicio)
@@ -143,11 +154,12 @@ def _entrada(prueba, vista=False):
     return lineas
 
 
-def _pantalla(p, prueba, hasta, estilo, quien, titulo):
+def _pantalla(prueba, hasta, estilo, titulo):
     """The dialogue on the screen up to offset `hasta` of its expected output, its last
     lines under `titulo`, and whether they show all of its input. An exercise of one's
-    own has none (its prompts cannot be told from the rest)."""
-    piezas = dialogo.entrelazar(p, prueba.args, prueba.entrada, quien).salida_hasta(hasta)
+    own has none (its prompts cannot be told from the rest), nor a dialogue whose
+    screen was not run."""
+    piezas = (prueba.pantalla or dialogo.Dialogo()).salida_hasta(hasta)
     vistas, entera = _ultimas(dialogo.pantalla(piezas, estilo))
     if not vistas:
         return [], False

@@ -14,6 +14,7 @@ with another answer than the reference program's, one the exercise allows as wel
 what other submissions are `similar` to it (null when it was not compared: no source)."""
 
 import json
+from typing import TextIO
 
 from learners.casos import cases
 from learners.comprobacion import entregas
@@ -23,9 +24,9 @@ from learners.ejecucion import corredor
 from learners.ejecucion import limites
 
 
-def escribir(linea: dict) -> None:
-    """One report line on standard output, its texts as they are (UTF-8)."""
-    print(json.dumps(linea, ensure_ascii=False))
+def escribir(linea: dict, flujo: TextIO) -> None:
+    """One report line on `flujo`, its texts as they are (UTF-8)."""
+    print(json.dumps(linea, ensure_ascii=False), file=flujo)
 
 
 def linea(pedido: pedido.Pedido, e: entregas.Entrega, aislamiento: corredor.Aislamiento) -> dict:

@@ -1,13 +1,16 @@
 """`comprobar`'s report in text of one submission: for each failing dialogue the lines
 that explain it, with a legend of the marks they use, then a summary line; a source
-that does not compile, the compiler's first errors instead."""
+that does not compile, the compiler's first errors instead. Made of the checked
+submission alone (its verdicts, their dialogues' screens) and written on the stream
+given: it runs nothing."""
+
+from typing import TextIO
 
 from learners.casos import ejercicio
 from learners.comprobacion import entregas
 from learners.comprobacion import explicacion
 from learners.comprobacion import pedido
 from learners.comprobacion import veredictos
-from learners.ejecucion import corredor
 
 LEYENDA_DE_TIPOS = ("Tras el nombre de cada diálogo va su tipo: «ejercicio», uno del enunciado; «extra», "
                     "uno de los que se añaden con --todo (entrada no válida, fin de la entrada, textos "
@@ -20,22 +23,22 @@ SIN_PRESUPUESTO = ("Tu programa gastó el tiempo total de la entrega ({segundos:
                    "uno de sus {dialogos} diálogos) y sus últimos diálogos no se ejecutaron enteros.")
 
 
-def _no_compila(pedido, entrega):
+def _no_compila(pedido, entrega, flujo):
     """A source that does not compile: its verdict and the compiler's first errors."""
     nombre = entrega.visible
-    print(f"✗ {nombre} no compila. Lo primero que dice el compilador:")
-    print("\n".join(f"  │ {linea}" for linea in entrega.errores))
-    print()
-    print(f"{pedido.programa.nombre}: {nombre} no compila.")
+    print(f"✗ {nombre} no compila. Lo primero que dice el compilador:", file=flujo)
+    print("\n".join(f"  │ {linea}" for linea in entrega.errores), file=flujo)
+    print(file=flujo)
+    print(f"{pedido.programa.nombre}: {nombre} no compila.", file=flujo)
 
 
 def informar(pedido: pedido.Pedido, entrega: entregas.Entrega,
-             reducidos: dict[int, veredictos.Veredicto], quien: corredor.Corredor) -> None:
-    """The report of one submission, once checked; `reducidos`, the failing random
-    dialogues made short (reduccion.reducidos), stand for their long ones, and the
-    others are only counted."""
+             reducidos: dict[int, veredictos.Veredicto], flujo: TextIO) -> None:
+    """The report of one submission, once checked, written on `flujo`; `reducidos`, the
+    failing random dialogues made short (reduccion.Reduccion), stand for their long
+    ones, and the others are only counted."""
     if entrega.compila is False:
-        _no_compila(pedido, entrega)
+        _no_compila(pedido, entrega, flujo)
         return
     p = pedido.programa
     malos = [v for v in entrega.veredictos if not v.pasa]
@@ -49,11 +52,11 @@ def informar(pedido: pedido.Pedido, entrega: entregas.Entrega,
                   f"caso{'s' if extra != 1 else ''} más{cuales}.")
     mostrados = 0
     if malos:
-        print(LEYENDA_DE_TIPOS)
+        print(LEYENDA_DE_TIPOS, file=flujo)
         print("En lo que sigue, «·» es un blanco, «→» un tabulador, «↵» el final de una línea, "
-              "«[fin]» el final de la salida y «^» el primer carácter distinto.\n")
+              "«[fin]» el final de la salida y «^» el primer carácter distinto.\n", file=flujo)
     # Identical failures are told once, naming every dialogue that fails so (one whose
-    # cause is known is not explained again, which would run the reference again).
+    # cause is known is not explained again).
     iguales = {}
     for v in malos:
         if v.dialogo.aleatoria:
@@ -63,30 +66,31 @@ def informar(pedido: pedido.Pedido, entrega: entregas.Entrega,
         mostrados += 1
         igual = explicacion.causa(v, pedido.tiempo, entrega)
         if igual not in iguales:
-            lineas = explicacion.lineas(p, v, pedido.tiempo, pedido.estilo, quien, entrega.avisos, entrega)
+            lineas = explicacion.lineas(v, pedido.tiempo, pedido.estilo, entrega.avisos, entrega)
             igual = igual or (v.motivo, tuple(lineas[1:]))
             iguales.setdefault(igual, (lineas, []))
         iguales[igual][1].append(v)
     for lineas, suyos in iguales.values():
-        print("\n".join(lineas))
+        print("\n".join(lineas), file=flujo)
         if len(suyos) > 1:
             otros = ", ".join(f"{o.dialogo.nombre} ({o.dialogo.etiqueta})" for o in suyos[1:])
-            print(f"  Igual {'falla' if len(suyos) == 2 else 'fallan'} {otros}.")
-        print()
+            print(f"  Igual {'falla' if len(suyos) == 2 else 'fallan'} {otros}.", file=flujo)
+        print(file=flujo)
     ocultos = len(malos) - mostrados
     if ocultos:
-        print(f"(y {ocultos} diálogos al azar más que fallan)")
+        print(f"(y {ocultos} diálogos al azar más que fallan)", file=flujo)
     if entrega.sin_presupuesto:
         n = len(entrega.veredictos)
         print(SIN_PRESUPUESTO.format(segundos=entrega.grupo_de(n, pedido.tiempo).presupuesto,
-                                     tiempo=pedido.tiempo, dialogos=n))
-    _otras_elecciones(entrega.veredictos)
+                                     tiempo=pedido.tiempo, dialogos=n), file=flujo)
+    _otras_elecciones(entrega.veredictos, flujo)
     if pedido.aleatorio and malos:
-        print(f"Para repetir los diálogos al azar: --aleatorio {pedido.aleatorio} --semilla {pedido.semilla}")
-    print(linea)
+        print(f"Para repetir los diálogos al azar: --aleatorio {pedido.aleatorio} --semilla {pedido.semilla}",
+              file=flujo)
+    print(linea, file=flujo)
 
 
-def _otras_elecciones(veredictos):
+def _otras_elecciones(veredictos, flujo):
     """The dialogues passed with another answer than the reference's, which the exercise
     allows as well: one line naming the first few."""
     otras = [v.dialogo for v in veredictos if v.otra_eleccion]
@@ -96,7 +100,7 @@ def _otras_elecciones(veredictos):
     if len(otras) > NOMBRADOS:
         nombres += f" y {len(otras) - NOMBRADOS} más"
     print(f"✓ {nombres}: {'pasa' if len(otras) == 1 else 'pasan'} con una respuesta que el enunciado deja "
-          f"elegir; {OTRA_ELECCION}.")
+          f"elegir; {OTRA_ELECCION}.", file=flujo)
 
 
 def _resumen(p, veredictos):

@@ -42,7 +42,8 @@ Despues = Callable[[int, ejecucion.Resultado], list[tuple[ejecucion.Peticion, Gr
 
 class Corredor(Protocol):
     """What the checker needs of a runner. The reference programs (ours) run through
-    its `referencia`, which applies none of the limits of a learner's program."""
+    its `referencia`, which applies none of the limits of a learner's program; a request
+    marked as theirs (Peticion.referencia) runs so in any batch, beside the others."""
     aislamiento: Aislamiento
     referencia: "Corredor"
 

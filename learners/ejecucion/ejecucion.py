@@ -60,6 +60,7 @@ class Peticion:
     # nothing after itself. None: where it is given files to work on (enlaces), as a compile is.
     ejecuta_otros: bool | None = None
     terminal: bool = False  # on a pseudo-terminal of its own, as VPL runs a program (`_terminal`)
+    referencia: bool = False  # one of our reference programs: run bare, whatever the batch's isolation
 
     @property
     def solo(self) -> bool:
@@ -154,7 +155,7 @@ class _Curso:
         self.escombros = escombros
         self.inicio = time.monotonic()
         self.fin = self.inicio + peticion.tiempo
-        a = aislado
+        a = None if peticion.referencia else aislado
         self.bwrap = bool(a and a.bwrap)
         try:
             entorno, cwd = None, "/"
@@ -424,9 +425,9 @@ def ejecutar(peticiones: Iterable[Peticion], aislado: _aislamiento.Aislamiento |
              presupuestos: "dict | Presupuestos | None" = None,
              despues: Despues | None = None) -> list[Resultado]:
     """Runs every request, at most `paralelo` at once; the results in the same order.
-    `aislado` is their isolation (aislamiento.elegir()), or None to run them bare: the
-    reference programs, ours (a sanitizer's build of them maps far more memory than a
-    checked program may). `avance`, when given, is called with a request's index as soon
+    `aislado` is their isolation (aislamiento.elegir()), or None to run them bare, as
+    the requests of the reference programs (Peticion.referencia) always run: ours (a
+    sanitizer's build of them maps far more memory than a checked program may). `avance`, when given, is called with a request's index as soon
     as its run has ended. `presupuestos` gives groups of requests (Peticion.grupo) their
     total seconds (a Presupuestos, when groups are to be added while the runs go).
     `despues`, when given, is called as soon as a run has ended, with its index and

@@ -16,6 +16,7 @@ import dataclasses
 import functools
 import os
 import sys
+from typing import TextIO
 
 from learners import errores
 from learners import ficheros
@@ -218,15 +219,16 @@ def texto_moodle(ejercicio: Ejercicio, todo: bool = False, enunciado: str | None
 ESCRITORES = {"vpl": texto_vpl, "moodle": texto_moodle}
 
 
-def escribir(ruta: str, texto: str) -> None:
+def escribir(ruta: str, texto: str, flujo: TextIO | None = None) -> None:
     """Writes the text whole or not at all: into a temporary file beside `ruta`, then
-    renamed over it. "-" is standard output."""
+    renamed over it. "-" is the tool's output, `flujo` (standard output unless told)."""
     if ruta == "-":
         # Bytes that are not UTF-8 go out as they came, through the tool's own output
         # and its write errors.
-        sys.stdout.flush()
-        sys.stdout.reconfigure(errors="surrogateescape")
-        sys.stdout.write(texto)
+        flujo = sys.stdout if flujo is None else flujo
+        flujo.flush()
+        flujo.reconfigure(errors="surrogateescape")
+        flujo.write(texto)
         return
     try:
         ficheros.reemplazar(ruta, texto.encode("utf-8", "surrogateescape"), 0o644, ".exportar-")
@@ -239,9 +241,10 @@ def escribir(ruta: str, texto: str) -> None:
 
 def exportar(operandos: list[str], todo: bool = False, salida: str | None = None, todos: str | None = None,
              casos: str | None = None, evaluador: str | None = None, enunciado: str | None = None,
-             solucion: str | None = None, maquina=corredor.nativo) -> int:
+             solucion: str | None = None, maquina=corredor.nativo, flujo: TextIO | None = None) -> int:
     """`ejercicios exportar FORMATO [PROGRAMA]` with its options; the exit status: 0,
-    or 1 when the model answer does not pass the question's cases."""
+    or 1 when the model answer does not pass the question's cases. `flujo` is the tool's
+    output (standard output unless told), where `--salida -` writes."""
     if not operandos:
         raise errores.ErrorDeUso("falta el formato: vpl o moodle")
     formato = operandos[0]
@@ -297,5 +300,5 @@ def exportar(operandos: list[str], todo: bool = False, salida: str | None = None
         return 1
     if salida is None:
         salida = "vpl_evaluate.cases" if formato == "vpl" else ejercicio.nombre + ".xml"
-    escribir(salida, texto)
+    escribir(salida, texto, flujo)
     return 0

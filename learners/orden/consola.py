@@ -4,7 +4,8 @@ pipe, by SIGPIPE, silently); SIGHUP and SIGTERM with 128 + their number, and Ctr
 130, once the `finally` blocks on the way have cleaned up. Whatever else goes wrong (a
 fault of the tools themselves) ends it with status 2 and one line, `NAME: error
 interno (...)`, that says what to report and to whom; the Python traceback is shown
-too when the environment has EJERCICIOS_DEPURAR=1."""
+too when the environment has EJERCICIOS_DEPURAR=1. A tool writes what it has to say on
+the stream it is given, never on a standard output put in place of the process's."""
 
 from collections.abc import Callable
 import errno
@@ -12,6 +13,7 @@ import os
 import signal
 import sys
 import traceback
+from typing import TextIO, cast
 
 
 class ErrorDeEscritura(BaseException):
@@ -34,7 +36,7 @@ class Senal(BaseException):
 
 
 class _Salida:
-    """Standard output, whose write errors become ErrorDeEscritura."""
+    """A tool's output (standard output), whose write errors become ErrorDeEscritura."""
 
     def __init__(self, flujo):
         self._flujo = flujo
@@ -65,23 +67,26 @@ def _senal(numero, marco):
     raise Senal(numero)
 
 
-def correr(nombre: str, hacer: Callable[[], int]) -> int:
-    """Runs a tool, `hacer`, and gives its exit status, or the one its end calls for;
-    `nombre` is how the write error names the tool."""
+def correr(nombre: str, hacer: Callable[[TextIO], int], salida: TextIO | None = None) -> int:
+    """Runs a tool, `hacer`, given the stream it writes on (`salida`, standard output
+    unless told), and gives its exit status, or the one its end calls for; `nombre` is
+    how the write error names the tool."""
     for s in SENALES:
         signal.signal(s, _senal)
-    if sys.stdout is None:
+    if salida is None:
+        salida = sys.stdout
+    if salida is None:
         # Standard output is closed. Descriptor 1 gets a file that cannot be written, so
         # that no file the tool opens takes its place and output fails as a write error.
         nulo = os.open(os.devnull, os.O_RDONLY)
         if nulo != 1:
             os.dup2(nulo, 1)
             os.close(nulo)
-        sys.stdout = open(1, "w", encoding="utf-8", closefd=False)
-    sys.stdout = _Salida(sys.stdout)
+        salida = open(1, "w", encoding="utf-8", closefd=False)
+    flujo = cast(TextIO, _Salida(salida))
     try:
-        estado = hacer()
-        sys.stdout.flush()
+        estado = hacer(flujo)
+        flujo.flush()
         return estado
     except ErrorDeEscritura as e:
         # What is still buffered has nowhere to go: the interpreter's last flush goes

@@ -360,7 +360,6 @@ class Budget(Scratch):
             return resultados
 
     def comprobar(self, json, varios):
-        import contextlib
         import io
         from learners.casos import raiz
         from learners.clase import comprobacion
@@ -368,12 +367,11 @@ class Budget(Scratch):
         from learners.ejecucion import corredor
         dadas = [entregas.Entrega(tools_test.solucion("c", "sorter"), grupo=k) for k in range(2 if varios else 1)]
         salida = io.StringIO()
-        with corredor.nativo() as nativo, contextlib.redirect_stdout(salida), \
-                mock.patch.dict(os.environ, COLUMNS=tools_test.ANCHO):
+        with corredor.nativo() as nativo, mock.patch.dict(os.environ, COLUMNS=tools_test.ANCHO):
             quien = self.Corredor(nativo, 1 if varios else 0)
             estado = comprobacion.comprobar_todo(
                 pedido.Pedido(raiz.programa("sorter", tools_test.OPCIONES.build), dadas, tiempo=3.0,
-                              json=json, varios=varios), quien)
+                              json=json, varios=varios), quien, salida)
         return estado, salida.getvalue(), quien.grupos
 
     def test_the_report_says_the_budget_was_spent(self):
@@ -409,25 +407,7 @@ class Streaming(Scratch):
          "    for (int i = 0; i < 100000; i++) s ^= i * K;\n    return s;\n}\n"]
         + [f"static_assert(lento<{k}>() != -1, \"\");\n" for k in range(16)])
 
-    class Anotado:
-        """The native runner, noting each request as its run ends."""
-
-        def __init__(self, nativo):
-            self.nativo, self.acabadas = nativo, []
-            self.aislamiento, self.referencia = nativo.aislamiento, nativo.referencia
-
-        def ejecutar(self, peticiones, avance=None, grupos=None, despues=None):
-            todas = list(peticiones)
-
-            def siguientes(indice, resultado):
-                self.acabadas.append(todas[indice])
-                pares = despues(indice, resultado)
-                todas.extend(p for p, _ in pares)
-                return pares
-            return self.nativo.ejecutar(peticiones, avance, grupos, siguientes)
-
     def test_a_slow_compile_holds_up_no_other_submission(self):
-        import contextlib
         import io
         from learners.casos import raiz
         from learners.clase import comprobacion
@@ -437,11 +417,11 @@ class Streaming(Scratch):
         nombres = [lento, solucion("greeter"), tools_test.solucion("c", "greeter")]
         dadas = [entregas.Entrega(n, grupo=k) for k, n in enumerate(nombres)]
         salida = io.StringIO()
-        with corredor.nativo() as nativo, contextlib.redirect_stdout(salida):
-            quien = self.Anotado(nativo)
+        with corredor.nativo() as nativo:
+            quien = tools_test.Anotado(nativo)
             estado = comprobacion.comprobar_todo(
                 pedido.Pedido(raiz.programa("greeter", tools_test.OPCIONES.build), dadas, tiempo=20.0,
-                              json=True, varios=True), quien)
+                              json=True, varios=True), quien, salida)
         lineas = [json.loads(l) for l in salida.getvalue().splitlines()]
         self.assertEqual(estado, 0, lineas)
         self.assertEqual([(l["executable"], l["passed"]) for l in lineas], [(n, True) for n in nombres])
@@ -468,16 +448,15 @@ class NoMain(Scratch):
         ("vacio.cpp", "", "no hay función main: un programa en C++ empieza en int main() { … }"),
     ]
 
-    def test_the_hint_comes_first(self):
+    def test_the_hint_alone(self):
         nombres = [self.escribir(n, t) for n, t, _ in self.TABLA]
         _, salida, _ = ejercicios("comprobar", "--varios", "--json", "greeter", *nombres)
         lineas = {l["executable"]: l for l in map(json.loads, salida.splitlines())}
         for (_, _, pista), nombre in zip(self.TABLA, nombres):
             with self.subTest(nombre):
                 self.assertEqual(lineas[nombre]["compiled"], False)
-                self.assertEqual(lineas[nombre]["compiler_errors"][0], pista)
-                # The linker's own lines follow it.
-                self.assertRegex(" ".join(lineas[nombre]["compiler_errors"][1:]), r"main")
+                # Alone: the linker's own words are each linker's (the page's too).
+                self.assertEqual(lineas[nombre]["compiler_errors"], [pista])
                 estado, salida, _ = ejercicios("comprobar", "greeter", nombre)
                 self.assertEqual(estado, 1)
                 self.assertIn(f"no compila. Lo primero que dice el compilador:\n  │ {pista}\n", salida)

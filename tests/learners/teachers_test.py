@@ -853,7 +853,6 @@ class MachineFaults(unittest.TestCase):
             return self.nativo.ejecutar(peticiones, avance, grupos, siguientes if despues else None)
 
     def comprobar(self, nombres, varios, json=False):
-        import contextlib
         import io
         from unittest import mock
         from learners import errores
@@ -865,11 +864,11 @@ class MachineFaults(unittest.TestCase):
         salida = io.StringIO()
         # The build's tree, whose helper isolates the runs, as the launcher names it.
         with mock.patch.dict(os.environ, COLUMNS=tools_test.ANCHO, EJERCICIOS_RAIZ=tools_test.OPCIONES.build), \
-                corredor.nativo() as nativo, contextlib.redirect_stdout(salida):
+                corredor.nativo() as nativo:
             try:
                 estado = comprobacion.comprobar_todo(
                     pedido.Pedido(raiz.programa("sorter", tools_test.OPCIONES.build), dadas, tiempo=10.0,
-                                  json=json, varios=varios), self.Averiado(nativo))
+                                  json=json, varios=varios), self.Averiado(nativo), salida)
             except errores.ErrorDeUso as e:
                 return 2, salida.getvalue(), str(e)
         return estado, salida.getvalue(), ""

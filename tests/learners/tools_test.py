@@ -15,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import unittest.mock
 
 from learners.casos import cases
 
@@ -295,7 +296,6 @@ class RandomDialogues(unittest.TestCase):
     def test_made_as_short_on_a_busy_machine(self):
         # A machine so busy that the shortening's deadline has passed before its first try:
         # tries that end by themselves are no hang, and the dialogue shown is the same.
-        import contextlib
         import io
         import itertools
         import types
@@ -311,11 +311,10 @@ class RandomDialogues(unittest.TestCase):
         malo = solucion("faulty", "boxoffice_takings")
         salida = io.StringIO()
         with mock.patch.dict(os.environ, COLUMNS=ANCHO, EJERCICIOS_RAIZ=OPCIONES.build), \
-                mock.patch.object(reduccion, "time", tarde), corredor.nativo() as nativo, \
-                contextlib.redirect_stdout(salida):
+                mock.patch.object(reduccion, "time", tarde), corredor.nativo() as nativo:
             estado = comprobacion.comprobar_todo(
                 pedido.Pedido(raiz.programa("boxoffice", OPCIONES.build), [entregas.Entrega(malo)], tiempo=10.0,
-                              aleatorio=40, semilla="1"), nativo)
+                              aleatorio=40, semilla="1"), nativo, salida)
         self.assertEqual(estado, 1)
         lineas = salida.getvalue().splitlines()
         entradas = [lineas[k + 1] for k, l in enumerate(lineas) if l.startswith("✗ ") and "(al azar" in l]
@@ -393,6 +392,171 @@ class OpenChoices(unittest.TestCase):
         estado, salida, _ = ejercicios("comprobar", "--aleatorio", "20", "reckoner", solucion("c", "reckoner"))
         self.assertEqual(estado, 0, salida)
         self.assertNotIn("otra elección", salida)
+
+
+class Anotado:
+    """The native runner, noting each request as its run ends (`acabadas`), its reference
+    runs too; it fails a run asked for once a check's batch (the one with `despues`) has
+    ended (`acabado`)."""
+
+    def __init__(self, nativo):
+        self.nativo, self.acabadas, self.acabado = nativo, [], False
+        self.aislamiento = nativo.aislamiento
+
+    @property
+    def referencia(self):
+        return self
+
+    def ejecutar(self, peticiones, avance=None, grupos=None, despues=None):
+        if self.acabado:
+            raise AssertionError(f"{peticiones[0].argv} run after the batch")
+        todas = list(peticiones)
+
+        def siguientes(indice, resultado):
+            self.acabadas.append(todas[indice])
+            pares = despues(indice, resultado)
+            todas.extend(p for p, _ in pares)
+            return pares
+        resultados = self.nativo.ejecutar(peticiones, avance, grupos, siguientes if despues else None)
+        self.acabado = self.acabado or despues is not None
+        return resultados
+
+
+class ReportsOfResults(unittest.TestCase):
+    """A report is made of the check's results alone: the runs its dialogues on the
+    screen take (the reference's) and those that make a random dialogue short are all
+    in the check's batch, and nothing starts while the report is written."""
+
+    # (program, faulty solutions, options of the request, what the report must show)
+    CASOS = [
+        ("sorter", ["sorter_order"], {}, ["  El diálogo hasta ahí:"]),
+        # Stopped once it had written all: the whole dialogue on the screen.
+        ("greeter", ["greeter_hangs_at_the_end"], {"tiempo": 2.0}, ["  El diálogo entero"]),
+        # Random dialogues made short in the batch: a sale, the takings and the exit.
+        ("boxoffice", ["boxoffice_takings"], {"aleatorio": 40, "semilla": "1"},
+         ["(al azar, semilla 1)", "  El diálogo hasta ahí:"]),
+        # A class's report files: each dialogue's screen run once for both.
+        ("sorter", ["sorter_order", "sorter_accent"], {"varios": True, "informes": True},
+         ["  El diálogo hasta ahí:"]),
+    ]
+
+    def comprobar(self, programa, malos, opciones):
+        import io
+        from unittest import mock
+        from learners.casos import raiz
+        from learners.clase import comprobacion
+        from learners.comprobacion import entregas, pedido
+        from learners.ejecucion import corredor
+        carpeta = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, carpeta)
+        if opciones.get("informes"):
+            opciones = dict(opciones, informes=os.path.join(carpeta, "informes"))
+        dadas = [entregas.Entrega(solucion("faulty", m), fichero=solucion("faulty", m), grupo=k)
+                 for k, m in enumerate(malos)]
+        escribir = comprobacion.informe.escribir
+
+        def sin_procesos(*args):
+            with mock.patch("subprocess.Popen", side_effect=AssertionError("a process started by the report")):
+                escribir(*args)
+        salida = io.StringIO()
+        with mock.patch.dict(os.environ, COLUMNS=ANCHO, EJERCICIOS_RAIZ=OPCIONES.build), corredor.nativo() as nativo, \
+                mock.patch.object(comprobacion.informe, "escribir", sin_procesos):
+            quien = Anotado(nativo)
+            estado = comprobacion.comprobar_todo(pedido.Pedido(raiz.programa(programa, OPCIONES.build), dadas,
+                                                               **opciones), quien, salida)
+        texto = salida.getvalue()
+        if opciones.get("informes"):
+            texto = ""
+            for nombre in sorted(os.listdir(opciones["informes"])):
+                with open(os.path.join(opciones["informes"], nombre), encoding="utf-8") as f:
+                    texto += f.read()
+        return estado, texto, quien
+
+    def test_nothing_runs_after_the_batch(self):
+        for programa, malos, opciones, textos in self.CASOS:
+            with self.subTest(malos=malos, opciones=opciones):
+                estado, texto, quien = self.comprobar(programa, malos, opciones)
+                self.assertEqual(estado, 1, texto)
+                comprobar_textos(self, texto, textos)
+                self.assertTrue(quien.acabado)
+                pantallas = [(tuple(q.argv), q.entrada) for q in quien.acabadas if q.referencia
+                             and "EJERCICIOS_LECTURAS" in q.entorno]
+                self.assertTrue(pantallas)
+                self.assertEqual(len(pantallas), len(set(pantallas)), pantallas)
+
+    def test_a_short_random_dialogue_as_a_check_alone_shows_it(self):
+        # The same short dialogues as the command shows, made in the batch.
+        _, texto, _ = self.comprobar("boxoffice", ["boxoffice_takings"], {"aleatorio": 40, "semilla": "1"})
+        _, salida, _ = ejercicios("comprobar", "--aleatorio", "40", "--semilla", "1", "boxoffice",
+                                  solucion("faulty", "boxoffice_takings"))
+        self.assertEqual(texto, salida)
+
+
+class Page(unittest.TestCase):
+    """The page's entry, run here with the page's runner (each batch handed on, the runs
+    that follow from it as the next batch) over this machine's runs: what it gives back is
+    what the command prints, and the process's standard output is left as it was."""
+
+    def test_the_page_gives_what_the_command_prints(self):
+        import signal
+        from learners import pagina
+        from learners.ejecucion import corredor, navegador
+
+        class Pagina(navegador.Navegador):
+            def __init__(self, nativo):
+                super().__init__(None, "node")
+                self.nativo, self.lotes = nativo, []
+
+            @property
+            def aislamiento(self):
+                return self.nativo.aislamiento
+
+            def _lote(self, peticiones, avance):
+                self.lotes.append(peticiones)
+                return self.nativo.ejecutar(peticiones, avance)
+
+        for s in (signal.SIGHUP, signal.SIGTERM):
+            self.addCleanup(signal.signal, s, signal.getsignal(s))
+        self.addCleanup(os.chdir, os.getcwd())
+        carpeta = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, carpeta)
+        malo = solucion("faulty", "sorter_order")
+        antes = sys.stdout
+        # The tree the launcher names (the page's is its own).
+        with unittest.mock.patch.dict(os.environ, COLUMNS=ANCHO, EJERCICIOS_RAIZ=OPCIONES.build), \
+                corredor.nativo() as nativo:
+            quien = Pagina(nativo)
+            dado = pagina.atender({"call": "comprobar", "argv": ["comprobar", "sorter", malo], "cwd": carpeta},
+                                  quien)
+        self.assertIs(sys.stdout, antes)
+        estado, salida, errores = ejercicios("comprobar", "sorter", malo)
+        self.assertEqual((dado["estado"], dado["salida"], dado["errores"]), (estado, salida, errores))
+        self.assertIn("  El diálogo hasta ahí:", salida)
+        # The dialogues' screens, the reference's runs, are the page's second batch.
+        self.assertEqual([[q.referencia for q in lote] for lote in quien.lotes], [[False] * 3, [True] * 3])
+
+    def test_a_reference_run_in_a_batch_is_the_pages_own_program(self):
+        # Among a learner's runs, a reference run goes to the page as the page's own build.
+        from learners.casos import dialogo, dialogos, raiz
+        from learners.comprobacion import veredictos
+        from learners.ejecucion import navegador
+        tipos = []
+
+        class Respuesta(bytes):
+            def to_bytes(self):
+                return bytes(self)
+
+        def puente(mensaje):
+            cabecera, _ = navegador._desempaquetar(bytes(mensaje))
+            tipos.extend(c["tipo"] for c in cabecera["peticiones"])
+            return Respuesta(navegador._empaquetar(
+                {"resultados": [{"salida": 0, "errores": 0, "estado": 0}] * len(cabecera["peticiones"])}, [b""]))
+
+        p = raiz.programa("sorter", OPCIONES.build)
+        suya = veredictos.ejecutable_de(solucion("faulty", "sorter_order"), [], "sorter",
+                                        dialogos.DialogoEsperado("uno", "ejercicio", [], b"1\n", b"", 0), 1.0)
+        navegador.Navegador(puente).ejecutar([suya, dialogo.lecturas(p, [], b"1\n")])
+        self.assertEqual(tipos, ["programa", "referencia"])
 
 
 class UsageErrors(unittest.TestCase):

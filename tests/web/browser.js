@@ -980,7 +980,7 @@ const checks = {
   // The page's own engine, end to end: clang in a worker, the learner's program in the
   // terminal, and the learners' checker in Pyodide, with the native checker's verdicts
   // and hints (tests/web/engine_equal.py holds the two equal on every fixture).
-  async "Mi solución with the page's engine: a hint, a run in the terminal, a check"(page, { pageDir, trust }) {
+  async "Mi solución with the page's engine: a hint, runs in the terminal, a check"(page, { pageDir, trust }) {
     // A server of its own, stopped at the end to show the page works without one.
     const server = await servePage(pageDir);
     const origin = server.origin;
@@ -1008,6 +1008,21 @@ const checks = {
     }
     await waitForStatus(page, "Tu programa ha terminado con estado 0.");
     await waitForScreen(page, /Y el vector ordenado sería:\s*\nLos valores del array son 1\s*\n/);
+
+    // A crash in «Ejecutar» says its signal with the checker's hint; a loop that neither
+    // reads nor writes is stopped after a dialogue's time, and told so.
+    await pasteInEditor(page, "#include <stdio.h>\n\nint main(void) {\n    int *p = NULL;\n" +
+                              "    printf(\"Antes\\n\");\n    *p = 1;\n    return 0;\n}\n");
+    await page.click("#run");
+    await waitForStatus(page, "Tu programa ha terminado por la señal SIGSEGV (violación de segmento: " +
+                              "¿un índice fuera del vector o una dirección sin «&» en scanf?).", 60000);
+    await waitForScreen(page, /Antes\s*\n\[Terminado por la señal SIGSEGV · R: volver a empezar\]/);
+    await pasteInEditor(page, "int main(void) {\n    for (;;) {\n    }\n}\n");
+    await page.click("#run");
+    await waitForStatus(page, "Tu programa lleva 2 s sin leer ni escribir y se ha detenido: " +
+                              "¿repite un bucle sin fin?", 60000);
+    await waitForScreen(page, /\[Detenido tras 2 s sin leer ni escribir · R: volver a\s*empezar\]/);
+    await pasteInEditor(page, solution);
 
     await page.click("#check");
     await page.waitForFunction(() => /diálogos? como se esperaba/.test(document.getElementById("verdict").textContent),
