@@ -7,6 +7,7 @@ from collections.abc import Callable
 import contextlib
 import io
 import os
+import signal
 
 from learners import ejercicios
 from learners.comprobacion import entregas
@@ -14,6 +15,7 @@ from learners.comprobacion import fuentes
 from learners.comprobacion import pistas
 from learners.ejecucion import corredor
 from learners.ejecucion import ejecucion
+from learners.ejecucion import limites
 from learners.ejecucion import navegador
 
 
@@ -60,9 +62,23 @@ def _compilar(nombre: str, quien: corredor.Corredor) -> dict:
     if anotado.resultados:
         leidos, _ = pistas.de_clang(anotado.resultados[0].errores, linea)
         for d in leidos:
-            caret = d["locations"][0]["caret"]
+            caret = d["de_clang"]  # beside clang's message, where clang put it
             diagnosticos.append({"kind": d["kind"], "line": caret["line"], "column": caret["column"],
-                                 "message": d["message"],
-                                 "hint": pistas.frase(d, linea) if d["kind"] == "warning" else None})
+                                 "byte": caret["byte-column"], "message": d["message"],
+                                 "hint": pistas.frase(d, linea)})
     return {"compila": bool(e.compila), "errores": e.errores or ([e.error] if e.error else []),
-            "avisos": e.avisos, "diagnosticos": diagnosticos, "programa": programa, "memoria": navegador.MEMORIA}
+            "avisos": e.avisos, "diagnosticos": diagnosticos, "programa": programa,
+            **_ejecucion()}
+
+
+def _ejecucion() -> dict:
+    """What the page's terminal needs to run a compiled program and tell how it ended, as
+    the checker has it: its memory and guard's bytes, the signals a run may end by (each
+    with its name and hint) and the time without reading or writing after which it is
+    stopped (a dialogue's time)."""
+    senales = {}
+    for numero in (signal.SIGABRT, signal.SIGFPE, signal.SIGSEGV):
+        nombre = limites.nombre_de_senal(numero)
+        senales[int(numero)] = [nombre, limites.SENALES.get(nombre)]
+    return {"memoria": navegador.MEMORIA, "guarda": navegador.GUARDA, "senales": senales,
+            "inactivo": limites.TIEMPO_POR_DEFECTO}

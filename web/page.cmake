@@ -104,7 +104,7 @@ foreach(name IN ITEMS motor.js run.js compiler.js checker.js checker-module.js w
                      node-worker.js)
   list(APPEND engine_pairs "${WEB}/engine/${name}|engine/${name}")
 endforeach()
-foreach(name IN ITEMS bundle.js llvm-resources.tar llvm.core.wasm llvm.core2.wasm llvm.core3.wasm llvm.core4.wasm)
+foreach(name IN ITEMS bundle.js llvm-resources.tar llvm.core2.wasm llvm.core3.wasm llvm.core4.wasm)
   list(APPEND engine_pairs "${CLANG_DIR}/${name}|clang/${name}")
 endforeach()
 foreach(name IN ITEMS pyodide.mjs pyodide.asm.mjs pyodide.asm.wasm python_stdlib.zip pyodide-lock.json LICENSE)
@@ -113,6 +113,15 @@ foreach(name IN ITEMS pyodide.mjs pyodide.asm.mjs pyodide.asm.wasm python_stdlib
   endif()
 endforeach()
 copy_into_page(${engine_pairs})
+# clang's core module with a compile's memory limit, the native one (clang_memory.py).
+add_custom_command(OUTPUT ${PAGE_DIR}/clang/llvm.core.wasm
+                   COMMAND ${CMAKE_COMMAND} -E env PYTHONPATH=${PROJECT_SOURCE_DIR}
+                           ${PYTHON3_PROGRAM} ${WEB}/engine/clang_memory.py ${CLANG_DIR}/llvm.core.wasm
+                           ${PAGE_DIR}/clang/llvm.core.wasm
+                   DEPENDS ${CLANG_DIR}/llvm.core.wasm ${WEB}/engine/clang_memory.py
+                           ${PROJECT_SOURCE_DIR}/learners/ejecucion/limites.py VERBATIM)
+list(APPEND page_files ${PAGE_DIR}/clang/llvm.core.wasm)
+list(APPEND engine_pairs "|clang/llvm.core.wasm") # for the offline list below
 file(GLOB_RECURSE learner_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/learners/*.py
      ${CMAKE_SOURCE_DIR}/learners/*.json)
 file(GLOB case_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cases/*.cases)

@@ -298,7 +298,8 @@
       });
     }
 
-    // The end of a run: its status, null when Ctrl-C (or, with byButton, «Detener»)
+    // The end of a run: its status (or, for a learner's program, how it ended otherwise:
+    // Solution.run's {said, mark}), null when Ctrl-C (or, with byButton, «Detener»)
     // stopped it, or the error it met.
     end(run, status, error, byButton) {
       if (this.run !== run || !run.running) return;
@@ -317,6 +318,10 @@
         if (run.stop) run.stop();
         this.say(`${label} se ha detenido${byButton ? "" : " con Ctrl+C"}.`);
         mark = "Detenido";
+      } else if (typeof status === "object") {
+        // A learner's program ended by a signal or stopped idle: the engine's words.
+        this.say(`${label} ${status.said}`);
+        mark = status.mark;
       } else {
         this.say(`${label} ha terminado con estado ${status}.`);
         mark = `Terminado con estado ${status}`;
@@ -382,6 +387,7 @@
 
   // ---- The page around the terminal ---------------------------------------------------
 
+  let shownState = null;
   function showControls() {
     const session = current;
     if (!session) return;
@@ -392,6 +398,10 @@
     const running = state === "loading" || state === "running" || state === "waiting";
     element("interrupt").hidden = !running;
     element("end-input").hidden = !running;
+    if (state !== shownState) {
+      shownState = state;
+      runInView();
+    }
     const again = element("again");
     again.hidden = !(state === "ended" || state === "unloaded");
     again.textContent = state === "unloaded" ? "Volver a intentarlo" : "Volver a empezar";
@@ -658,7 +668,7 @@
   const SAVE_AFTER = 400; // ms after the last change, the draft is saved
   const PANEL_OPEN = "ejercicios.solucion-abierta"; // localStorage: the panel was open
   const ISOLATING = "ejercicios.aislando"; // sessionStorage: reloaded once for isolation
-  const KINDS = { error: "error", fatal: "error", warning: "aviso", note: "nota" };
+  const KINDS = { error: "error", fatal: "error", "fatal error": "error", warning: "aviso", note: "nota" };
 
   // Drafts, one per exercise, kept in IndexedDB.
   let draftBase = null;
@@ -866,9 +876,11 @@
     };
   }
 
+  // The buttons say they are off while one works, and keep the focus (a disabled one
+  // would hand it to the page's body).
   function working(on) {
     busy = on;
-    for (const id of ["compile", "run", "check"]) element(id).disabled = on;
+    for (const id of ["compile", "run", "check"]) element(id).setAttribute("aria-disabled", String(on));
     if (!on) element("progress-box").hidden = true;
   }
 
@@ -892,7 +904,9 @@
       working(false);
     }
     entry.compiled = { source, result };
+    if (!result.compiled) entry.report = null; // a check's result is not this source's
     showDiagnostics(entry);
+    showReport(entry);
     const counts = { error: 0, aviso: 0 };
     for (const d of result.diagnostics || []) counts[KINDS[d.kind] || "aviso"]++;
     const plural = (n, word) => `${n} ${word}${n === 1 ? "" : word.endsWith("r") ? "es" : "s"}`;
@@ -918,6 +932,8 @@
                                                     (result.errors || []).length === 0);
     if (!result) return;
     const lines = compiled.source.split("\n");
+    const bytes = new TextEncoder();
+    const characters = new TextDecoder();
     for (const d of diagnostics) {
       const item = document.createElement("li");
       const kind = KINDS[d.kind] || d.kind;
@@ -927,12 +943,16 @@
       link.className = "link";
       link.textContent = `Línea ${d.line}` + (d.column ? `, columna ${d.column}` : "") +
         `: ${kind}: ${d.message}`;
-      link.addEventListener("click", () => entry.editor && entry.editor.goTo(d.line, d.column || 1));
-      item.append(link);
       const text = lines[d.line - 1];
+      // The character the compiler points at: its column counts what shows, its byte
+      // is in the line as it was compiled (UTF-8).
+      const at = text !== undefined && d.byte ?
+        characters.decode(bytes.encode(text).subarray(0, d.byte - 1)).length + 1 : d.column || 1;
+      link.addEventListener("click", () => entry.editor && entry.editor.goTo(d.line, at));
+      item.append(link);
       if (text !== undefined) {
         // The caret under the column, tabs kept so that it stands where they take it.
-        const caret = text.slice(0, Math.max(0, (d.column || 1) - 1)).replace(/[^\t]/g, " ");
+        const caret = text.slice(0, Math.max(0, at - 1)).replace(/[^\t]/g, " ");
         const code = document.createElement("pre");
         code.textContent = `${text}\n${caret}^`;
         item.append(code);
@@ -1195,6 +1215,24 @@
       current.terminal.scrollToBottom();
       element("controls").scrollIntoView({ block: "end" });
     }
+    runInView();
+  }
+
+  // On a phone, a program running in the terminal the learner types into keeps its last
+  // row and the buttons under it («Detener», «Fin de la entrada») in view, keyboard open
+  // or not: the page scrolls to them when they are out of it.
+  function runInView() {
+    const state = current && current.state();
+    if (!NARROW.matches || !["loading", "running", "waiting"].includes(state) ||
+        !element("screen").contains(document.activeElement)) return;
+    const viewport = window.visualViewport || { height: innerHeight, offsetTop: 0 };
+    const button = [...element("controls").querySelectorAll(".buttons > button")]
+      .find((b) => b.offsetParent !== null);
+    const top = element("screen").getBoundingClientRect().top - viewport.offsetTop;
+    const bottom = (button || element("screen")).getBoundingClientRect().bottom - viewport.offsetTop;
+    const margin = 4;
+    if (bottom > viewport.height - margin) window.scrollBy(0, bottom - viewport.height + margin);
+    else if (top < 0) window.scrollBy(0, Math.max(top, bottom - viewport.height + margin));
   }
 
   // ---- Start ---------------------------------------------------------------------------

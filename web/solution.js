@@ -87,25 +87,70 @@
     if (answer.estado === 2 && answer.errores) throw new Error(answer.errores);
     return {
       compiled: Boolean(answer.compila),
-      program: answer.compila ? { bytes: answer.programa, memory: answer.memoria } : null,
+      program: answer.compila ? { bytes: answer.programa, memory: answer.memoria, guard: answer.guarda,
+                                  signals: answer.senales, idle: answer.inactivo } : null,
       errors: answer.errores || [],
       warnings: answer.avisos || [],
       diagnostics: answer.diagnosticos || [],
     };
   }
 
+  // How a learner's run ended otherwise than by exiting, as the page tells it: what is
+  // said after «Tu programa» and the terminal's short mark. The signals' names and hints
+  // and the idle time are the checker's (learners/ejecucion/limites.py, through the
+  // compile's answer).
+  function signalEnd(program, number) {
+    const [name, hint] = (program.signals || {})[number] || [`${number}`, null];
+    return { signal: number, said: `ha terminado por la señal ${name}` + (hint ? ` (${hint}).` : "."),
+             mark: `Terminado por la señal ${name}` };
+  }
+  function idleEnd(program) {
+    const seconds = String(program.idle).replace(".", ",");
+    return { idle: program.idle,
+             said: `lleva ${seconds} s sin leer ni escribir y se ha detenido: ¿repite un bucle sin fin?`,
+             mark: `Detenido tras ${seconds} s sin leer ni escribir` };
+  }
+
   // A compiled program in a worker of its own, driven as runProgram drives a reference
   // program: read(max) a promise of bytes (null at the end), write(fd, bytes) maybe a
   // promise (the program waits while too much is still to be shown). done: the exit
-  // status, or {signal}, {stopped} or {error}.
+  // status, or {signal, said, mark}, {idle, said, mark} (it neither read nor wrote for
+  // program.idle seconds of its own time, not counting its waits for what is typed, for
+  // the screen or in a sleep, and was stopped) or {stopped}; rejected with the error
+  // that kept it from running.
   function run(program, options) {
     const worker = spawn("run.js");
     const stdin = new SharedArrayBuffer(8 + 65536);
     const writes = new SharedArrayBuffer(4);
+    const activity = new SharedArrayBuffer(8);
     const ints = new Int32Array(stdin, 0, 2);
     const pending = new Int32Array(writes);
     let finish;
-    const done = new Promise((resolve) => (finish = resolve));
+    let fail;
+    const done = new Promise((resolve, reject) => {
+      finish = resolve;
+      fail = reject;
+    });
+    // Its own time without a read or a write, looked at every tenth of a second.
+    const seen = new Int32Array(activity);
+    let quiet = 0;
+    let calls = -1;
+    let before = performance.now();
+    const watch = program.idle ? setInterval(() => {
+      const now = performance.now();
+      const made = Atomics.load(seen, 1);
+      if (Atomics.load(seen, 0) || made !== calls) quiet = 0;
+      else quiet += now - before;
+      calls = made;
+      before = now;
+      if (quiet >= program.idle * 1000) end(idleEnd(program));
+    }, 100) : null;
+    function end(how, error) {
+      clearInterval(watch);
+      worker.terminate();
+      if (error) fail(error);
+      else finish(how);
+    }
     worker.listen((m) => {
       if (m.read) {
         Promise.resolve(options.read(m.read)).then(
@@ -127,11 +172,10 @@
           Atomics.notify(pending, 0);
         });
       } else if (m.end) {
-        worker.terminate();
-        const end = m.end;
-        if (typeof end.estado === "number") finish(end.estado);
-        else if (end.senal) finish({ signal: end.senal });
-        else finish({ error: end.error || end.limite });
+        const e = m.end;
+        if (typeof e.estado === "number") end(e.estado);
+        else if (e.senal) end(signalEnd(program, e.senal));
+        else end(null, new Error(e.error || e.limite));
       }
     });
     worker.post({
@@ -139,16 +183,15 @@
       module: null,
       bytes: program.bytes,
       memory: program.memory,
+      guard: program.guard,
       argv: [options.name || "programa", ...(options.args || [])],
       terminal: Boolean(options.terminal),
       stdin,
       writes,
+      activity,
     });
     return {
-      stop() {
-        worker.terminate();
-        finish({ stopped: true });
-      },
+      stop: () => end({ stopped: true }),
       done,
     };
   }

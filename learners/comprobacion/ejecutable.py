@@ -147,7 +147,7 @@ def _tamano(ruta):
 _REFERENCIAS: list[dict[int, list[str]]] = []
 
 
-def _referencias():
+def _referencias() -> dict[int, list[str]]:
     """The reference programs of every install known, by their size (read once)."""
     if not _REFERENCIAS:
         por_tamano: dict[int, list[str]] = {}

@@ -279,12 +279,13 @@ class Compilacion:
             p.errores.append(f"(y {len(errores) - ERRORES} errores más)")
         if not errores:
             # What is not GCC's JSON (the linker's messages, another compiler's): as it came,
-            # after the hint of the one that names no cause a beginner knows.
+            # but for the one that names no cause a beginner knows, told by its hint alone
+            # (each linker words it its own way, the page's too).
             sin_main = pistas.sin_main(texto, self.tipo.nombre)
-            p.errores += [sin_main] if sin_main else []
             lineas = [diferencias.ventana(cases.escape(l.rstrip(b"\n"), names={}))
                       for l in cases.lines(texto) if l.strip()]
-            p.errores += lineas[:LINEAS_DE_TEXTO] + (["…"] if len(lineas) > LINEAS_DE_TEXTO else [])
+            p.errores += [sin_main] if sin_main else (
+                lineas[:LINEAS_DE_TEXTO] + (["…"] if len(lineas) > LINEAS_DE_TEXTO else []))
         if not p.errores:
             p.errores = [f"el compilador terminó con el estado {r.estado} sin decir por qué"]
 

@@ -3,10 +3,13 @@
 ...), each told as one Spanish sentence beside the failing dialogues. They are read from
 GCC's diagnostics as JSON: each has its option, its locations and its message. Clang's,
 which are text, are read into the same form (`de_clang`), its options named as GCC's
-(`CLANG`), so that one table gives the same sentences for both."""
+(`CLANG`), its columns counted as GCC's, so that one table gives the same sentences for
+both. Clang's most common errors, which it says in English only, get a Spanish sentence
+too (`ERRORES_CLANG`), for the page's list of the compiler's messages."""
 
 from collections.abc import Callable
 import re
+import unicodedata
 
 from learners.casos import cases
 
@@ -111,8 +114,27 @@ _TIPOS = re.compile(r"format specifies type '([^']+)' but the argument has type 
 _DIRECTIVA = re.compile(rb"%[-+ #0']*(\*|\d+)?(\.(\*|\d+))?(hh|h|ll|l|L|q|j|z|t)?[a-zA-Z%]")
 
 
-def _punto(fichero, linea, columna):
-    return {"file": fichero, "line": linea, "column": columna, "byte-column": columna}
+def columna_de_gcc(linea: bytes, byte: int) -> int:
+    """The column GCC tells of the byte at `byte` (from 1) of a source line: counted in
+    characters as they show (its -fdiagnostics-column-unit=display, the default), a tab
+    to the next multiple of 8, a wide character two, a combining one none, a byte that
+    is not UTF-8 one."""
+    texto = linea[:max(0, byte - 1)].decode("utf-8", "replace")
+    columna = 0
+    for c in texto:
+        if c == "\t":
+            columna += 8 - columna % 8
+        elif unicodedata.combining(c) or unicodedata.category(c) == "Cf":
+            continue
+        else:
+            columna += 2 if unicodedata.east_asian_width(c) in "WF" else 1
+    return columna + 1
+
+
+def _punto(fichero, linea, columna, fuente=None):
+    """A location as GCC's JSON has it, from clang's (whose columns count bytes)."""
+    mostrada = columna_de_gcc(fuente, columna) if fuente is not None else columna
+    return {"file": fichero, "line": linea, "column": mostrada, "byte-column": columna}
 
 
 def de_clang(texto: bytes, linea_de_la_fuente: Callable[[int], bytes | None]) -> tuple[list[dict], bytes]:
@@ -128,7 +150,8 @@ def de_clang(texto: bytes, linea_de_la_fuente: Callable[[int], bytes | None]) ->
                 resto += cruda
             continue
         linea, columna = int(m["linea"]), int(m["columna"])
-        caret = _punto(m["fichero"], linea, columna)
+        fuente = linea_de_la_fuente(linea)
+        caret = _punto(m["fichero"], linea, columna, fuente)
         opcion = ([o for o in (m["opciones"] or "").split(",") if o != "-Werror"] or [None])[-1]
         d: dict = {"kind": m["tipo"], "message": m["mensaje"], "option": CLANG.get(opcion, opcion),
              "locations": [{"caret": caret}], "notas": []}
@@ -141,19 +164,21 @@ def de_clang(texto: bytes, linea_de_la_fuente: Callable[[int], bytes | None]) ->
         if d["option"] == "-Wformat=" and tipos:
             # GCC's two locations: the directive (labelled with the type it wants) and
             # the argument (with the type it has).
-            fuente = linea_de_la_fuente(linea) or b""
             for l1, c1, _, _ in rangos:
-                directiva = _DIRECTIVA.match(fuente, c1 - 1) if l1 == linea else None
+                directiva = _DIRECTIVA.match(fuente or b"", c1 - 1) if l1 == linea else None
                 if directiva:
-                    d["locations"] = [{"start": _punto(m["fichero"], linea, c1),
-                                       "caret": _punto(m["fichero"], linea, directiva.end()),
+                    d["locations"] = [{"start": _punto(m["fichero"], linea, c1, fuente),
+                                       "caret": _punto(m["fichero"], linea, directiva.end(), fuente),
                                        "label": tipos[1]},
                                       {"caret": caret, "label": tipos[2]}]
                     break
         elif rangos and rangos[0][0] == linea:
-            d["locations"][0]["start"] = _punto(m["fichero"], linea, rangos[0][1])
+            d["locations"][0]["start"] = _punto(m["fichero"], linea, rangos[0][1], fuente)
         diagnosticos.append(d)
     for d in diagnosticos:
+        # Where clang put it, beside its own message (the page's list of them), before
+        # it goes where GCC would have put it (the checker's report).
+        d["de_clang"] = d["locations"][0]["caret"]
         _como_gcc(d, linea_de_la_fuente)
     return diagnosticos, resto
 
@@ -168,13 +193,48 @@ def _como_gcc(d, linea_de_la_fuente):
     elif d["option"] == "-Wimplicit-fallthrough=":
         n = caret["line"]
         antes = linea_de_la_fuente(n) or b""
-        if not antes[:caret["column"] - 1].strip():
+        if not antes[:caret["byte-column"] - 1].strip():
             while n > 1:
                 n -= 1
                 texto = (linea_de_la_fuente(n) or b"").strip()
                 if texto and not texto.startswith((b"//", b"/*", b"*")):
                     break
             d["locations"] = [{"caret": {**caret, "line": n, "column": 1, "byte-column": 1}}]
+
+
+def _cabecera(m):
+    nombre = m[1]
+    if not nombre.endswith(".h"):
+        return (f"<{nombre}> es de C++, y este programa se compila como C: en C, printf y scanf "
+                "vienen de <stdio.h>; un programa en C++ (un fichero .cpp) se comprueba con "
+                "«ejercicios comprobar» en tu ordenador")
+    return f"no hay ninguna cabecera <{nombre}>: ¿está bien escrito su nombre? (<stdio.h>, <math.h>…)"
+
+
+# Clang's most common errors, which it says in English only: a Spanish sentence for each,
+# by its message.
+ERRORES_CLANG = [
+    (re.compile(r"expected ';' in 'for'"),
+     lambda m: "los paréntesis de un for llevan dos «;»: for (inicio; condición; paso)"),
+    (re.compile(r"expected ';'"),
+     lambda m: "falta un «;»: cada instrucción y cada declaración acaban en «;»"),
+    (re.compile(r"use of undeclared identifier '([^']+)'"),
+     lambda m: (f"«{m[1]}» no está declarada: ¿falta declararla antes (como int {m[1]};) o está "
+                "mal escrita? C distingue las mayúsculas de las minúsculas")),
+    (re.compile(r"'([^']+)' file not found"), _cabecera),
+    (re.compile(r"extraneous closing brace"),
+     lambda m: "sobra esta «}»: cierra una llave que no se abrió (¿se cerró antes la función?)"),
+    (re.compile(r"^expected identifier or '\('$"),
+     lambda m: "esto queda fuera de toda función: ¿la cerró antes una «}» de más?"),
+]
+
+
+def _de_error(d):
+    for patron, pista in ERRORES_CLANG:
+        m = patron.search(d.get("message", ""))
+        if m:
+            return pista(m)
+    return None
 
 
 # What the linker says when the program has no function main: GNU ld's, in English and
@@ -195,7 +255,10 @@ def sin_main(texto: bytes, lenguaje: str) -> str | None:
 
 def frase(d: dict, linea_de_la_fuente: Callable[[int], bytes | None]) -> str | None:
     """The sentence of one of GCC's warnings, or None when it tells nothing of a dialogue;
-    `linea_de_la_fuente(n)` gives line n of the source (bytes, no newline) or None."""
+    of one of clang's errors, or None when it is not a common one; `linea_de_la_fuente(n)`
+    gives line n of the source (bytes, no newline) or None."""
+    if d.get("kind") in ("error", "fatal error"):
+        return _de_error(d)
     opcion = d.get("option")
     pista = PISTAS.get(opcion) if opcion else None
     return pista(d, linea_de_la_fuente) if pista else None

@@ -12,6 +12,7 @@ from learners.comprobacion import diferencias
 from learners.comprobacion import entregas
 from learners.comprobacion import veredictos
 from learners.ejecucion import ejecucion
+from learners.ejecucion import limites
 
 PRIMEROS = 3  # failing random dialogues made short and shown: the first few are enough
 
@@ -22,8 +23,8 @@ def primeros(dados: list[veredictos.Veredicto]) -> list[veredictos.Veredicto]:
 
 
 def plazo(tiempo: float) -> float:
-    """When shrinking stops (a time.monotonic() value), started now: a program that
-    hangs makes each try wait."""
+    """When shrinking stops once its tries wait for the time limit (a time.monotonic()
+    value), started now: a program that hangs makes each of them wait."""
     return time.monotonic() + max(10.0, 3 * tiempo)
 
 
@@ -33,9 +34,12 @@ class Reduccion:
     it still fails and the reference still ends by itself. Each round's runs (the
     candidates of one size, and the reference's runs that answer them) are given to run
     all at once (`ronda`), and their results taken one by one (`acabo`), which gives the
-    next round's once the last has come; `hasta` (`plazo`) ends the search with the
-    shortest so far. It is over (`acabada`) with `corta`, its shortest failing verdict,
-    or None when none was shorter than `prueba`, which ran as `resultado`."""
+    next round's once the last has come; past `hasta` (`plazo`), a round in which a try
+    was stopped at the time limit ends the search with the shortest so far (a search
+    whose tries all end by themselves goes on to its end however busy the machine, and
+    what is shown is the same). It is over (`acabada`) with `corta`, its shortest
+    failing verdict, or None when none was shorter than `prueba`, which ran as
+    `resultado`."""
 
     def __init__(self, p: raiz.Programa, entrega: entregas.Entrega, prueba: dialogos.DialogoEsperado,
                  resultado: ejecucion.Resultado, tiempo: float, hasta: float,
@@ -59,7 +63,7 @@ class Reduccion:
         with one more line, which must change nothing), then the checked program's on
         each, then the reference's that find where a candidate's open step starts
         (dialogos.aperturas). None once the search is over."""
-        while self.tamano >= 1 and time.monotonic() < self.hasta:
+        while self.tamano >= 1:
             quitables = self.actual.quitables()
             candidatos = [self.actual.sin(quitables[i : i + self.tamano])
                           for i in range(0, len(quitables), self.tamano)]
@@ -93,7 +97,8 @@ class Reduccion:
         n = len(self._nuevas)
         referencias, suyos, abiertos = resultados[: 2 * n], resultados[2 * n : 3 * n], resultados[3 * n :]
         self.fallo = next((r for r in referencias + abiertos if r.error), None)
-        if self.fallo is not None:
+        if self.fallo is not None or (time.monotonic() >= self.hasta
+                                      and any(r.limite == limites.TIEMPO for r in resultados)):
             self.acabada = True
             return []
         elecciones = dialogos.elecciones(self.p, self._candidatos, [r.salida for r in referencias[::2]], abiertos)

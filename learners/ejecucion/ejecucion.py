@@ -359,10 +359,18 @@ class _Escombros(list):
         self._quitar()
 
 
+def _contado(curso, ahora):
+    """What a run has taken of its group's budget: its time, up to its own limit."""
+    return min(ahora - curso.inicio, curso.peticion.tiempo)
+
+
 class Presupuestos:
     """The budgets of groups of runs: each group's wall time, summed over its runs (ended
-    and going), against its seconds. A group may be given its seconds while the runs go
-    (`dar`), with the first requests of its own."""
+    and going), against its seconds. A run counts for its own time limit at most: what
+    it takes past it is this machine's delay in stopping it, not the program's, so that a
+    group whose every run reaches its own limit has spent its budget, not more (its last
+    run is stopped by its own limit, not by the group's). A group may be given its
+    seconds while the runs go (`dar`), with the first requests of its own."""
 
     def __init__(self, segundos=None):
         self.segundos = dict(segundos or {})
@@ -386,31 +394,34 @@ class Presupuestos:
                 grupo = self.de(c.peticion)
                 if grupo is not None:
                     n, t = yendo.get(grupo, (0, 0.0))
-                    yendo[grupo] = (n + 1, t + ahora - c.inicio)
+                    yendo[grupo] = (n + 1, t + _contado(c, ahora))
         return yendo
 
     def agotados(self, en_curso, ahora) -> set:
         """The groups that have used their budget."""
         return {grupo for grupo, (_, t) in self._yendo(en_curso, ahora).items()
-                if self.usado[grupo] + t >= self.segundos[grupo]}
+                if self.usado[grupo] + t > self.segundos[grupo]}
 
     def agotado(self, grupo, en_curso, ahora):
         """Whether the group has used its budget (before one more of its runs starts)."""
         if grupo is None:
             return False
         _, t = self._yendo(en_curso, ahora).get(grupo, (0, 0.0))
-        return self.usado[grupo] + t >= self.segundos[grupo]
+        return self.usado[grupo] + t >= self.segundos[grupo]  # nothing left to start one with
 
     def acabo(self, curso, ahora):
         grupo = self.de(curso.peticion)
         if grupo is not None:
-            self.usado[grupo] += ahora - curso.inicio
+            self.usado[grupo] += _contado(curso, ahora)
 
     def proximo(self, en_curso, ahora):
         """When the first group of those going will have used its budget (or None)."""
         cuando = None
         for grupo, (n, t) in self._yendo(en_curso, ahora).items():
-            fin = ahora + max(0.0, self.segundos[grupo] - self.usado[grupo] - t) / n
+            resto = self.segundos[grupo] - self.usado[grupo] - t
+            if resto <= 0:
+                continue  # spent, or going only as far as its runs' own limits (agotados)
+            fin = ahora + resto / n
             cuando = fin if cuando is None else min(cuando, fin)
         return cuando
 

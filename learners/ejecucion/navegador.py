@@ -4,7 +4,11 @@ page's JavaScript (web/engine/motor.js) as one message, and this thread waits fo
 answer (the Pyodide worker blocks on Atomics.wait while other workers run):
 
     a compile (`cc ...`, its source and output folder bound by `enlaces`) is clang's, in
-    the compiler's worker, and what it builds is written where the request says;
+    the compiler's worker, and what it builds is written where the request says; it has
+    a compile's limits: its time (the worker terminated at its end, and started again
+    for the next compile), the memory of a run (`limites.MEMORIA`, the maximum written
+    into the page's clang when the page is built: web/engine/limits.py) and its files'
+    size (`limites.FICHERO`);
     a checked program (a WebAssembly module built here) runs under a WASI layer of its
     own in a worker that sees nothing but its standard streams, stopped at its time
     limit (the worker terminated) and its output cap;
@@ -25,19 +29,60 @@ from learners.ejecucion import limites
 
 MEMORIA = 256 * 1024 * 1024   # bytes of linear memory a checked program may have
 PILA = 8 * 1024 * 1024        # bytes of its stack, as a system gives a program
+# Its first bytes, which nothing of it uses, as a system leaves the first 64 KiB of a
+# process unmapped: a write there (through a null or near-null pointer) ends it as
+# SIGSEGV at its next read, write or exit (motor's run.js looks).
+GUARDA = 64 * 1024
 # What the page's clang adds to a compile: the memory cap, declared in the module and
-# checked when it is instantiated, and the stack.
-ENLAZAR = [f"-Wl,--max-memory={MEMORIA}", f"-Wl,-z,stack-size={PILA}"]
+# checked when it is instantiated; the stack first, at the bottom of memory just above
+# the guard's bytes (a stack that outgrows PILA reaches them, as one that overflows
+# natively ends by SIGSEGV); a null pointer loaded or stored through, and an integer
+# division by zero, caught where they happen (in WebAssembly address 0 is memory like
+# any other), each ending the program as the signal a system sends; and null taken
+# for an address like any other, so that clang keeps what it would otherwise drop as
+# undefined (a store through `p[k]` with p null), and the guard sees it.
+ENLAZAR = [f"-Wl,--max-memory={MEMORIA}", "-Wl,--stack-first", f"-Wl,-z,stack-size={PILA + GUARDA}",
+           "-fsanitize=null,integer-divide-by-zero", "-fno-sanitize-recover=all",
+           "-fno-delete-null-pointer-checks"]
 COMPILADORES = ("cc", "c++", "gcc", "g++", "clang", "clang++")
-# And a source of its own: in a terminal (the page's), standard output unbuffered, so that
-# a prompt shows before the program reads, as on a system's terminal (whose C library
-# flushes it when a program reads; the page's does not).
-TERMINAL = "__terminal.c"
-TERMINAL_C = b"""#include <stdio.h>
+# And a source of the page's own, linked with every program. Standard output as a
+# system's C library has it: unbuffered on a terminal (the page's), so that a prompt
+# shows before the program reads (the page's library does not flush it when a program
+# reads); fully buffered otherwise, from the first byte (the page's library would let
+# out the first line before it looks), a pipe's 4096 bytes. The sanitizers' ends, each
+# raised as its signal. And the program's main: the library's start reaches it only
+# through a weak reference, so that a source without one would link and abort; here it
+# is a strong one, made only when the source defines no main of either form, so that
+# the link fails («undefined symbol: main») as a system's does.
+APOYO = "__pagina.c"
+APOYO_C = b"""#pragma clang diagnostic ignored "-Weverything" /* the learner's warnings only */
+#include <stdio.h>
 #include <unistd.h>
 
-__attribute__((constructor)) static void terminal(void) {
+__attribute__((import_module("wasi_snapshot_preview1"), import_name("proc_raise")))
+int __pagina_senal(int senal);
+
+static char __pagina_salida[4096 + 8]; /* the library keeps 8 bytes for ungetc */
+
+__attribute__((constructor)) static void __pagina_terminal(void) {
     if (isatty(1)) setvbuf(stdout, NULL, _IONBF, 0);
+    else setvbuf(stdout, __pagina_salida, _IOFBF, sizeof __pagina_salida);
+}
+
+__attribute__((noreturn)) void __ubsan_handle_type_mismatch_v1_abort(void *datos, void *puntero) {
+    __pagina_senal(11); /* SIGSEGV */
+    __builtin_trap();
+}
+
+__attribute__((noreturn)) void __ubsan_handle_divrem_overflow_abort(void *datos, void *a, void *b) {
+    __pagina_senal(8); /* SIGFPE */
+    __builtin_trap();
+}
+
+extern int __pagina_main(int argc, char **argv) __asm__("main");
+
+__attribute__((weak)) int __main_argc_argv(int argc, char **argv) {
+    return __pagina_main(argc, argv);
 }
 """
 
@@ -112,9 +157,10 @@ class Navegador:
                  "guardar_errores": p.guardar_errores, "entrada": trozo(p.entrada)}
             if os.path.basename(p.ejecutable) in COMPILADORES and p.enlaces:
                 c["tipo"] = "compilar"
-                c["enlazar"] = ENLAZAR + [TERMINAL]
+                c["enlazar"] = ENLAZAR + [APOYO]
+                c["fichero"] = limites.FICHERO
                 c["ficheros"] = {e.nombre: trozo(leer(e.fuera)) for e in p.enlaces if not e.escribible}
-                c["ficheros"][TERMINAL] = trozo(TERMINAL_C)
+                c["ficheros"][APOYO] = trozo(APOYO_C)
                 c["salida"] = next(e.nombre for e in p.enlaces if e.escribible)
             elif not self.ajeno or p.referencia:
                 c["tipo"] = "referencia"
@@ -123,6 +169,7 @@ class Navegador:
             else:
                 c["tipo"] = "programa"
                 c["memoria"] = MEMORIA
+                c["guarda"] = GUARDA
                 if p.ejecutable not in programas:
                     try:
                         programas[p.ejecutable] = trozo(leer(p.ejecutable))
@@ -136,6 +183,7 @@ class Navegador:
         for k, (p, r) in enumerate(zip(peticiones, cabecera["resultados"])):
             resultado = ejecucion.Resultado(datos[r["salida"]], datos[r["errores"]], r.get("estado"),
                                             r.get("senal"), r.get("limite"), r.get("error"),
+                                            memoria=bool(r.get("memoria")),
                                             errores_cortados=bool(r.get("errores_cortados")))
             salida = next((e.fuera for e in p.enlaces if e.escribible), None)
             for nombre, indice in (r.get("ficheros") or {}).items():

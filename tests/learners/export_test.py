@@ -16,6 +16,7 @@ import json
 import os
 import re
 import select
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -546,6 +547,34 @@ class Vpl(unittest.TestCase):
         self.assertIn("el programa de referencia no escribe lo que dice el caso", errores)
 
 
+class VplOwnCases(unittest.TestCase):
+    """A teacher's cases (no reference program) as VPL gets them."""
+
+    CASOS = ('case comillas\nargs "di \\"hola\\"" "5"\nout "x\\n"\nkind ejercicio\n\n'
+             # A Ctrl-D typed in the input: a terminal ends the input there, it is no byte.
+             'case fin-de-fichero\nin "9\\n\\x04\\n"\nout "x\\n"\nkind ejercicio\n\n'
+             'case tres\nin "3\\n"\nout "y\\n"\nkind ejercicio\n\n'
+             'case cuatro\nin "4\\n"\nout "z\\n"\nkind ejercicio\n')
+
+    def test_arguments_inputs_and_grade_reductions(self):
+        for evaluador in ("biotes", "giotes"):
+            with self.subTest(evaluador):
+                estado, salida, errores = con_casos("vpl", self.CASOS, "--evaluador", evaluador)
+                self.assertEqual(estado, 0, errores)
+                texto = salida.decode()
+                self.assertEqual(dejados(texto), {"fin-de-fichero"}, texto)
+                self.assertIn("caracteres de control en la entrada", errores)
+                leidos = {nombre_del_caso(c.descripcion): c for c in leer_vpl(texto, evaluador)}
+                self.assertEqual(sorted(leidos), ["comillas", "cuatro", "tres"])
+                # An argument that holds a double quote reaches the program whole.
+                self.assertEqual(argumentos(leidos["comillas"].argumentos), ['di "hola"', "5"])
+                # The cases' grade reductions add up to the whole grade: a submission that
+                # fails them all gets 0 (three cases: a third each, no two digits will do).
+                reducciones = [float(r) for r in re.findall(r"^grade reduction = ([0-9.]+)%$", texto, re.M)]
+                self.assertEqual(len(reducciones), 3, texto)
+                self.assertAlmostEqual(sum(reducciones), 100, delta=0.001)
+
+
 # --- Moodle XML with a CodeRunner question ---------------------------------------------
 
 class GradeAsVpl(unittest.TestCase):
@@ -852,8 +881,15 @@ class Moodle(unittest.TestCase):
         fuente = os.path.join(OPCIONES.source, "tests", "learners", "c", "intake.c")
         faltan = os.path.join(OPCIONES.learners, "faulty", "intake_final_newline.c")
         blanco = os.path.join(OPCIONES.learners, "faulty", "largest_trailing_blank.c")
+        # One that writes the first case's output whatever it reads: it passes that case only.
+        primero = casos_de("sorter", False)[0]
+        solo_el_primero = os.path.join(tempfile.mkdtemp(), "primero.c")
+        self.addCleanup(shutil.rmtree, os.path.dirname(solo_el_primero))
+        with open(solo_el_primero, "w") as f:
+            f.write(c_que_escribe(primero.output.decode()))
         # (program, answer, exit status, what standard error says)
         tabla = [("intake", fuente, 0, ""),
+                 ("sorter", solo_el_primero, 1, "no pasa el caso"),
                  ("intake", faltan, 1, "no pasa el caso siete de intake: la salida es distinta en la línea 6"),
                  # A blank at the end of a line, which CodeRunner's exact grader would let pass.
                  ("largest", blanco, 1, "no pasa el caso"),

@@ -300,12 +300,12 @@ class Entorno:
                            env=entorno, stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
         return r, time.monotonic() - inicio
 
-    def comprobar_medido(self, *args):
+    def comprobar_medido(self, *args, tiempo=TIEMPO):
         """A check, and the largest resident size of it and what it waited for (this
         check's alone, not the earlier ones')."""
         entorno = dict(os.environ, HOME=self.casa, TMPDIR=self.tmp)
         with tempfile.TemporaryFile() as salida, tempfile.TemporaryFile() as errores:
-            p = subprocess.Popen([OPCIONES.launcher, "comprobar", "--aislado", "--tiempo", str(TIEMPO), *args], env=entorno,
+            p = subprocess.Popen([OPCIONES.launcher, "comprobar", "--aislado", "--tiempo", str(tiempo), *args], env=entorno,
                                  stdin=subprocess.DEVNULL, stdout=salida, stderr=errores)
             _, estado, uso = os.wait4(p.pid, 0)  # before Popen reaps it, for its own usage
             p.returncode = os.waitstatus_to_exitcode(estado)
@@ -389,7 +389,9 @@ class Hostile(unittest.TestCase):
     def test_endless_output_keeps_the_checker_small(self):
         yes = self.entorno.programa("yes", "#!/usr/bin/python3\nimport sys\nwhile True:\n"
                                            "    sys.stdout.write('y\\n' * 4096)\n")
-        r, maximo = self.entorno.comprobar_medido("--json", "--aleatorio", "300", PROGRAMA, yes)
+        # Each run must end at the output cap, however busy the machine: its time limit
+        # (and so its submission's total time) is far from it.
+        r, maximo = self.entorno.comprobar_medido("--json", "--aleatorio", "300", PROGRAMA, yes, tiempo=120)
         self.assertEqual(r.returncode, 1, r.stderr)
         self.assertEqual(r.stderr, b"")
         resultado = json.loads(r.stdout)

@@ -3,6 +3,7 @@
 in (what it sees and what it can touch), its limits, and what is left of it afterwards
 (nothing). The same table runs with the sandbox and, forced, without it."""
 
+import json
 import os
 import resource
 import signal
@@ -71,6 +72,19 @@ def ejecutar_uno(peticion):
     return ejecucion.ejecutar_uno(peticion, aislado())
 
 
+def parados(marca):
+    """Processes whose command line holds `marca` that are stopped (by a signal)."""
+    hallados = []
+    for pid in vivos(marca):
+        try:
+            with open(f"/proc/{pid}/stat", "rb") as f:
+                if f.read().rsplit(b")", 1)[1].split()[0] == b"T":
+                    hallados.append(pid)
+        except OSError:
+            pass
+    return hallados
+
+
 def sin_aislar():
     """Runs from now on as where bwrap cannot run."""
     aislado().cerrar()
@@ -118,7 +132,7 @@ class Runs(unittest.TestCase):
         ]
         inicio = time.monotonic()
         resultados = ejecutar([t[0] for t in tabla], paralelo=2, presupuestos={"a": 1.0, "b": 60.0})
-        self.assertLess(time.monotonic() - inicio, 4.0)  # a hang, not a speed
+        self.assertLess(time.monotonic() - inicio, 20.0)  # a hang (a sleep's 30 s), not a speed
         for (peticion, limite), r in zip(tabla, resultados):
             with self.subTest(peticion.argv[-1], grupo=peticion.grupo):
                 self.assertEqual(r.limite, limite, r)
@@ -287,7 +301,8 @@ class Runs(unittest.TestCase):
                     self.assertEqual(vivos(marca), [])
                 finally:
                     a.grupos = grupos
-                self.assertLess(time.monotonic() - inicio, 3.0)
+                # Not waited for: what was left behind sleeps 30 s (a bound for a busy machine).
+                self.assertLess(time.monotonic() - inicio, 20.0)
                 for h, r in zip(huidas + ["bomba"] * 2, resultados):
                     self.assertEqual(r.salida, b"lista\n", h)
 
@@ -390,11 +405,13 @@ class Sandbox(unittest.TestCase):
 
     def test_runs_of_two_submissions_share_no_lock(self):
         # One run takes a lock on each file it sees of the system, of the sandbox and of
-        # the machine's devices (where it can take one at all); the other, of another
-        # submission, never finds one of them taken.
+        # the machine's devices (where it can take one at all), then stops itself; the
+        # other, of another submission (another checker's), started once the first is
+        # seen stopped, never finds one of them taken.
         ficheros = ["/etc/passwd", "/usr/bin/sh", f"{aislamiento.AYUDANTE}/vigia",
                     "/programa/sorter", "/dev/null", "/dev/zero", "/dev/urandom"]
-        codigo = f"""import errno, fcntl, sys, time
+        marca = f"cerrojos-{uuid.uuid4().hex}"
+        codigo = f"""import errno, fcntl, os, signal, sys
 abiertos = [open(f, "rb") for f in {ficheros!r}]
 def cerrar(f, como):
     try:
@@ -404,22 +421,32 @@ def cerrar(f, como):
         return "sin cerrojos" if e.errno == errno.ENOLCK else "ocupado"
 if sys.argv[1] == "tener":
     print(" ".join(cerrar(f, fcntl.LOCK_EX) != "ocupado" and "tengo" or "no" for f in abiertos), flush=True)
-    time.sleep(3)
+    os.kill(os.getpid(), signal.SIGSTOP)  # its locks held until the test lets it go on
 else:
-    time.sleep(1)
     for f in abiertos:
         print(cerrar(f, fcntl.LOCK_EX | fcntl.LOCK_NB).replace(" ", "-"))
 """
         with tempfile.TemporaryDirectory() as carpeta:
+            os.chmod(carpeta, 0o755)
             entregas = []
             for nombre in ("una", "otra"):  # two submissions: two files
                 entregas.append(os.path.join(carpeta, nombre))
                 with open(entregas[-1], "w") as f:
                     f.write("#!/usr/bin/python3\n" + codigo)
                 os.chmod(entregas[-1], 0o755)
-            tener, probar = ejecutar([ejecucion.Peticion(["sorter", "tener"], entregas[0], tiempo=5),
-                                                ejecucion.Peticion(["sorter", "probar"], entregas[1], tiempo=5)])
-        self.assertEqual(tener.salida.split(), [b"tengo"] * len(ficheros), tener)
+            tener = subprocess.Popen([PYTHON, "-c", CORRER, entregas[0], "tener", marca], stdout=subprocess.PIPE,
+                                     text=True, start_new_session=True)
+            try:
+                while not parados(marca):
+                    self.assertIsNone(tener.poll(), "the run that takes the locks ended first")
+                    time.sleep(0.01)
+                probar = ejecutar_uno(ejecucion.Peticion(["sorter", "probar"], entregas[1], tiempo=60))
+            finally:
+                for pid in vivos(marca):
+                    os.kill(int(pid), signal.SIGCONT)
+                salida, _ = tener.communicate(timeout=300)
+        tener = json.loads(salida)
+        self.assertEqual(tener["salida"].split(), ["tengo"] * len(ficheros), tener)
         self.assertNotIn(b"ocupado", probar.salida, probar)
         self.assertEqual(len(probar.salida.split()), len(ficheros), probar)
 
@@ -542,6 +569,157 @@ os.kill(os.getpid(), signal.SIGSEGV)
         self.assertTrue(r.memoria, r)
 
 
+# Probes of what the helper takes from a run, each a program that prints what it found
+# (run by Probes below). The limits: each raised as far as it will go, soft to hard and
+# both to unlimited.
+SONDA_LIMITES = """#!/usr/bin/python3
+import json, resource
+vistos = {}
+for nombre in ("FSIZE", "CORE", "NPROC", "AS"):
+    cual = getattr(resource, "RLIMIT_" + nombre)
+    for pedido in ((resource.RLIM_INFINITY,) * 2, (resource.getrlimit(cual)[1],) * 2):
+        try:
+            resource.setrlimit(cual, pedido)
+        except (ValueError, OSError):
+            pass
+    vistos[nombre] = list(resource.getrlimit(cual))
+print(json.dumps(vistos))
+"""
+# Every kind of lock, each on a file of its own (where one is let through, no other waits
+# for it): record locks, blocking or not, of the process or of the open file, and flock.
+SONDA_CERROJOS = """#!/usr/bin/python3
+import errno, fcntl, json, struct
+def intento(nombre, hacer):
+    try:
+        hacer(open(nombre, "w+b"))
+        return "hecho"
+    except OSError as e:
+        return errno.errorcode[e.errno]
+registro = struct.pack("hhqqi4x", fcntl.F_WRLCK, 0, 0, 0, 0)
+vistos = {orden: intento(orden, lambda f: fcntl.fcntl(f, getattr(fcntl, orden), registro))
+          for orden in ("F_SETLK", "F_SETLKW", "F_OFD_SETLK", "F_OFD_SETLKW")}
+vistos["flock"] = intento("flock", lambda f: fcntl.flock(f, fcntl.LOCK_EX))
+print(json.dumps(vistos))
+"""
+# A grandchild orphaned (its parent gone), which the run's init reaps, ends before the
+# program: the program's end is still its own (3, after «fin»). Each waits for a state:
+# the grandchild for its new parent, the program for the grandchild to be reaped.
+SONDA_HUERFANO = """#!/usr/bin/python3
+import os, sys, time
+leer, escribir = os.pipe()
+hijo = os.fork()
+if hijo == 0:
+    padre = os.getpid()
+    nieto = os.fork()
+    if nieto == 0:
+        os.write(escribir, str(os.getpid()).encode() + b"\\n")
+        while os.getppid() == padre:
+            time.sleep(0.001)
+        os._exit(7)
+    os._exit(0)
+os.waitpid(hijo, 0)
+nieto = int(os.read(leer, 100))
+while True:
+    try:
+        os.kill(nieto, 0)  # a zombie is still there: only its reaping ends this
+    except ProcessLookupError:
+        break
+    time.sleep(0.001)
+print("fin", flush=True)
+sys.exit(3)
+"""
+SONDA_GRUPOS = """#!/usr/bin/python3
+import json
+import os
+print(os.getgroups())
+"""
+# A run through the runner in a process of its own (as the user the test asks for, with
+# the arguments it gives): the isolation chosen there, and what the run gave.
+CORRER = """import json, sys
+from learners.ejecucion import aislamiento, ejecucion
+a = aislamiento.elegir()
+bwrap, cgroup = bool(a.bwrap), bool(a.grupos)
+try:
+    r = ejecucion.ejecutar_uno(ejecucion.Peticion(["sorter", *sys.argv[2:]], sys.argv[1], tiempo=60), a)
+finally:
+    a.cerrar()
+print(json.dumps({"bwrap": bwrap, "cgroup": cgroup, "estado": r.estado, "senal": r.senal,
+                  "salida": r.salida.decode(), "errores": r.errores.decode(errors="replace"), "error": r.error}))
+"""
+
+
+class Probes(unittest.TestCase):
+    """What the helper takes from a sandboxed run, each seen by a probe program run
+    through the runner: as root (with supplementary groups of its own, which its runs
+    must not keep) and as the unprivileged user nobody."""
+
+    # (who, setpriv's options)
+    QUIENES = [("root", ["--groups=4,24"]),
+               ("nobody", ["--reuid=65534", "--regid=65534", "--clear-groups"])]
+
+    @classmethod
+    def setUpClass(cls):
+        if os.geteuid() != 0:
+            raise unittest.SkipTest("runs as root and as nobody: needs root")
+        cls.carpeta = tempfile.mkdtemp()
+        os.chmod(cls.carpeta, 0o755)  # nobody reads the probes
+        cls.vistos = {}
+        sondas = {"límites": SONDA_LIMITES, "cerrojos": SONDA_CERROJOS, "huérfano": SONDA_HUERFANO,
+                  "grupos": SONDA_GRUPOS}
+        for nombre, texto in sondas.items():
+            ruta = os.path.join(cls.carpeta, nombre)
+            with open(ruta, "w") as f:
+                f.write(texto)
+            os.chmod(ruta, 0o755)
+            for quien, opciones in cls.QUIENES:
+                r = subprocess.run(["setpriv", *opciones, "--", PYTHON, "-c", CORRER, ruta], capture_output=True,
+                                   text=True, cwd="/tmp", env=dict(os.environ, HOME="/tmp"), timeout=300)
+                cls.vistos[nombre, quien] = (r.returncode, r.stdout, r.stderr)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.carpeta)
+
+    def visto(self, sonda, quien):
+        estado, salida, errores = self.vistos[sonda, quien]
+        self.assertEqual(estado, 0, errores)
+        r = json.loads(salida)
+        self.assertTrue(r["bwrap"], r)
+        return r
+
+    def test_limits_cannot_be_raised_back(self):
+        for quien, _ in self.QUIENES:
+            with self.subTest(quien):
+                r = self.visto("límites", quien)
+                self.assertEqual((r["estado"], r["error"]), (0, None), r)
+                vistos = json.loads(r["salida"])
+                # (limit, its value soft and hard; None where a cgroup bounds it instead)
+                for limite, valor in [("FSIZE", limites.FICHERO), ("CORE", 0),
+                                      ("NPROC", None if r["cgroup"] else limites.PROCESOS),
+                                      ("AS", None if r["cgroup"] else limites.MEMORIA_VIRTUAL)]:
+                    if valor is not None:
+                        self.assertEqual(vistos[limite], [valor, valor], limite)
+
+    def test_no_lock_of_any_kind(self):
+        for quien, _ in self.QUIENES:
+            with self.subTest(quien):
+                r = self.visto("cerrojos", quien)
+                self.assertEqual((r["estado"], r["error"]), (0, None), r)
+                vistos = json.loads(r["salida"])
+                self.assertEqual(vistos, dict.fromkeys(vistos, "ENOLCK"))
+                self.assertEqual(len(vistos), 5)
+
+    def test_an_orphan_reaped_is_not_the_programs_end(self):
+        for quien, _ in self.QUIENES:
+            with self.subTest(quien):
+                r = self.visto("huérfano", quien)
+                self.assertEqual((r["estado"], r["senal"], r["salida"], r["error"]), (3, None, "fin\n", None), r)
+
+    def test_a_run_started_by_root_keeps_none_of_its_groups(self):
+        r = self.visto("grupos", "root")
+        self.assertEqual((r["estado"], r["salida"]), (0, "[]\n"), r)
+
+
 class Installation(unittest.TestCase):
     """A helper that is missing, or that cannot filter the program's calls here: never a
     sandbox without its filter, never a quiet fall back to unisolated runs."""
@@ -650,6 +828,15 @@ class WithoutSandbox(unittest.TestCase):
         (r,) = ejecutar([shell('echo "${PYTHONPATH-no}:${EJERCICIOS_RAIZ-no}:${HOME:+home}"')])
         self.assertIn("PYTHONPATH", os.environ)  # CTest gives the tests the tools' own
         self.assertEqual(r.salida, b"no:no:home\n")
+
+    def test_what_ends_a_run_is_told_as_with_the_sandbox(self):
+        # (script, exit status, signal, what the verdict says): a signal is its name.
+        tabla = [("kill -SEGV $$", None, signal.SIGSEGV, "terminó por la señal SIGSEGV"),
+                 ("kill -FPE $$", None, signal.SIGFPE, "terminó por la señal SIGFPE"),
+                 ("exit 3", 3, None, None)]
+        for (script, estado, senal, motivo), r in zip(tabla, ejecutar([shell(s) for s, *_ in tabla])):
+            with self.subTest(script):
+                self.assertEqual((r.estado, r.senal, limites.motivo(r, 2.0)), (estado, senal, motivo), r)
 
     def test_limits_per_process(self):
         fichero, memoria = ejecutar([

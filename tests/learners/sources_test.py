@@ -448,16 +448,15 @@ class NoMain(Scratch):
         ("vacio.cpp", "", "no hay función main: un programa en C++ empieza en int main() { … }"),
     ]
 
-    def test_the_hint_comes_first(self):
+    def test_the_hint_alone(self):
         nombres = [self.escribir(n, t) for n, t, _ in self.TABLA]
         _, salida, _ = ejercicios("comprobar", "--varios", "--json", "greeter", *nombres)
         lineas = {l["executable"]: l for l in map(json.loads, salida.splitlines())}
         for (_, _, pista), nombre in zip(self.TABLA, nombres):
             with self.subTest(nombre):
                 self.assertEqual(lineas[nombre]["compiled"], False)
-                self.assertEqual(lineas[nombre]["compiler_errors"][0], pista)
-                # The linker's own lines follow it.
-                self.assertRegex(" ".join(lineas[nombre]["compiler_errors"][1:]), r"main")
+                # Alone: the linker's own words are each linker's (the page's too).
+                self.assertEqual(lineas[nombre]["compiler_errors"], [pista])
                 estado, salida, _ = ejercicios("comprobar", "greeter", nombre)
                 self.assertEqual(estado, 1)
                 self.assertIn(f"no compila. Lo primero que dice el compilador:\n  │ {pista}\n", salida)

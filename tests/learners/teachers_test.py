@@ -230,6 +230,38 @@ class Class(unittest.TestCase):
         self.assertIn("va con --varios", errores)
 
 
+class GradeWritten(unittest.TestCase):
+    """A submission's grade as its row writes it: the exercise's cases passed out of 10,
+    the random dialogues counting for nothing, at most two decimals after a comma."""
+
+    def test_the_grade_written(self):
+        from learners.casos import dialogos
+        from learners.comprobacion.veredictos import Veredicto
+        from learners.ejecucion.ejecucion import Resultado
+
+        def entrega(pasan, de, al_azar_pasan, al_azar):
+            veredictos = []
+            for tipo, bien, todos in (("ejercicio", pasan, de), (dialogos.AL_AZAR, al_azar_pasan, al_azar)):
+                for k in range(todos):
+                    d = dialogos.DialogoEsperado(f"{tipo}-{k}", tipo, [], b"", b"", 0, tipo == dialogos.AL_AZAR)
+                    veredictos.append(Veredicto(d, Resultado(b"", b"", 0), None if k < bien else "es distinta"))
+            return Entrega("ana", veredictos=veredictos)
+        # (the exercise's cases passed, of, random dialogues passed, of; the grade written)
+        for pasan, de, al_azar_pasan, al_azar, escrita in [
+                (2, 3, 0, 0, "6,67"),
+                (2, 3, 5, 5, "6,67"),  # the random ones all pass: the same
+                (3, 3, 0, 5, "10"),    # they all fail: the same
+                (1, 3, 0, 0, "3,33"),
+                (1, 4, 0, 0, "2,5"),
+                (1, 8, 0, 0, "1,25"),
+                (1, 7, 0, 0, "1,43"),
+                (0, 3, 5, 5, "0")]:
+            with self.subTest(pasan=pasan, de=de, al_azar=(al_azar_pasan, al_azar)):
+                self.assertEqual(clase.nota_escrita(clase.nota(entrega(pasan, de, al_azar_pasan, al_azar))), escrita)
+        # One that does not compile scores 0, whatever it ran before.
+        e = entrega(3, 3, 0, 0)
+        e.compila = False
+        self.assertEqual(clase.nota_escrita(clase.nota(e)), "0")
 def literal_de_c(datos):
     """bytes as a C string literal."""
     return '"' + "".join(chr(b) if 32 <= b < 127 and chr(b) not in '"\\?' else f"\\{b:03o}"
@@ -452,6 +484,7 @@ class Screen(unittest.TestCase):
                 ("ab\\x1bcdef", 5, "ab…"),
                 ("ab\\x1bcdef", 7, "ab\\x1b…"),
                 ("李李李", 4, "李…"),
+                ("ＡＢＣ", 4, "Ａ…"),  # full-width forms: two columns each too
                 ("cafe\u0301s", 5, "cafe\u0301s")]:  # a combining accent takes no column
             with self.subTest(texto=texto, ancho=ancho):
                 self.assertEqual(anchura.cortado(texto, ancho), cortado)
@@ -871,6 +904,13 @@ class InstallationChanges(unittest.TestCase):
     """An installation upgraded while a class is checked: one message, no table."""
 
     def test_the_class_stops_saying_so(self):
+        # (what the upgrade changes under the running check): the reference program,
+        # run to answer the random dialogues, is where it happens.
+        for cambia in ("cases", "reference"):
+            with self.subTest(cambia):
+                self.upgraded_while_checked(cambia)
+
+    def upgraded_while_checked(self, cambia):
         raiz = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, raiz)
         compartida = os.path.join(tools_test.OPCIONES.build, "share", "ejercicios")
@@ -886,11 +926,11 @@ class InstallationChanges(unittest.TestCase):
             json.dump(lista, f)
         casos = os.path.join(raiz, "share", "ejercicios", "cases", "sorter.cases")
         shutil.copy(os.path.join(compartida, "cases", "sorter.cases"), casos)
-        # The reference program, run to answer the random dialogues, is where the
-        # upgrade happens: its cases file changes under the running check.
+        # The reference program changes its cases file, or itself, as it runs.
         referencia = os.path.join(raiz, "libexec", "ejercicios", "sorter")
+        otro = casos if cambia == "cases" else referencia
         with open(referencia, "w") as f:
-            f.write(f"#!/bin/sh\necho '# otra versión' >> '{casos}'\n"
+            f.write(f"#!/bin/sh\necho '# otra versión' >> '{otro}'\n"
                     f"exec '{os.path.join(tools_test.OPCIONES.build, 'libexec', 'ejercicios', 'sorter')}' \"$@\"\n")
         os.chmod(referencia, 0o755)
         r = subprocess.run([sys.executable, os.path.join(compartida, "learners", "ejercicios.py"), "comprobar",
@@ -900,7 +940,7 @@ class InstallationChanges(unittest.TestCase):
                            stdin=subprocess.DEVNULL, timeout=300)
         self.assertEqual(r.returncode, 2, r.stdout + r.stderr)
         self.assertIn("la instalación de ejercicios cambió mientras se comprobaba", r.stderr)
-        self.assertIn(f"{casos} es otro", r.stderr)
+        self.assertIn(f"{otro} es otro", r.stderr)
         self.assertNotIn("Traceback", r.stderr)
         self.assertNotIn("Primer fallo", r.stdout)
 

@@ -100,6 +100,9 @@ class Reports(unittest.TestCase):
         ("intake_added_accent", "intake", [], ["Pista: Sobra la tilde: el ejercicio escribe «Numero1»."]),
         ("radius_decimals", "radius", [], ["✗ radio-1 (ejercicio): la salida es distinta en la línea 3",
                                            "Pista: Se esperaban 3 decimales y tu programa escribe 2"]),
+        # An integer where a number with decimals is expected: decimals too.
+        ("radius_integer", "radius", [], ["Pista: Se esperaban 3 decimales y tu programa escribe 0: "
+                                          "se esperaba «3.140» (%.3f) y tu programa escribe «3»."]),
         ("radius_more_decimals", "radius", [], ["Pista: Se esperaban 3 decimales y tu programa escribe 4: "
                                                 "se esperaba «3.140» (%.3f) y tu programa escribe «3.1400»."]),
         ("quadratic_double", "quadratic", [],
@@ -124,7 +127,8 @@ class Reports(unittest.TestCase):
         ("totalizer_endless", "totalizer", ["--tiempo", "0.5"],
          ["✗ varias-lineas (ejercicio): no terminó en 0.5 s",
           "Tu programa no terminó en 0.5 s: ¿sigue esperando datos o repite un bucle?",
-          "Hasta entonces no había escrito nada.", "  │ 5\n  │ 3\n  │ -2\n  │ 0\n"]),
+          "Hasta entonces no había escrito nada.", "  │ 5\n  │ 3\n  │ -2\n  │ 0\n",
+          Sin("terminó sin escribir todo")]),  # it never ended: its verdict says so, no hint
         # One that wrote all it should and then loops: what it had written is shown.
         ("greeter_hangs_at_the_end", "greeter", [],
          ["no terminó en 2 s", "  Esto es lo que había escrito hasta entonces.\n"
@@ -288,6 +292,35 @@ class RandomDialogues(unittest.TestCase):
             # A sale (option, row, seat), the takings and the exit: five lines at most.
             self.assertLessEqual(linea.count("\\n"), 6, linea)
         self.assertIn("Para repetir los diálogos al azar: --aleatorio 40 --semilla 1", salida)
+
+    def test_made_as_short_on_a_busy_machine(self):
+        # A machine so busy that the shortening's deadline has passed before its first try:
+        # tries that end by themselves are no hang, and the dialogue shown is the same.
+        import io
+        import itertools
+        import types
+        from unittest import mock
+        from learners.casos import raiz
+        from learners.clase import comprobacion
+        from learners.comprobacion import entregas
+        from learners.comprobacion import pedido
+        from learners.comprobacion import reduccion
+        from learners.ejecucion import corredor
+        horas = itertools.count(0, 3600)
+        tarde = types.SimpleNamespace(monotonic=lambda: float(next(horas)))
+        malo = solucion("faulty", "boxoffice_takings")
+        salida = io.StringIO()
+        with mock.patch.dict(os.environ, COLUMNS=ANCHO, EJERCICIOS_RAIZ=OPCIONES.build), \
+                mock.patch.object(reduccion, "time", tarde), corredor.nativo() as nativo:
+            estado = comprobacion.comprobar_todo(
+                pedido.Pedido(raiz.programa("boxoffice", OPCIONES.build), [entregas.Entrega(malo)], tiempo=10.0,
+                              aleatorio=40, semilla="1"), nativo, salida)
+        self.assertEqual(estado, 1)
+        lineas = salida.getvalue().splitlines()
+        entradas = [lineas[k + 1] for k, l in enumerate(lineas) if l.startswith("✗ ") and "(al azar" in l]
+        self.assertTrue(entradas, salida.getvalue())
+        for linea in entradas:
+            self.assertLessEqual(linea.count("\\n"), 6, linea)
 
 
 class Stopped(unittest.TestCase):

@@ -980,7 +980,7 @@ const checks = {
   // The page's own engine, end to end: clang in a worker, the learner's program in the
   // terminal, and the learners' checker in Pyodide, with the native checker's verdicts
   // and hints (tests/web/engine_equal.py holds the two equal on every fixture).
-  async "Mi solución with the page's engine: a hint, a run in the terminal, a check"(page, { pageDir, trust }) {
+  async "Mi solución with the page's engine: a hint, runs in the terminal, a check"(page, { pageDir, trust }) {
     // A server of its own, stopped at the end to show the page works without one.
     const server = await servePage(pageDir);
     const origin = server.origin;
@@ -1008,6 +1008,21 @@ const checks = {
     }
     await waitForStatus(page, "Tu programa ha terminado con estado 0.");
     await waitForScreen(page, /Y el vector ordenado sería:\s*\nLos valores del array son 1\s*\n/);
+
+    // A crash in «Ejecutar» says its signal with the checker's hint; a loop that neither
+    // reads nor writes is stopped after a dialogue's time, and told so.
+    await pasteInEditor(page, "#include <stdio.h>\n\nint main(void) {\n    int *p = NULL;\n" +
+                              "    printf(\"Antes\\n\");\n    *p = 1;\n    return 0;\n}\n");
+    await page.click("#run");
+    await waitForStatus(page, "Tu programa ha terminado por la señal SIGSEGV (violación de segmento: " +
+                              "¿un índice fuera del vector o una dirección sin «&» en scanf?).", 60000);
+    await waitForScreen(page, /Antes\s*\n\[Terminado por la señal SIGSEGV · R: volver a empezar\]/);
+    await pasteInEditor(page, "int main(void) {\n    for (;;) {\n    }\n}\n");
+    await page.click("#run");
+    await waitForStatus(page, "Tu programa lleva 2 s sin leer ni escribir y se ha detenido: " +
+                              "¿repite un bucle sin fin?", 60000);
+    await waitForScreen(page, /\[Detenido tras 2 s sin leer ni escribir · R: volver a\s*empezar\]/);
+    await pasteInEditor(page, solution);
 
     await page.click("#check");
     await page.waitForFunction(() => /diálogos? como se esperaba/.test(document.getElementById("verdict").textContent),
@@ -1146,6 +1161,187 @@ const checks = {
     await page.waitForFunction(() => document.querySelector('a[data-name="noughts"] .offline'));
     check(await text(page, 'a[data-name="noughts"] .offline') === "sin conexión", "the mark reads otherwise");
     check(JSON.stringify(await marked()) === '["noughts"]', `offline, marked: ${await marked()}`);
+  },
+
+  // A beginner types top to bottom, each closing character where it goes and no indent
+  // of their own: what they typed is what is there, four blanks a level, no stray «}».
+  async "Mi solución: what a beginner types is what is there, four blanks a level"(page, { origin }) {
+    await page.goto(`${origin}/#multiples`);
+    await waitForState(page, "waiting");
+    await openSolution(page);
+    const rows = {
+      "a whole program": [
+        "#include <stdio.h>",
+        "int main(void) {",
+        "    int v[3] = {1, 2, 3};",
+        "    char c = 'x';",
+        "    for (int i = 0; i < 3; i++) {",
+        '        printf("%d %c\\n", v[i] * 2, c);',
+        "    }",
+        "    return 0;",
+        "}"],
+      "an if and its else": [
+        "if (n > 0) {",
+        '    printf("positivo\\n");',
+        "} else {",
+        '    printf("(cero o menos)\\n");',
+        "}"],
+    };
+    const faults = [];
+    for (const [name, lines] of Object.entries(rows)) {
+      await page.focus(EDITOR);
+      await pressWith(page, "Control", "a");
+      await page.keyboard.press("Backspace");
+      for (const [k, line] of lines.entries()) {
+        if (k > 0) await page.keyboard.press("Enter");
+        await page.keyboard.type(line.trimStart());
+      }
+      const typed = await editorText(page);
+      if (typed !== lines.join("\n")) faults.push(`${name}: typed\n${lines.join("\n")}\n  got\n${typed}`);
+    }
+    check(faults.length === 0, faults.join("\n"));
+  },
+
+  // «Compilar» and «Comprobar» keep the focus while they work (Enter pressed on them);
+  // a compile error takes away the result of a check made before it; on a phone the
+  // report's long lines wrap.
+  async "Mi solución: the buttons keep the focus, an error clears the old result, the report wraps"(page, { origin }) {
+    await page.evaluateOnNewDocument(STAND_IN);
+    await page.setViewport(PHONE);
+    await page.goto(`${origin}/#multiples`);
+    await waitForState(page, "waiting");
+    await openSolution(page);
+    const focused = () => page.evaluate(() => document.activeElement.id);
+    await page.focus("#check");
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => document.getElementById("verdict").textContent ===
+                               "multiples: falla 1 de 3 diálogos.");
+    check(await focused() === "check", `after «Comprobar» the focus is on «${await focused()}»`);
+    const report = await page.$eval("#report", (e) => ({ inside: e.scrollWidth, box: e.clientWidth }));
+    check(report.inside <= report.box, `the report scrolls sideways on a phone: ${JSON.stringify(report)}`);
+    await pasteInEditor(page, "#include <stdio.h>\nint main(void) {\n  ERROR;\n}");
+    await page.focus("#compile");
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => /^No compila/.test(document.getElementById("solution-status").textContent));
+    check(await focused() === "compile", `after «Compilar» the focus is on «${await focused()}»`);
+    const old = await page.evaluate(() => ({ box: !document.getElementById("report-box").hidden,
+                                             verdict: document.getElementById("verdict").textContent }));
+    check(!old.box && old.verdict === "", `the old check's result stays: ${JSON.stringify(old)}`);
+  },
+
+  // axe-core finds nothing in «Mi solución» open, the editor's text wider than its box,
+  // its messages and a report shown, on a laptop and on a phone.
+  async "axe-core: no violation in Mi solución, with messages and a report"(page, { origin }) {
+    await page.evaluateOnNewDocument(STAND_IN);
+    const axe = path.join(ROOT, "web", "node_modules", "axe-core", "axe.min.js");
+    const faults = [];
+    for (const viewport of [LAPTOP, PHONE]) {
+      await page.setViewport(viewport);
+      await page.goto(`${origin}/#multiples`);
+      await waitForState(page, "waiting");
+      await openSolution(page);
+      const long = `  printf("${"una línea más ancha que el editor ".repeat(4)}\\n");`;
+      await pasteInEditor(page, `#include <stdio.h>\nint main(void) {\n${`${long}\n`.repeat(40)}  ERROR;\n}`);
+      await page.click("#compile");
+      await page.waitForFunction(() => /^No compila/.test(document.getElementById("solution-status").textContent));
+      await page.click("#check");
+      await page.waitForFunction(() => document.getElementById("verdict").textContent !== "");
+      await page.addScriptTag({ path: axe });
+      const found = await page.evaluate(async () => (await window.axe.run(document)).violations
+        .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`));
+      faults.push(...found.map((f) => `${viewport === PHONE ? "phone" : "laptop"}: ${f}`));
+    }
+    check(faults.length === 0, faults.join("\n"));
+  },
+
+  // On a phone, while countup writes line after line, its last line and «Detener» and
+  // «Fin de la entrada» are in view: the keyboard closed (360×740) and open, the layout
+  // viewport resized to 360×420 before the page knew a taller one.
+  async "a phone: a program writing fast keeps its last line and its buttons in view"(_, { origin, context }) {
+    const faults = [];
+    for (const height of [PHONE.height, 420]) {
+      const page = await context.newPage(); // each size from the page's start
+      page.on("dialog", (dialog) => dialog.accept());
+      await page.setViewport({ ...PHONE, height });
+      await page.goto(`${origin}/#countup`);
+      await waitForState(page, "waiting");
+      await type(page, ["-100000000", "Enter"]);
+      await waitForScreen(page, "-99");
+      await waitForState(page, "running");
+      const seen = await page.evaluate(() => {
+        const inView = (e) => {
+          const r = e.getBoundingClientRect();
+          return r.height > 0 && r.top >= 0 && r.bottom <= visualViewport.height;
+        };
+        const rows = document.querySelector("#screen .session:not([hidden]) .xterm-rows");
+        const buffer = window.exercisePage.terminal().buffer.active;
+        return { stop: inView(document.getElementById("interrupt")),
+                 end: inView(document.getElementById("end-input")),
+                 cursorRow: inView(rows.children[buffer.cursorY]),
+                 atBottom: buffer.viewportY === buffer.baseY };
+      });
+      if (!(seen.stop && seen.end && seen.cursorRow && seen.atBottom)) faults.push(`at 360×${height}: ${JSON.stringify(seen)}`);
+      await page.close();
+    }
+    check(faults.length === 0, faults.join("\n"));
+  },
+
+  // The page's clang tells its column as GCC does (characters, a tab to the next
+  // multiple of 8), and a click on the message puts the cursor on what it points at; its
+  // common errors get a Spanish line; a case falling into the next has its caret on that
+  // case.
+  async "Mi solución with the page's engine: GCC's columns, Spanish lines for clang's errors"(page, { origin }) {
+    await page.goto(`${origin}/#greeter`);
+    await waitForState(page, ["waiting", "ended"]);
+    await openSolution(page);
+    const program = (body) => `#include <stdio.h>\nint main(void) {\n${body}\n    return 0;\n}\n`;
+    // GCC's column of the first error, from its JSON (of a file: what it reads from its
+    // standard input it counts in bytes, having no line to look at).
+    const gccColumn = (source) => {
+      const folder = fs.mkdtempSync(path.join(require("os").tmpdir(), "ejercicios-gcc-"));
+      fs.writeFileSync(path.join(folder, "a.c"), source);
+      const r = spawnSync("gcc", ["-fdiagnostics-format=json", "-fsyntax-only", path.join(folder, "a.c")],
+                          { encoding: "utf8" });
+      fs.rmSync(folder, { recursive: true, force: true });
+      return JSON.parse(r.stderr)[0].locations[0].caret.column;
+    };
+    const rows = [
+      { name: "an undeclared name after accents", body: '    printf("¿Cuántos años tienes? %d\\n", edad);',
+        gcc: true, word: "edad", hint: /^«edad» no está declarada/ },
+      { name: "an undeclared name after a tab", body: "\tint n = 1;\tn = ñandú;",
+        gcc: true, word: "ñandú", hint: /^«ñandú» no está declarada/ },
+      { name: "a missing ;", body: "    int n = 3\n    n++;", hint: /^falta un «;»/ },
+      { name: "iostream", body: "", head: "#include <iostream>\n", hint: /es de C\+\+[^]*ejercicios comprobar/ },
+      { name: "a stray }", body: "    n++;\n}\n}", head: "int n;\n", hint: /^sobra esta «}»/ },
+      { name: "a case falling into the next", warning: true,
+        body: "    int n = 1;\n    switch (n) {\n    case 1:\n        n++;\n    case 2:\n        n--;\n        break;\n    }",
+        code: "    case 2:\n    ^", hint: /falta un «break»/ },
+    ];
+    const faults = [];
+    for (const row of rows) {
+      const source = (row.head || "") + program(row.body);
+      await pasteInEditor(page, source);
+      await page.$eval("#diagnostics", (list) => (list.textContent = "")); // the last compile's
+      await page.click("#compile");
+      await page.waitForFunction((warning) => /^(No compila|Compilado)/.test(document.getElementById("solution-status").textContent) &&
+                                 document.querySelector(`#diagnostics li.${warning ? "warning" : "error"} .hint`),
+                                 { timeout: 120000 }, Boolean(row.warning));
+      const item = await page.$eval(`#diagnostics li.${row.warning ? "warning" : "error"}`, (li) => ({
+        link: li.querySelector("button").textContent, code: li.querySelector("pre").textContent,
+        hint: li.querySelector(".hint").textContent }));
+      if (!row.hint.test(item.hint)) faults.push(`${row.name}: the hint is ${item.hint}`);
+      if (row.code && item.code !== row.code) faults.push(`${row.name}: the caret is\n${item.code}`);
+      if (row.gcc) {
+        const column = gccColumn(source);
+        if (!item.link.includes(`, columna ${column}:`)) faults.push(`${row.name}: «${item.link}», GCC's column ${column}`);
+        await page.click(`#diagnostics li.error button`);
+        await page.keyboard.type("@");
+        const line = await page.$eval(".editor:not([hidden]) .cm-activeLine", (e) => e.textContent);
+        if (!line.includes(`@${row.word}`)) faults.push(`${row.name}: the click lands in ${line}`);
+      }
+      await page.waitForFunction(() => document.getElementById("solution-status").textContent !== "Compilando…");
+    }
+    check(faults.length === 0, faults.join("\n"));
   },
 };
 

@@ -2,9 +2,12 @@
 every cut of the input goes wrong, the page's checker (node web/check-node.js) shows a
 failure's dialogue as the native one does, each answer after the prompt it was read at,
 since the page's reference runs get the variable that asks their console where each read
-waited and give back the standard error it answers on. Each row is a solution made
-faulty in one case (a copy of tests/learners/c/PROGRAM.c with one text changed), checked
-by both (`engine_equal.comparar`: the same JSON line and report, but for the isolation).
+waited and give back the standard error it answers on; and where a program ends as a
+system ends it but WebAssembly would not (a null or near-null pointer written through,
+an integer division by zero or INT_MIN / -1), with what it wrote before as a system's C
+library lets it out. Each row is a solution made faulty in one case (a copy of
+tests/learners/c/PROGRAM.c with one text changed), checked by both
+(`engine_equal.comparar`: the same JSON line and report, but for the isolation).
 
     python3 tests/web/dialogues.py --page PAGE_DIR --native RELEASE_BUILD_DIR
 """
@@ -17,10 +20,22 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import engine_equal  # noqa: E402
 
 FILAS = [
-    # (program, text replaced in its solution, by what, a line the report's dialogue shows)
+    # (program, text replaced in its solution, by what, a line the native report shows)
     # agecheck answers the end of its input as it answers 0: a guess puts the 0 after it.
     ("agecheck", "Has introducido un valor que no está dentro de los casos esperados", "Fuera de rango",
      "  │ Dime tu edad: 0"),
+    # Right output, then a write through null: at address 0 WebAssembly has memory.
+    ("greeter", "    return 0;", "    *(int *)0 = 1;\n    return 0;",
+     "✗ tres (ejercicio): terminó por la señal SIGSEGV"),
+    # Near null, which clang would drop as undefined: p[3] is 12 bytes from it.
+    ("greeter", "    return 0;", "    int *p = NULL;\n    p[veces] = 1;\n    return 0;",
+     "✗ tres (ejercicio): terminó por la señal SIGSEGV"),
+    # scanf writes where an uninitialised int says; its first line is lost with the
+    # rest of the buffered output, as a system's C library loses it.
+    ("greeter", "&veces", "veces", "✗ tres (ejercicio): terminó por la señal SIGSEGV"),
+    ("greeter", "contador <= veces;", "contador <= veces / (veces >> 31 | 1);",
+     "✗ el-minimo (ejercicio): terminó por la señal SIGFPE"),
+    ("greeter", "contador <= veces;", "contador <= 10 / veces;", "✗ cero (ejercicio): terminó por la señal SIGFPE"),
 ]
 
 
@@ -43,7 +58,8 @@ def comprobar(programa, antes, despues, linea, carpeta, page, native) -> list[st
 def main():
     page, native = engine_equal.carpetas()
     with tempfile.TemporaryDirectory(prefix="dialogues-") as carpeta:
-        return engine_equal.resumir((programa, comprobar(programa, antes, despues, linea, carpeta, page, native))
+        return engine_equal.resumir((f"{programa} «{despues.strip().splitlines()[0]}»",
+                                     comprobar(programa, antes, despues, linea, carpeta, page, native))
                                     for programa, antes, despues, linea in FILAS)
 
 

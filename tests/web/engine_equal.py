@@ -5,7 +5,9 @@ tests/learners/CMakeLists.txt, built into the release build's tests/learners/fau
 gets the same JSON line, its verdicts, reasons and the compiler's hints, and the same
 report (one whose run is undefined behaviour, INDEFINIDOS: the same compiler's words),
 all but the isolation (its JSON field, the report's first line), which is each
-runner's own.
+runner's own. And sources that do not compile on either for a reason the compiler's
+own words cannot make equal (NO_COMPILAN: a compile's limits, a missing main): the same
+status and «no compila», and what the compiler said matches on both from its first line.
 
     python3 tests/web/engine_equal.py --page PAGE_DIR --native RELEASE_BUILD_DIR
 """
@@ -18,12 +20,27 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 
 # Faulty solutions whose runs are undefined behaviour in C, which the two compilers make
 # into different programs: only what the compiler says of them is compared.
 INDEFINIDOS = {
     "greeter_no_return",  # falls off the end of a function that returns its number
 }
+# (name, source, what the compiler's errors say on both, from their first line): beyond a
+# compile's limits (its memory or its files' size, each said in its checker's words), and
+# a program with no main, told by its hint alone (each linker words it its own way).
+BOMBA = "".join(f"#define A{k} A{k - 1} A{k - 1}\n" for k in range(1, 28))
+NO_COMPILAN = [
+    ("big", "char big[1 << 30] = {1};\nint main(void) { return big[0]; }\n", r"límite de"),
+    # Within the memory, over a file's size (16 MiB): GCC's words natively, the signal here.
+    ("big_file", "char big[20 << 20] = {1};\nint main(void) { return big[0]; }\n",
+     r"límite de tamaño de fichero|señal SIGXFSZ"),
+    ("macro_bomb", f"#define A0 x\n{BOMBA}int main(void) {{ int x = 0; return A27; }}\n",
+     r"^el compilador superó el límite de memoria "),
+    ("mian", "int mian(void) { return 0; }\n", r"^no hay función main: [^\n]*\Z"),
+    ("empty", "", r"^no hay función main: [^\n]*\Z"),
+]
 AQUI = os.path.dirname(os.path.abspath(__file__))
 RAIZ = os.path.dirname(os.path.dirname(AQUI))
 
@@ -70,6 +87,28 @@ def comparar(fila, page, native):
     return fallos
 
 
+def sin_compilar(nombre, texto, primera, page, native):
+    """What differs between the two checkers on a source that compiles on neither."""
+    with tempfile.TemporaryDirectory(prefix="engine-equal-") as carpeta:
+        fuente = os.path.join(carpeta, f"{nombre}.c")
+        with open(fuente, "w", encoding="utf-8") as f:
+            f.write(texto)
+        fallos = []
+        for donde, orden in (("page", ["node", f"{RAIZ}/web/check-node.js", "--page", page]),
+                             ("native", [f"{native}/bin/ejercicios", "comprobar"])):
+            estado, salida = correr(orden + ["greeter", fuente, "--json"])
+            try:
+                linea = json.loads(salida.splitlines()[0])
+            except (ValueError, IndexError):
+                fallos.append(f"{donde}: no JSON line (status {estado}): {salida[:400]!r}")
+                continue
+            errores = linea.get("compiler_errors") or [""]
+            if estado != 1 or linea.get("compiled") is not False or not re.search(primera, "\n".join(errores)):
+                fallos.append(f"{donde}: status {estado}, compiled {linea.get('compiled')}, "
+                              f"the compiler's errors {errores}")
+    return fallos
+
+
 def carpetas() -> tuple[str, str]:
     """The command line's --page and --native folders, absolute."""
     a = argparse.ArgumentParser()
@@ -83,8 +122,10 @@ def main():
     page, native = carpetas()
     filas = fixtures(native)
     with concurrent.futures.ThreadPoolExecutor(max(1, (os.cpu_count() or 2) // 2)) as hilos:
-        return resumir((f"{fila[0]} {os.path.basename(fila[1])}", fallos)
-                       for fila, fallos in zip(filas, hilos.map(lambda f: comparar(f, page, native), filas)))
+        iguales = zip(filas, hilos.map(lambda f: comparar(f, page, native), filas))
+        sin = zip(NO_COMPILAN, hilos.map(lambda f: sin_compilar(*f, page, native), NO_COMPILAN))
+        return resumir([(f"{fila[0]} {os.path.basename(fila[1])}", fallos) for fila, fallos in iguales]
+                       + [(f"does not compile: {fila[0]}", fallos) for fila, fallos in sin])
 
 
 def resumir(filas) -> int:

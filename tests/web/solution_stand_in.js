@@ -4,7 +4,7 @@
 //             holding "AVISO" compiles with a warning there; progress is reported first
 //   run       writes a greeting, reads a line, writes it back, ends with status 0; stop()
 //             is recorded
-//   check     the report's text ends with its verdict line
+//   check     the report's text ends with its verdict line, a long line above it
 // window.standIn.unsupported, when set before the page starts, is what supported() says.
 // Loaded with page.evaluateOnNewDocument: it runs before the page's own code, and the
 // page's own engine cannot take its place.
@@ -57,7 +57,8 @@
       if (options.onProgress) options.onProgress(1e6, 2e6);
       await sleep(100);
       return { status: 1, json: {},
-               text: `Caso siete: la salida no es la esperada\n  esperaba «70»\n\n` +
+               text: `Caso siete: la salida no es la esperada\n  esperaba «70»\n` +
+                     `  escribe «${"7 x 10 = 70, ".repeat(12)}»\n\n` +
                      `${programName}: falla 1 de 3 diálogos.\n` };
     },
     ready: () => Promise.resolve(true),

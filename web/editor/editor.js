@@ -3,10 +3,10 @@
 // first opened. It defines window.SolutionEditor.create.
 import { basicSetup } from "codemirror";
 import { EditorView, keymap } from "@codemirror/view";
-import { Compartment, EditorState } from "@codemirror/state";
+import { Compartment, EditorState, Prec } from "@codemirror/state";
 import { indentWithTab } from "@codemirror/commands";
 import { cpp } from "@codemirror/lang-cpp";
-import { HighlightStyle, syntaxHighlighting } from "@codemirror/language";
+import { HighlightStyle, indentUnit, syntaxHighlighting } from "@codemirror/language";
 import { tags } from "@lezer/highlight";
 
 // C's colours: on the editor's white, then on the dark theme's paper (the page's
@@ -77,6 +77,15 @@ const PHRASES = {
   "No diagnostics": "Sin diagnósticos",
 };
 
+// A beginner types a program from top to bottom, each closing character where it goes.
+// A parenthesis, a bracket or a quote closes on the line it opens, where typing the
+// closing one steps over the one put there; a brace closes lines below, after the block
+// is typed, so one put there would be left over as a stray «}»: braces are not closed
+// for them (typed at a line's start, «}» takes its block's indentation).
+const CLOSING = Prec.highest(EditorState.languageData.of(() => [{ closeBrackets: { brackets: ["(", "[", "'", '"'] } }]));
+// The skeleton's indentation: four blanks a level.
+const INDENT = "    ";
+
 // options: parent (an element), doc (the text to start from), label (what a screen
 // reader says the editor is), onChange(text) after each change.
 function create({ parent, doc, label, onChange }) {
@@ -90,10 +99,15 @@ function create({ parent, doc, label, onChange }) {
         // Tab indents; Escape then Tab leaves the editor, as CodeMirror does it.
         keymap.of([indentWithTab]),
         cpp(),
+        CLOSING,
+        indentUnit.of(INDENT),
+        EditorState.tabSize.of(8),
         scheme.of(colours()),
         EditorState.phrases.of(PHRASES),
+        // tabindex: the text is what a keyboard reaches in the scrolling box around it
+        // (a contenteditable alone is not taken for a focusable element).
         EditorView.contentAttributes.of({ "aria-label": label, autocapitalize: "off",
-                                          autocorrect: "off", spellcheck: "false" }),
+                                          autocorrect: "off", spellcheck: "false", tabindex: "0" }),
         EditorView.updateListener.of((update) => {
           if (update.docChanged && onChange) onChange(update.state.doc.toString());
         }),

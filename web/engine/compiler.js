@@ -1,7 +1,9 @@
 // clang and lld (npm @yowasp/clang) in a worker of their own, loaded on the first
 // compile and kept: each message is one compile, its files a tree as yowasp takes it
-// (the source, and the folder its output goes to); the answer is its exit status, what
-// it wrote to standard error, and the tree after it.
+// (the source, and the folder its output goes to); once loaded, {id, started} says it
+// has begun (its time limit counts from there); the answer is its exit status, what it
+// wrote to standard error, and the tree after it, or {memoria} when it needed more
+// memory than the page's clang may have (its maximum, clang_memory.py).
 "use strict";
 
 if (!self.engineImport) importScripts("worker-base.js");
@@ -43,11 +45,14 @@ self.onmessage = async (event) => {
   };
   try {
     const { runClang } = await load(options.fetchProgress);
+    self.postMessage({ id, started: true });
     const tree = await runClang(argv, files, options);
     self.postMessage({ id, status: 0, stderr: joined(), files: tree });
   } catch (error) {
     if (error && typeof error.code === "number" && error.files) {
       self.postMessage({ id, status: error.code, stderr: joined(), files: error.files });
+    } else if (/^LLVM ERROR: out of memory$/m.test(new TextDecoder().decode(joined()))) {
+      self.postMessage({ id, status: null, stderr: joined(), memoria: true });
     } else {
       self.postMessage({ id, status: null, stderr: joined(), error: String((error && error.message) || error) });
     }

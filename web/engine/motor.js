@@ -10,7 +10,7 @@
 
   const CHUNK = 1 << 20; // bytes of an answer handed over at a time
   const OUTPUT_CAP = 4 * 1024 * 1024; // bytes of output after which a run is stopped
-  const SIGNALS = { SIGABRT: 6, SIGFPE: 8, SIGSEGV: 11 };
+  const SIGNALS = { SIGABRT: 6, SIGFPE: 8, SIGKILL: 9, SIGSEGV: 11, SIGXFSZ: 25 };
 
   // A message: a JSON header, the lengths of its pieces added as "trozos", then the pieces.
   function pack(header, pieces) {
@@ -102,27 +102,53 @@
       else active--;
     }
 
+    // clang's worker: started for the first compile, and again for the one after a compile
+    // that outran its time (whose worker was terminated).
     function startCompiler() {
-      if (compiler) return;
-      compiler = spawn("compiler.js");
-      compiler.listen((m) => {
+      if (compiler) return compiler;
+      const worker = spawn("compiler.js");
+      worker.listen((m) => {
         if (m.progress) {
           if (onLoadProgress) onLoadProgress("clang", m.progress.loaded, m.progress.total);
           return;
         }
         const p = pending.get(m.id);
+        if (!p) return; // a compile already ended by its time limit
+        if (m.started) {
+          if (p.started) p.started();
+          return;
+        }
         pending.delete(m.id);
         p.resolve(m);
       });
+      compiler = worker;
+      return worker;
     }
 
-    function compile(argv, files) {
-      startCompiler();
+    // One compile at a time. Its time (`seconds`) counts once clang is loaded and has
+    // begun; past it, its worker is terminated and the answer is {limite: "tiempo"}.
+    function compile(argv, files, seconds) {
       const run = () =>
         new Promise((resolve) => {
+          const worker = startCompiler();
           const id = nextId++;
-          pending.set(id, { resolve });
-          compiler.post({ id, argv, files });
+          let timer = null;
+          const started = () => {
+            timer = setTimeout(() => {
+              pending.delete(id);
+              worker.terminate();
+              if (compiler === worker) compiler = null;
+              resolve({ limite: "tiempo" });
+            }, seconds * 1000);
+          };
+          pending.set(id, {
+            started: seconds ? started : null,
+            resolve: (m) => {
+              clearTimeout(timer);
+              resolve(m);
+            },
+          });
+          worker.post({ id, argv, files });
         });
       const result = compilerQueue.then(run);
       compilerQueue = result.then(() => {}, () => {});
@@ -152,7 +178,8 @@
         } catch (error) {
           return { error: `no es un programa de WebAssembly: ${error.message}` };
         }
-        message = { kind: "wasi", module, bytes: pieces[request.programa], memory: request.memoria };
+        message = { kind: "wasi", module, bytes: pieces[request.programa], memory: request.memoria,
+                    guard: request.guarda };
       } else {
         message = { kind: "emscripten", name: request.nombre, environment: request.entorno };
       }
@@ -183,11 +210,19 @@
         for (const [name, index] of Object.entries(request.ficheros)) files[name] = pieces[index];
         files[request.salida] = {};
         const argv = ["clang", ...request.argv.slice(1), ...request.enlazar];
-        const m = await compile(argv, files);
+        const m = await compile(argv, files, request.tiempo);
+        const salida = new Uint8Array(0);
+        if (m.limite) return { limite: m.limite, salida, errores: salida };
+        // Its memory, as a system's cgroup ends a run that outgrows it.
+        if (m.memoria) return { memoria: true, senal: SIGNALS.SIGKILL, salida, errores: m.stderr };
         const written = (m.files && m.files[request.salida]) || {};
         const ficheros = {};
         for (const [name, bytes] of Object.entries(written)) if (bytes instanceof Uint8Array) ficheros[name] = bytes;
-        return { estado: m.status, salida: new Uint8Array(0), errores: m.stderr, ficheros, error: m.error };
+        // A file larger than a run may write, as the system's limit ends the one writing it.
+        if (request.fichero && Object.values(ficheros).some((b) => b.length > request.fichero)) {
+          return { senal: SIGNALS.SIGXFSZ, salida, errores: m.stderr };
+        }
+        return { estado: m.status, salida, errores: m.stderr, ficheros, error: m.error };
       }
       return runOne(request, pieces);
     }
@@ -205,7 +240,7 @@
       const out = [];
       const piece = (b) => (out.push(b || new Uint8Array(0)), out.length - 1);
       const resultados = results.map((r) => {
-        const row = { estado: r.estado, senal: r.senal, limite: r.limite, error: r.error };
+        const row = { estado: r.estado, senal: r.senal, limite: r.limite, error: r.error, memoria: r.memoria };
         row.errores_cortados = Boolean(r.errores_cortados);
         row.salida = piece(r.salida);
         row.errores = piece(r.errores);
@@ -273,9 +308,11 @@
 
     return {
       ask,
+      batch, // a batch's bytes (as the checker's runner packs it) run, its answer's bytes
       ready: () => startChecker(),
       close() {
         if (compiler) compiler.terminate();
+        compiler = null;
         if (checker) checker.terminate();
       },
     };

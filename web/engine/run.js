@@ -9,7 +9,11 @@
 // memory (so that what a stopped run wrote is still there); a run that writes more than
 // the cap is stopped. Interactive runs (the page's terminal) read through shared memory,
 // blocked on Atomics.wait, and write through messages, waiting while too much is still
-// to be shown.
+// to be shown; they tell the page, in shared memory, when they wait and how many reads
+// and writes they have made. A run ends as a system would end it where WebAssembly
+// would not: by SIGSEGV once it has written in its guard's first bytes (a null or
+// near-null pointer), by the signal its code raises (a null pointer or a division by
+// zero caught by clang's checks: learners/ejecucion/navegador.py).
 "use strict";
 
 if (!self.engineImport) importScripts("worker-base.js");
@@ -25,6 +29,11 @@ class Exit {
 class Stopped {
   constructor(end) {
     this.end = end;
+  }
+}
+class Raised {
+  constructor(signal) {
+    this.signal = signal;
   }
 }
 
@@ -57,12 +66,25 @@ function memoryMaximum(bytes) {
   return null;
 }
 
-// How a trap ends the run, as the signal a system would have sent.
+// How a trap ends the run, as the signal a system would have sent: an integer division
+// by zero or INT_MIN / -1 (each engine words them its own way: «divide by zero»,
+// «divide result unrepresentable», «integer overflow», «remainder by zero»), SIGFPE;
+// abort() (unreachable), SIGABRT; anything else (memory out of bounds, the stack
+// outgrown), SIGSEGV.
 function signalOf(error) {
-  const text = String((error && error.message) || error);
+  const text = String((error && error.message) || error).toLowerCase();
   if (/unreachable/.test(text)) return 6;
-  if (/divide by zero|integer overflow|remainder by zero/.test(text)) return 8;
+  if (/divi(de|sion)|remainder|integer overflow/.test(text)) return 8;
   return 11;
+}
+
+// Whether the program wrote in the first `size` bytes of its memory, which nothing of
+// it uses (its stack is above them): a write through a null or near-null pointer.
+function guardWritten(memory, size) {
+  if (!size) return false;
+  const words = new Int32Array(memory.buffer, 0, Math.min(size, memory.buffer.byteLength) >> 2);
+  for (let k = 0; k < words.length; k++) if (words[k] !== 0) return true;
+  return false;
 }
 
 function outputs(message) {
@@ -122,8 +144,10 @@ function environmentOf(variables) {
 }
 
 // The WASI calls a C program of the page makes; anything else is ENOSYS. Its environment
-// is empty.
-function wasi(argv, read, write, terminal, memory) {
+// is empty. Its reads, writes and exit first look at its guard's bytes (`guard` of them),
+// so that a write there ends it before anything more of it is seen, as a system's
+// SIGSEGV would have; proc_raise ends it by the signal it names.
+function wasi(argv, read, write, terminal, memory, guard, waiting = (wait) => wait()) {
   const view = () => new DataView(memory().buffer);
   const bytes = () => new Uint8Array(memory().buffer);
   const [args_sizes_get, args_get] = textCalls(argv, memory);
@@ -200,7 +224,7 @@ function wasi(argv, read, write, terminal, memory) {
         const s = subscriptions + 48 * k;
         if (view().getUint8(s + 8) === 0) wait = Math.max(wait, Number(view().getBigUint64(s + 24, true)) / 1e6);
       }
-      if (wait > 0) Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, wait);
+      if (wait > 0) waiting(() => Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, wait));
       for (let k = 0; k < count; k++) {
         const e = events + 32 * k;
         bytes().fill(0, e, e + 32);
@@ -211,6 +235,16 @@ function wasi(argv, read, write, terminal, memory) {
       return ERRNO.SUCCESS;
     },
   };
+  calls.proc_raise = (signal) => {
+    throw new Raised(signal);
+  };
+  for (const name of ["fd_write", "fd_read", "proc_exit"]) {
+    const call = calls[name];
+    calls[name] = (...args) => {
+      if (guardWritten(memory(), guard)) throw new Raised(11);
+      return call(...args);
+    };
+  }
   return new Proxy(calls, { get: (target, name) => target[name] || (() => ERRNO.NOSYS) });
 }
 
@@ -224,25 +258,50 @@ function fixedRead(input) {
   };
 }
 
+// What an interactive run tells the page of itself, in shared memory: [whether it waits
+// (for what is typed, for the screen, in a sleep), how many reads, writes and waits it
+// has made], so that the page can stop one that has done none for a while of its own
+// time (solution.js), however seldom the page looks.
+function activityOf(channel) {
+  const ints = channel ? new Int32Array(channel, 0, 2) : null;
+  return {
+    waiting(wait) {
+      if (!ints) return wait();
+      Atomics.store(ints, 0, 1);
+      try {
+        return wait();
+      } finally {
+        Atomics.store(ints, 0, 0);
+        Atomics.add(ints, 1, 1);
+      }
+    },
+    io: () => ints && Atomics.add(ints, 1, 1),
+  };
+}
+
 // Standard input typed on the page: [state, length] and the bytes; the page answers a
 // request for up to max bytes with state 1 (length -1 at the end of input).
-function sharedRead(channel) {
+function sharedRead(channel, activity) {
   const ints = new Int32Array(channel, 0, 2);
   const data = new Uint8Array(channel, 8);
   return (max) => {
+    activity.io();
     Atomics.store(ints, 0, 0);
     self.postMessage({ read: Math.min(max, data.length) });
-    Atomics.wait(ints, 0, 0);
+    activity.waiting(() => Atomics.wait(ints, 0, 0));
     const length = ints[1];
     return length < 0 ? null : data.slice(0, length);
   };
 }
 
 // Writes handed to the page as messages; [bytes not yet shown] waited on past a window.
-function sharedWrite(channel) {
+function sharedWrite(channel, activity) {
   const ints = new Int32Array(channel, 0, 1);
   return (fd, bytes) => {
-    while (Atomics.load(ints, 0) > 65536) Atomics.wait(ints, 0, Atomics.load(ints, 0), 100);
+    activity.io();
+    activity.waiting(() => {
+      while (Atomics.load(ints, 0) > 65536) Atomics.wait(ints, 0, Atomics.load(ints, 0), 100);
+    });
     Atomics.add(ints, 0, bytes.length);
     self.postMessage({ write: fd, bytes });
     return true;
@@ -254,11 +313,13 @@ async function runWasi(message) {
   if (maximum === null || maximum > message.memory) {
     return { error: `su memoria no tiene el límite de ${message.memory / 2 ** 20} MiB` };
   }
-  const read = message.stdin ? sharedRead(message.stdin) : fixedRead(message.input);
-  const write = message.writes ? sharedWrite(message.writes) : outputs(message);
+  const activity = activityOf(message.activity);
+  const read = message.stdin ? sharedRead(message.stdin, activity) : fixedRead(message.input);
+  const write = message.writes ? sharedWrite(message.writes, activity) : outputs(message);
   let instance = null;
   const imports = {
-    wasi_snapshot_preview1: wasi(message.argv, read, write, Boolean(message.terminal), () => instance.exports.memory),
+    wasi_snapshot_preview1: wasi(message.argv, read, write, Boolean(message.terminal), () => instance.exports.memory,
+                                 message.guard || 0, activity.waiting),
   };
   try {
     const module = message.module || (await WebAssembly.compile(message.bytes));
@@ -268,10 +329,12 @@ async function runWasi(message) {
   }
   try {
     instance.exports._start();
+    if (guardWritten(instance.exports.memory, message.guard || 0)) return { senal: 11 };
     return { estado: 0 };
   } catch (error) {
     if (error instanceof Exit) return { estado: error.status };
     if (error instanceof Stopped) return error.end;
+    if (error instanceof Raised) return { senal: error.signal };
     return { senal: signalOf(error) };
   }
 }
