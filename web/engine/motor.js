@@ -9,7 +9,6 @@
   "use strict";
 
   const CHUNK = 1 << 20; // bytes of an answer handed over at a time
-  const OUTPUT_CAP = 4 * 1024 * 1024; // bytes of output after which a run is stopped
   const SIGNALS = { SIGABRT: 6, SIGFPE: 8, SIGKILL: 9, SIGSEGV: 11, SIGXFSZ: 25 };
 
   // A message: a JSON header, the lengths of its pieces added as "trozos", then the pieces.
@@ -183,7 +182,9 @@
       } else {
         message = { kind: "emscripten", name: request.nombre, environment: request.entorno };
       }
-      Object.assign(message, { argv: request.argv, input: entrada, out: buffers.out, err: buffers.err, cap: OUTPUT_CAP });
+      // Its output cap is the checker's (limites.SALIDA_MAXIMA), sent with each request.
+      Object.assign(message, { argv: request.argv, input: entrada, out: buffers.out, err: buffers.err,
+                               cap: request.salida_maxima });
       await slot();
       const worker = spawn("run.js");
       try {
@@ -318,5 +319,5 @@
     };
   }
 
-  return { Motor, pack, unpack, waitChange, outputBuffers, readBuffers, SIGNALS, CHUNK, OUTPUT_CAP };
+  return { Motor, pack, unpack, waitChange, outputBuffers, readBuffers, SIGNALS, CHUNK };
 });
