@@ -67,7 +67,7 @@ def ejemplo_orden(args, maquina):
     return 0
 
 
-def comprobar_orden(args, maquina):
+def comprobar_orden(args, maquina, comprobada=None):
     leida = orden.leer("comprobar", args)
     if leida.ayuda:
         return _ayuda("comprobar")
@@ -87,7 +87,11 @@ def comprobar_orden(args, maquina):
         nombradas = [entregas.Entrega(operandos[0], leida.argumentos or [])]
     # Each option is the request's field of the same name.
     with maquina() as quien:
-        return comprobacion.comprobar_todo(pedido.Pedido(p, nombradas, estilo=_estilo(), **leida.opciones), quien)
+        pedida = pedido.Pedido(p, nombradas, estilo=_estilo(), **leida.opciones)
+        estado = comprobacion.comprobar_todo(pedida, quien)
+        if comprobada:
+            comprobada(pedida, quien)
+        return estado
 
 
 def _fichero(nombre):
@@ -145,7 +149,7 @@ ORDENES = {"ejemplo": ejemplo_orden, "comprobar": comprobar_orden, "grabar": gra
            "exportar": exportar_orden}
 
 
-def _ordenar(argv, maquina):
+def _ordenar(argv, maquina, comprobada):
     if not argv or argv[0] in ("-h", "--help", "--ayuda"):
         print(orden.general(), end="")
         return 0 if argv else 2
@@ -155,6 +159,8 @@ def _ordenar(argv, maquina):
         print(orden.general(), end="", file=sys.stderr)
         return 2
     try:
+        if comprobada and nombre == "comprobar":
+            return comprobar_orden(args, maquina, comprobada)
         return ORDENES[nombre](args, maquina)
     except (ejecutable.NoEsUnPrograma, huella.NoEsDeLasEntregas) as e:
         return _error(nombre, str(e), uso=False)
@@ -162,11 +168,13 @@ def _ordenar(argv, maquina):
         return _error(nombre, str(e))
 
 
-def main(argv, maquina=corredor.nativo):
+def main(argv, maquina=corredor.nativo, comprobada=None):
     """Runs a tool; `maquina` gives, for a command that runs programs that are not ours,
-    the runner to run them with (this machine's, or the page's)."""
+    the runner to run them with (this machine's, or the page's). `comprobada`, when
+    given, is called with a check's request and its runner once it has run: the page
+    reads a class's checked submissions there."""
     nombre = f"ejercicios {argv[0]}" if argv and argv[0] in ORDENES else "ejercicios"
-    return consola.correr(nombre, lambda: _ordenar(argv, maquina))
+    return consola.correr(nombre, lambda: _ordenar(argv, maquina, comprobada))
 
 
 if __name__ == "__main__":

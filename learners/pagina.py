@@ -1,29 +1,110 @@
 """What the page asks of the learners' tools, run in it by Pyodide through the page's
-runner (`ejecucion.navegador`): a check, as `ejercicios comprobar` makes it, or one
-source compiled, with what the checker would say of it and each of the compiler's
-diagnostics with its hint, for the editor."""
+runner (`ejecucion.navegador`): a check, as `ejercicios comprobar` makes it (a class's
+too, with the files it writes and, for the teacher's page, each submission's row and
+report), or one source compiled, with what the checker would say of it and each of the
+compiler's diagnostics with its hint, for the editor."""
 
 import contextlib
+import dataclasses
 import io
 import os
+import zipfile
 
 from learners import ejercicios
+from learners.clase import clase
+from learners.clase import informe
+from learners.clase import salidas as salidas_
 from learners.comprobacion import entregas
 from learners.comprobacion import fuentes
 from learners.comprobacion import pistas
 from learners.ejecucion import navegador
 
 
-def atender(pedido, quien: navegador.Navegador) -> dict:
-    """`comprobar` runs `ejercicios ARGV...` in the request's folder (its status and what
-    it wrote); `compilar` compiles one source."""
+def atender(pedido, quien: navegador.Navegador, avisar=None) -> dict:
+    """`comprobar` runs `ejercicios ARGV...` in the request's folder: its status, what it
+    wrote, and the bytes of each file named in `salidas` that it made (a folder's files
+    each by its path); `clase` the same, and the class's rows (`_filas`), with
+    `avisar(texto)` told the progress line as a terminal shows it. `compilar` compiles
+    one source."""
     os.chdir(pedido["cwd"])
     if pedido["call"] == "compilar":
         return _compilar(pedido["argv"][0], quien)
-    salida, errores = io.StringIO(), io.StringIO()
+    salida, errores = io.StringIO(), _Progreso(avisar if pedido["call"] == "clase" else None)
+    leida = {}
+
+    def comprobada(p, _):
+        leida["filas"] = _filas(p, pedido.get("hoja"))
     with contextlib.redirect_stdout(salida), contextlib.redirect_stderr(errores):
-        estado = ejercicios.main(list(pedido["argv"]), lambda: contextlib.nullcontext(quien))
-    return {"estado": estado, "salida": salida.getvalue(), "errores": errores.getvalue()}
+        estado = ejercicios.main(list(pedido["argv"]), lambda: contextlib.nullcontext(quien),
+                                 comprobada if pedido["call"] == "clase" else None)
+    respuesta = {"estado": estado, "salida": salida.getvalue(), "errores": errores.getvalue(),
+                 "ficheros": _hechos(pedido.get("salidas") or [])}
+    if "filas" in leida:
+        respuesta.update(leida["filas"])
+    return respuesta
+
+
+class _Progreso(io.StringIO):
+    """A class's standard error as a terminal's: the progress line (`avance`, each
+    redraw a write that starts by going back to the line's start) told to `avisar`,
+    the rest kept."""
+
+    def __init__(self, avisar):
+        super().__init__()
+        self.avisar = avisar
+
+    def isatty(self):
+        return self.avisar is not None
+
+    def write(self, texto):
+        if self.avisar is not None and texto.startswith("\r\x1b[K"):
+            self.avisar(texto[4:])
+            return len(texto)
+        return super().write(texto)
+
+
+def _hechos(rutas):
+    """{path: bytes} of each file named, and of each file under each folder named, that
+    is there."""
+    hechos = {}
+    for ruta in rutas:
+        if os.path.isfile(ruta):
+            hechos[ruta] = navegador.leer(ruta)
+        for carpeta, _, nombres in os.walk(ruta):
+            for nombre in nombres:
+                hechos[os.path.join(carpeta, nombre)] = navegador.leer(os.path.join(carpeta, nombre))
+    return hechos
+
+
+def _filas(p, hoja):
+    """A checked class as the teacher's page shows it: the table's columns (the kinds of
+    dialogue some submission ran) and a row per submission with the table's cells, its
+    grade and its report (`--informes`' text, read back from what was written); with
+    `hoja`, the class's grade sheet (`--csv` without `--moodle`) written there too."""
+    dadas = p.entregas
+    tipos = [(t, titulo) for t, titulo in clase.TIPOS
+             if t == clase.TIPOS[0][0] or any(e.cuenta(t)[1] for e in dadas)]
+    textos = _informes(p, dadas)
+    filas = []
+    for alumno, e, texto in zip(clase.alumnos(dadas), dadas, textos):
+        filas.append({"alumno": alumno, "entrega": e.visible, "compila": clase.compila(e),
+                      "cuentas": [list(e.cuenta(t)) for t, _ in tipos],
+                      "nota": clase.nota_escrita(clase.nota(e)), "primer_fallo": clase.primer_fallo(e),
+                      "pasa": e.pasa, "error": e.error, "informe": texto})
+    if hoja:
+        clase.hoja(dataclasses.replace(p, csv=hoja), dadas)
+    return {"columnas": [titulo for _, titulo in tipos], "filas": filas}
+
+
+def _informes(p, dadas):
+    """Each submission's report as `--informes` wrote it (None without it)."""
+    if not p.informes:
+        return [None] * len(dadas)
+    nombres = informe.nombres_de_informes(dadas)
+    if salidas_.es_zip(p.informes):
+        with zipfile.ZipFile(p.informes) as z:
+            return [z.read(n).decode("utf-8") for n in nombres]
+    return [navegador.leer(os.path.join(p.informes, n)).decode("utf-8") for n in nombres]
 
 
 class _Anotado:

@@ -88,6 +88,7 @@
     const modules = new Map(); // a program's bytes (as text key of its length and hash) to its Module
     let active = 0;
     const waiting = [];
+    const running = new Set(); // the run workers going
 
     function slot() {
       if (active < parallel) {
@@ -159,6 +160,7 @@
       Object.assign(message, { argv: request.argv, input: entrada, out: buffers.out, err: buffers.err, cap: OUTPUT_CAP });
       await slot();
       const worker = spawn("run.js");
+      running.add(worker);
       try {
         const end = await new Promise((resolve) => {
           const timer = setTimeout(() => resolve({ limite: "tiempo" }), request.tiempo * 1000);
@@ -172,6 +174,7 @@
         });
         return { ...end, ...readBuffers(buffers) };
       } finally {
+        running.delete(worker);
         worker.terminate();
         release();
       }
@@ -249,6 +252,9 @@
               (bytes) => answer(m.channel, bytes),
               (error) => answer(m.channel, pack({ fallo: String(error) }, [])),
             );
+          } else if (m.avance !== undefined) {
+            const p = pending.get(m.id);
+            if (p && p.onProgress) p.onProgress(m.avance);
           } else {
             const p = pending.get(m.id);
             pending.delete(m.id);
@@ -260,13 +266,14 @@
       return checkerReady;
     }
 
-    // Something for the checker's Python: `call` is "comprobar" (argv of `ejercicios`)
+    // Something for the checker's Python: `call` is "comprobar" (argv of `ejercicios`),
+    // "clase" (the same, for the teacher's page, its progress line told to onProgress)
     // or "compilar"; files are written into its file system first, cwd its folder.
-    async function ask(call, fields) {
+    async function ask(call, fields, onProgress) {
       await startChecker();
       return new Promise((resolve) => {
         const id = nextId++;
-        pending.set(id, { resolve });
+        pending.set(id, { resolve, onProgress });
         checker.post({ id, call, ...fields });
       });
     }
@@ -274,9 +281,14 @@
     return {
       ask,
       ready: () => startChecker(),
+      // Every worker ended, runs included; what was asked and not answered is answered
+      // {detenido: true}. The motor is not used again.
       close() {
         if (compiler) compiler.terminate();
         if (checker) checker.terminate();
+        for (const worker of running) worker.terminate();
+        for (const p of pending.values()) p.resolve({ detenido: true });
+        pending.clear();
       },
     };
   }
