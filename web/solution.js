@@ -48,19 +48,25 @@
     };
   }
 
+  let motorCode = null;
+  // A motor of the page's own engine; onLoadProgress(what, done, total) while it loads.
+  function newMotor(onLoadProgress) {
+    const why = supported();
+    if (why) return Promise.reject(new Error(why));
+    if (!motorCode) motorCode = loadScript(ENGINE + "motor.js");
+    return motorCode.then(() =>
+      root.EngineMotor.Motor({
+        spawn,
+        parallel: Math.max(1, (root.navigator && root.navigator.hardwareConcurrency) || 2),
+        where: "navegador",
+        onLoadProgress,
+      }),
+    );
+  }
+
   function engine() {
-    if (!motor) {
-      const why = supported();
-      if (why) return Promise.reject(new Error(why));
-      motor = loadScript(ENGINE + "motor.js").then(() =>
-        root.EngineMotor.Motor({
-          spawn,
-          parallel: Math.max(1, (root.navigator && root.navigator.hardwareConcurrency) || 2),
-          where: "navegador",
-          onLoadProgress: (what, done, total) => progressListeners.forEach((fn) => fn(done, total)),
-        }),
-      );
-    }
+    if (!motor && supported()) return Promise.reject(new Error(supported()));
+    if (!motor) motor = newMotor((what, done, total) => progressListeners.forEach((fn) => fn(done, total)));
     return motor;
   }
 
@@ -191,5 +197,6 @@
     return false;
   }
 
-  root.Solution = { supported, compile, run, check, ready, languages: ["C"] };
+  // newMotor: a motor of its own for the teacher's page, whose close() stops a class.
+  root.Solution = { supported, compile, run, check, ready, newMotor, languages: ["C"] };
 })(typeof self !== "undefined" ? self : this);

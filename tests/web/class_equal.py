@@ -10,7 +10,6 @@ class's sheet (--csv without --moodle).
 """
 
 import os
-import re
 import shutil
 import stat
 import subprocess
@@ -27,33 +26,6 @@ FILAS = [
     ("zip --todo --aleatorio", ["--todo", "--aleatorio", "3"], False),
     ("folder", [], True),
 ]
-
-
-# A compiler's error, whose words after «error:» are its own (GCC's and clang's differ).
-ERROR = re.compile(r"(\w+\.c:\d+:\d+: error:)[^\n\"]*")
-
-
-def comparable(texto):
-    """Text (or bytes) with each compiler error's words left out."""
-    if isinstance(texto, bytes):
-        return ERROR.sub(r"\1 …", texto.decode("utf-8")).encode("utf-8")
-    return ERROR.sub(r"\1 …", texto)
-
-
-def sin_aislamiento(texto: str) -> str:
-    """A report without its first line and the blank after it (the isolation)."""
-    lineas = texto.split("\n")
-    return "\n".join(lineas[2:]) if len(lineas) > 2 and lineas[1] == "" else texto
-
-
-def informes(ruta: str) -> dict:
-    with zipfile.ZipFile(ruta) as z:
-        return {n: comparable(sin_aislamiento(z.read(n).decode("utf-8"))) for n in z.namelist()}
-
-
-def leer(ruta: str) -> bytes:
-    with open(ruta, "rb") as f:
-        return f.read()
 
 
 def desempaquetar(zip_: str, carpeta: str) -> str:
@@ -89,16 +61,13 @@ def comparar(fila, page, native, carpeta):
         sola = correr(orden + [*opciones, "--varios", moodle_class.PROGRAMA, entregas,
                                "--csv", os.path.join(salida, "hoja.csv")])
         try:
-            ficheros = (leer(os.path.join(salida, "calificada.csv")),
-                        informes(os.path.join(salida, "retroalimentacion.zip")),
-                        leer(os.path.join(salida, "hoja.csv")))
+            ficheros = moodle_class.escritos(salida)
         except OSError as e:
             return [f"{quien} wrote no {e.filename} (status {estado}): {errores[:600]}"]
-        hechos[quien] = tuple(comparable(x) if isinstance(x, (str, bytes)) else x for x in
-                              (estado, texto.split("\n\n", 1)[-1], errores, sola[0]) + ficheros)
+        hechos[quien] = tuple(moodle_class.comparable(x) for x in
+                              (estado, texto.split("\n\n", 1)[-1], errores, sola[0])) + ficheros
     fallos = []
-    partes = ["status", "table", "messages", "the sheet's status", "graded worksheet", "feedback files",
-              "class's sheet"]
+    partes = ["status", "table", "messages", "the sheet's status"] + moodle_class.ESCRITOS
     for parte, nativo, pagina in zip(partes, hechos["native"], hechos["page"]):
         if nativo != pagina:
             fallos.append(f"{parte} differs:\n--- page\n{pagina}\n--- native\n{nativo}")

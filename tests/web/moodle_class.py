@@ -6,15 +6,20 @@ Spanish grading worksheet, which also has a student with no submission. Each fil
 bytes as Moodle writes them; the sources made from the plain C solution of sorter.
 
     python3 tests/web/moodle_class.py FOLDER --native RELEASE_BUILD_DIR
+    python3 tests/web/moodle_class.py FOLDER --compare
 
-writes the class into FOLDER and grades it there with the native command
-(`clase` below), for tests/web/browser.js to compare the page's downloads with.
+The first writes the class into FOLDER and grades it there with the native command
+(`clase` below, into FOLDER/native); the second compares the files the page wrote,
+FOLDER/page, with those (`escritos`): tests/web/browser.js grades the class on the
+page and compares its downloads so.
 """
 
 import argparse
 import io
 import os
+import re
 import stat
+import sys
 import subprocess
 import zipfile
 
@@ -116,15 +121,56 @@ def clase(carpeta: str, native: str, opciones=()):
     return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")
 
 
+# A compiler's error, whose words after «error:» are its own (GCC's and clang's differ).
+ERROR = re.compile(r"(\w+\.c:\d+:\d+: error:)[^\n\"]*")
+
+
+def comparable(texto):
+    """Text (or bytes) with each compiler error's words left out; anything else as it is."""
+    if isinstance(texto, bytes):
+        return ERROR.sub(r"\1 …", texto.decode("utf-8")).encode("utf-8")
+    return ERROR.sub(r"\1 …", texto) if isinstance(texto, str) else texto
+
+
+def sin_aislamiento(texto: str) -> str:
+    """A report without its first line and the blank after it (the isolation, which is
+    each runner's own)."""
+    lineas = texto.split("\n")
+    return "\n".join(lineas[2:]) if len(lineas) > 2 and lineas[1] == "" else texto
+
+
+ESCRITOS = ["graded worksheet", "feedback files", "class's sheet"]
+
+
+def escritos(carpeta: str) -> tuple:
+    """What a check wrote into `carpeta`, comparable: the graded worksheet's bytes, each
+    feedback file's report without its isolation, the class's sheet's bytes (ESCRITOS)."""
+    def leer(nombre):
+        with open(os.path.join(carpeta, nombre), "rb") as f:
+            return f.read()
+    with zipfile.ZipFile(os.path.join(carpeta, "retroalimentacion.zip")) as z:
+        informes = {n: comparable(sin_aislamiento(z.read(n).decode("utf-8"))) for n in z.namelist()}
+    return comparable(leer("calificada.csv")), informes, comparable(leer("hoja.csv"))
+
+
 def main():
     a = argparse.ArgumentParser(description=__doc__)
     a.add_argument("carpeta")
-    a.add_argument("--native", required=True)
+    a.add_argument("--native")
+    a.add_argument("--compare", action="store_true")
     opciones = a.parse_args()
-    estado, _, errores = clase(os.path.abspath(opciones.carpeta), os.path.abspath(opciones.native))
+    carpeta = os.path.abspath(opciones.carpeta)
+    if opciones.compare:
+        nativo, pagina = escritos(os.path.join(carpeta, "native")), escritos(os.path.join(carpeta, "page"))
+        distintos = [f"{parte} differs:\n--- page\n{p}\n--- native\n{n}"
+                     for parte, n, p in zip(ESCRITOS, nativo, pagina) if n != p]
+        print("\n".join(distintos))
+        return 1 if distintos else 0
+    estado, _, errores = clase(carpeta, os.path.abspath(opciones.native))
     if estado not in (0, 1, 2) or "error interno" in errores:
         raise SystemExit(f"the native check failed ({estado}): {errores}")
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
