@@ -31,10 +31,12 @@ function nodeSpawn(page) {
   };
 }
 
-// A motor on the page's own code, as the page makes one.
+// A motor on the page's own code, as the page makes one: its runs and compilers as many
+// as this machine's processors and memory allow.
 function engine(page, onLoadProgress) {
-  const { Motor } = require(path.join(page, "engine", "motor.js"));
-  return Motor({ spawn: nodeSpawn(page), parallel: os.cpus().length, where: "node", onLoadProgress });
+  const { Motor, share } = require(path.join(page, "engine", "motor.js"));
+  const { parallel, compilers } = share(os.cpus().length, os.totalmem());
+  return Motor({ spawn: nodeSpawn(page), parallel, compilers, where: "node", onLoadProgress });
 }
 
 // comprobar's options that take a value, from the tools' one grammar.

@@ -1,10 +1,11 @@
 // The teacher's page (#clase): a whole class checked in the browser as
 // `ejercicios comprobar --varios` checks it, by the same Python under Pyodide
 // (learners/pagina.py's class entry) through a motor of its own (Solution.newMotor),
-// which «Detener» ends whole. The class is given as files (Moodle's submissions zip
-// and its grading worksheet, a folder, several sources, a teacher's .cases), written
-// into the checker's file system; its table, each student's report and the files the
-// command writes come back, and are offered as downloads. Nothing leaves the browser.
+// kept from one class to the next, which «Detener» ends whole. The class is given as
+// files (Moodle's submissions zip and its grading worksheet, a folder, several sources,
+// a teacher's .cases), written into the checker's file system; its table, each
+// student's report and the files the command writes come back, and are offered as
+// downloads. Nothing leaves the browser.
 // Its one hook in page.js: TeacherPage.follow(name) when the address changes.
 (function (root) {
   "use strict";
@@ -19,7 +20,8 @@
 
   let given = []; // {kind: "zip" | "hoja" | "casos" | "fuente" | "carpeta", name, file | entries}
   let programs = null; // a promise of programs.json's list
-  let motor = null; // the motor of the class being checked
+  let motor = null; // a promise of the motor that checks the classes
+  let busy = false; // a class being checked
   let runs = 0;
 
   // ---- The class given ----------------------------------------------------------------
@@ -210,7 +212,7 @@
   }
 
   async function check() {
-    if (motor) return;
+    if (busy) return;
     if (!given.some((g) => g.kind !== "hoja" && g.kind !== "casos")) {
       problem("Falta la clase: el zip de las entregas de Moodle, una carpeta o sus programas fuente.");
       return;
@@ -226,16 +228,20 @@
       say(why || "No se pudo cargar el comprobador.");
       return;
     }
+    busy = true;
     working(true);
     element("teacher-results").hidden = true;
     say("Preparando la clase…");
     try {
       const asked = await request();
-      const what = { clang: "el compilador", pyodide: "el comprobador" };
-      const own = await Solution.newMotor((name, done, total) =>
-        progress(`Cargando ${what[name] || name}: ${megabytes(done)} MB` +
-                 (total > 0 ? ` de ${megabytes(total)} MB` : ""), done, total));
-      motor = own;
+      // The motor is kept for the next class (loaded once), and ended by «Detener».
+      if (!motor) motor = Solution.newMotor(loading);
+      const own = await motor;
+      const { parallel, compilers, budget } = Solution.machine();
+      element("teacher-machine").textContent = `En este ordenador: ${compilers} ` +
+        `${compilers === 1 ? "compilador" : "compiladores"} y ${parallel} ` +
+        `${parallel === 1 ? "diálogo" : "diálogos"} a la vez, en unos ` +
+        `${(budget / 2 ** 30).toLocaleString("es", { maximumFractionDigits: 1 })} GB.`;
       say("Comprobando la clase…");
       const answer = await own.ask("clase", asked.fields, (line) => {
         const m = /(\d+) de (\d+) entregas/.exec(line);
@@ -244,16 +250,26 @@
       if (answer.detenido) say("Detenida: la clase no se ha comprobado.");
       else show(answer, asked);
     } catch (error) {
+      stop();
       say(`No se pudo comprobar la clase: ${(error && error.message) || error}`);
     } finally {
-      if (motor) motor.close();
-      motor = null;
+      busy = false;
       working(false);
     }
   }
 
+  const LOADING = { clang: "el compilador", pyodide: "el comprobador" };
+  function loading(name, done, total) {
+    if (!busy) return;
+    progress(`Cargando ${LOADING[name] || name}: ${megabytes(done)} MB` +
+             (total > 0 ? ` de ${megabytes(total)} MB` : ""), done, total);
+  }
+
+  // Every run of the class ended with its motor (what it was asked answers {detenido}).
   function stop() {
-    if (motor) motor.close();
+    const stopped = motor;
+    motor = null;
+    if (stopped) stopped.then((m) => m.close(), () => {});
   }
 
   function say(text) {

@@ -1111,7 +1111,8 @@ const checks = {
       }
       python("--compare");
 
-      // «Detener» ends a check under way; the next one starts afresh.
+      // «Detener» ends a check under way (the engine kept from the first); the next one
+      // starts afresh and gets to the end.
       await page.click("#teacher-check");
       await page.waitForSelector("#teacher-stop:not([hidden])");
       await page.waitForFunction(() => /Comprobando|Compilando/.test(
@@ -1120,6 +1121,9 @@ const checks = {
       await waitForText(page, "#teacher-status", "Detenida: la clase no se ha comprobado.");
       check(await page.$eval("#teacher-results", (e) => e.hidden), "a stopped check shows results");
       check(!(await page.$eval("#teacher-check", (e) => e.disabled)), "«Comprobar la clase» stays disabled");
+      await page.click("#teacher-check");
+      await page.waitForSelector("#teacher-results:not([hidden])", { timeout: 180000 });
+      check(await page.$$eval("#teacher-table tbody tr", (trs) => trs.length) === 6, "the check after «Detener»");
     } finally {
       fs.rmSync(dir, { recursive: true, force: true });
     }

@@ -78,9 +78,24 @@
 
   // spawn(script) gives a worker: {post(message, transfer), listen(fn), terminate()}.
   // base: where the page's files are (a URL on the page, a folder under Node).
-  function Motor({ spawn, parallel, where, onLoadProgress }) {
-    let compiler = null;
-    let compilerQueue = Promise.resolve();
+  // What the engine may run at once on a machine of `cores` processors and `memory`
+  // bytes, within a budget of half its memory (at most BUDGET_MOST): a program's run per
+  // processor (each within its own memory cap, navegador.py's MEMORIA), and as many
+  // compilers as fit beside the checker (each about COMPILER_MEMORY once loaded, the
+  // checker CHECKER_MEMORY), one at least and one per processor at most.
+  const COMPILER_MEMORY = 450 * 2 ** 20;
+  const CHECKER_MEMORY = 300 * 2 ** 20;
+  const BUDGET_MOST = 2 * 2 ** 30;
+  function share(cores, memory) {
+    const budget = Math.min(memory / 2, BUDGET_MOST);
+    const compilers = Math.floor((budget - CHECKER_MEMORY) / COMPILER_MEMORY);
+    return { parallel: Math.max(1, cores), compilers: Math.max(1, Math.min(cores, compilers)), budget };
+  }
+
+  // compilers: how many compilers may run at once (1 if not said), each a worker of its
+  // own (share() says how many fit).
+  function Motor({ spawn, parallel, where, onLoadProgress, compilers: compilersAtMost = 1 }) {
+    const compilers = []; // {worker, queue, load}: each compiler and the compiles it has left
     let checker = null;
     let checkerReady = null;
     let nextId = 1;
@@ -104,29 +119,39 @@
     }
 
     function startCompiler() {
-      if (compiler) return;
-      compiler = spawn("compiler.js");
-      compiler.listen((m) => {
+      const worker = spawn("compiler.js");
+      worker.listen((m) => {
         if (m.progress) {
-          if (onLoadProgress) onLoadProgress("clang", m.progress.loaded, m.progress.total);
+          // Each compiler loads the same files: the first one's progress is told.
+          if (onLoadProgress && worker === compilers[0].worker) {
+            onLoadProgress("clang", m.progress.loaded, m.progress.total);
+          }
           return;
         }
         const p = pending.get(m.id);
         pending.delete(m.id);
         p.resolve(m);
       });
+      const compiler = { worker, queue: Promise.resolve(), load: 0 };
+      compilers.push(compiler);
+      return compiler;
     }
 
+    // The compiler with the fewest compiles queued, a new one while every one is busy
+    // and there are fewer than `compilersAtMost`; each runs its compiles one at a time.
     function compile(argv, files) {
-      startCompiler();
+      let compiler = compilers.reduce((best, c) => (!best || c.load < best.load ? c : best), null);
+      if ((!compiler || compiler.load > 0) && compilers.length < compilersAtMost) compiler = startCompiler();
+      compiler.load++;
       const run = () =>
         new Promise((resolve) => {
           const id = nextId++;
           pending.set(id, { resolve });
-          compiler.post({ id, argv, files });
+          compiler.worker.post({ id, argv, files });
         });
-      const result = compilerQueue.then(run);
-      compilerQueue = result.then(() => {}, () => {});
+      const result = compiler.queue.then(run);
+      compiler.queue = result.then(() => {}, () => {});
+      result.then(() => compiler.load--, () => compiler.load--);
       return result;
     }
 
@@ -281,10 +306,11 @@
     return {
       ask,
       ready: () => startChecker(),
+
       // Every worker ended, runs included; what was asked and not answered is answered
       // {detenido: true}. The motor is not used again.
       close() {
-        if (compiler) compiler.terminate();
+        for (const c of compilers) c.worker.terminate();
         if (checker) checker.terminate();
         for (const worker of running) worker.terminate();
         for (const p of pending.values()) p.resolve({ detenido: true });
@@ -293,5 +319,5 @@
     };
   }
 
-  return { Motor, pack, unpack, waitChange, outputBuffers, readBuffers, SIGNALS, CHUNK, OUTPUT_CAP };
+  return { Motor, share, pack, unpack, waitChange, outputBuffers, readBuffers, SIGNALS, CHUNK, OUTPUT_CAP };
 });
