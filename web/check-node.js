@@ -111,7 +111,8 @@ async function main() {
     }
   }
   const motor = engine(page);
-  const answer = await motor.ask("comprobar", { argv: ["comprobar", ...words], cwd: process.cwd(), salidas, ...given });
+  // A class is the teacher's page's call (its compilers loaded at once); the same words.
+  const answer = await motor.ask(words.includes("--varios") ? "clase" : "comprobar", { argv: ["comprobar", ...words], cwd: process.cwd(), salidas, ...given });
   motor.close();
   for (const [name, bytes] of Object.entries(answer.ficheros || {})) {
     fs.mkdirSync(path.dirname(name), { recursive: true });

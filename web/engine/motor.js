@@ -295,6 +295,8 @@
     // "clase" (the same, for the teacher's page, its progress line told to onProgress)
     // or "compilar"; files are written into its file system first, cwd its folder.
     async function ask(call, fields, onProgress) {
+      // A class's compiles come all at once: every compiler loads while the checker does.
+      if (call === "clase") while (compilers.length < compilersAtMost) startCompiler().worker.post({ warm: true });
       await startChecker();
       return new Promise((resolve) => {
         const id = nextId++;
