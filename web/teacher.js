@@ -151,6 +151,7 @@
     };
     let sheet = null;
     let cases = null;
+    const zips = [];
     for (const g of given) {
       if (g.kind === "hoja") sheet = await put(g.name, g.file);
       else if (g.kind === "casos") cases = await put(g.name, g.file);
@@ -161,14 +162,14 @@
       } else {
         const at = await put(`entregas/${g.name}`, g.file);
         if (g.kind !== "fuente" || extension(g.name) !== ".h") operands.push(at);
+        if (g.kind === "zip") zips.push(at);
       }
     }
     const program = element("teacher-program").value;
     const out = (name) => `${base}/salida/${name}`;
-    const moodle = given.some((g) => g.kind === "zip" || (g.kind === "carpeta" && g.moodle));
     const outputs = {
       graded: sheet ? out("calificada.csv") : null,
-      reports: out(moodle ? "retroalimentacion.zip" : "informes.zip"),
+      reports: out("informes.zip"),
       sheet: out("hoja.csv"),
     };
     const argv = ["comprobar", "--varios"];
@@ -186,8 +187,8 @@
     }
     return {
       fields: { argv, cwd: base, files, folders: [`${base}/salida`],
-                salidas: Object.values(outputs).filter(Boolean), hoja: sheet ? outputs.sheet : null },
-      outputs, moodle, sheetName: given.find((g) => g.kind === "hoja")?.name,
+                salidas: Object.values(outputs).filter(Boolean), hoja: sheet ? outputs.sheet : null, zips },
+      outputs, sheetName: given.find((g) => g.kind === "hoja")?.name,
       exercise: program || (given.find((g) => g.kind === "casos")?.name || "").replace(/\.cases$/, ""),
     };
   }
@@ -331,7 +332,7 @@
       const open = document.createElement("button");
       open.type = "button";
       open.className = "link";
-      open.textContent = fila.entrega;
+      open.textContent = fila.alumno; // the name given here is the page's own path
       open.title = "Ver su informe";
       open.addEventListener("click", () => report(fila));
       cell(row, open, "th").scope = "row";
@@ -346,7 +347,7 @@
 
   function report(fila) {
     element("teacher-report-box").hidden = false;
-    element("teacher-report-title").textContent = `Informe de ${fila.entrega}`;
+    element("teacher-report-title").textContent = `Informe de ${fila.alumno}`;
     element("teacher-report").textContent = fila.informe || "";
     element("teacher-report").focus();
   }
@@ -377,8 +378,9 @@
       downloadButton("Descargar la hoja calificada", files[graded], `${name}-calificada.csv`, "text/csv");
     }
     if (files[reports]) {
-      downloadButton(asked.moodle ? "Descargar la retroalimentación (ZIP)" : "Descargar los informes (ZIP)",
-                     files[reports], asked.moodle ? "retroalimentacion.zip" : "informes.zip", "application/zip");
+      // Moodle's students' reports are its feedback files.
+      downloadButton(answer.moodle ? "Descargar la retroalimentación (ZIP)" : "Descargar los informes (ZIP)",
+                     files[reports], answer.moodle ? "retroalimentacion.zip" : "informes.zip", "application/zip");
     }
     if (files[sheet]) downloadButton("Descargar la hoja", files[sheet], `notas-${asked.exercise}.csv`, "text/csv");
   }

@@ -1124,6 +1124,33 @@ const checks = {
       await page.click("#teacher-check");
       await page.waitForSelector("#teacher-results:not([hidden])", { timeout: 180000 });
       check(await page.$$eval("#teacher-table tbody tr", (trs) => trs.length) === 6, "the check after «Detener»");
+
+      // What cannot be Moodle's is told in Spanish before anything runs, the class given kept.
+      for (const [files, told] of [[["entregas.zip", "hoja-ajena.csv"], /no es una hoja de calificaciones de Moodle/],
+                                   [["bomba.zip", "hoja.csv"], /se desempaqueta en más de 16 MiB/]]) {
+        await page.click("#teacher-clear");
+        await page.waitForFunction(() => document.querySelectorAll("#teacher-given li").length === 0);
+        await input.uploadFile(...files.map((n) => path.join(dir, n)));
+        await page.waitForFunction(() => document.querySelectorAll("#teacher-given li").length === 2);
+        await page.click("#teacher-check");
+        await page.waitForSelector("#teacher-problem:not([hidden])", { timeout: 120000 });
+        const said = await text(page, "#teacher-problem");
+        check(told.test(said) && !said.includes("Traceback"), `${files} is told as ${said}`);
+        check(await page.$$eval("#teacher-given li", (items) => items.length) === 2, `${files}: the class given is lost`);
+        check(await page.$eval("#teacher-results", (e) => e.hidden), `${files}: results shown`);
+      }
+      // A zip that is not Moodle's: its sources are the class (none from outside its folder).
+      await page.click("#teacher-clear");
+      await input.uploadFile(path.join(dir, "fuentes.zip"));
+      await page.waitForFunction(() => document.querySelectorAll("#teacher-given li").length === 1);
+      await page.click("#teacher-check");
+      await page.waitForSelector("#teacher-results:not([hidden])", { timeout: 180000 });
+      const names = await page.$$eval("#teacher-table tbody th", (ths) => ths.map((th) => th.textContent));
+      check(JSON.stringify(names) === '["ana","bruno/main"]', `the zip's class is ${names}`);
+      check(/no es la descarga de las entregas de Moodle: sus 2 programas fuente son la clase/.test(
+        await text(page, "#teacher-notes")), "the zip is not said to be no Moodle's");
+      check(JSON.stringify(await page.$$eval("#teacher-downloads button", (bs) => bs.map((b) => b.textContent))) ===
+            '["Descargar los informes (ZIP)","Descargar la hoja"]', "the downloads of a class that is not Moodle's");
     } finally {
       fs.rmSync(dir, { recursive: true, force: true });
     }

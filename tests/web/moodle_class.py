@@ -85,12 +85,30 @@ def hoja() -> bytes:
     return b"\xef\xbb\xbf" + texto.encode()
 
 
+def bomba() -> bytes:
+    """A submissions zip of Moodle's names whose one source inflates past what one file
+    may (17 MiB of blanks, a few kilobytes packed)."""
+    datos = io.BytesIO()
+    with zipfile.ZipFile(datos, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("Ana López_201_assignsubmission_file/sorter.c", b" " * (17 * 2**20))
+    return datos.getvalue()
+
+
 def escribir(carpeta: str) -> tuple[str, str]:
-    """The class's zip and worksheet written into `carpeta`: their paths."""
+    """The class's zip and worksheet written into `carpeta`: their paths. Beside them,
+    what the page must refuse saying why, a zip bomb (bomba.zip) and a worksheet whose
+    headers are not Moodle's (hoja-ajena.csv), and a zip of sources that is not Moodle's
+    (fuentes.zip, one of whose names would write outside its folder)."""
     os.makedirs(carpeta, exist_ok=True)
     rutas = os.path.join(carpeta, "entregas.zip"), os.path.join(carpeta, "hoja.csv")
-    for ruta, datos in zip(rutas, (zip_de_entregas(), hoja())):
-        with open(ruta, "wb") as f:
+    ajena = "Nombre;Nota\r\nAna López;7\r\n".encode()
+    otro = io.BytesIO()  # a zip of sources, not Moodle's: they are the class
+    with zipfile.ZipFile(otro, "w") as z:
+        for nombre in ("ana.c", "bruno/main.c", "../fuera.c"):
+            z.writestr(nombre, _solucion())
+    for ruta, datos in zip(rutas + ("bomba.zip", "hoja-ajena.csv", "fuentes.zip"),
+                           (zip_de_entregas(), hoja(), bomba(), ajena, otro.getvalue())):
+        with open(os.path.join(carpeta, ruta), "wb") as f:
             f.write(datos)
     return rutas
 

@@ -71,7 +71,7 @@ function run(message) {
   }
   pyodide.FS.mkdirTree(message.cwd);
   const fields = { call: message.call, argv: message.argv, cwd: message.cwd, salidas: message.salidas || [],
-                   hoja: message.hoja || null };
+                   hoja: message.hoja || null, zips: message.zips || [] };
   pyodide.globals.set("pedido", pyodide.toPy(fields));
   pyodide.globals.set("avisar", (text) => self.postMessage({ id: message.id, avance: text }));
   return pyodide.runPython("pagina.atender(pedido, quien, avisar)").toJs({ dict_converter: Object.fromEntries });
