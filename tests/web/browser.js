@@ -1151,6 +1151,18 @@ const checks = {
         await text(page, "#teacher-notes")), "the zip is not said to be no Moodle's");
       check(JSON.stringify(await page.$$eval("#teacher-downloads button", (bs) => bs.map((b) => b.textContent))) ===
             '["Descargar los informes (ZIP)","Descargar la hoja"]', "the downloads of a class that is not Moodle's");
+      // The folder Moodle's zip unpacks to, chosen as a folder: the same class.
+      await page.click("#teacher-clear");
+      await (await page.$("#teacher-folder")).uploadFile(path.join(dir, "carpeta", "entregas"));
+      await input.uploadFile(path.join(dir, "hoja.csv"));
+      await page.waitForFunction(() => /entregas: la carpeta de las entregas de Moodle/.test(
+        document.getElementById("teacher-given").textContent) &&
+        document.querySelectorAll("#teacher-given li").length === 2);
+      await page.click("#teacher-check");
+      await page.waitForSelector("#teacher-results:not([hidden])", { timeout: 180000 });
+      const again = await page.$$eval("#teacher-table tbody tr", (trs) =>
+        trs.map((tr) => [...tr.children].map((c) => c.textContent)));
+      check(JSON.stringify(again) === JSON.stringify(rows), `from its folder the class reads ${JSON.stringify(again)}`);
     } finally {
       fs.rmSync(dir, { recursive: true, force: true });
     }

@@ -11,11 +11,9 @@ class's sheet (--csv without --moodle).
 
 import os
 import shutil
-import stat
 import subprocess
 import sys
 import tempfile
-import zipfile
 
 import engine_equal
 import moodle_class
@@ -28,20 +26,6 @@ FILAS = [
 ]
 
 
-def desempaquetar(zip_: str, carpeta: str) -> str:
-    """The zip unpacked as a teacher's unzip leaves it, its link a link."""
-    with zipfile.ZipFile(zip_) as z:
-        for info in z.infolist():
-            destino = os.path.join(carpeta, info.filename)
-            os.makedirs(os.path.dirname(destino), exist_ok=True)
-            if stat.S_ISLNK(info.external_attr >> 16):
-                os.symlink(z.read(info).decode(), destino)
-            else:
-                with open(destino, "wb") as f:
-                    f.write(z.read(info))
-    return carpeta
-
-
 def correr(orden):
     r = subprocess.run(orden, capture_output=True, env=moodle_class.entorno(), timeout=900)
     return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")
@@ -51,7 +35,7 @@ def comparar(fila, page, native, carpeta):
     _, opciones, de_carpeta = fila
     entregas, hoja = moodle_class.escribir(carpeta)
     if de_carpeta:
-        entregas = desempaquetar(entregas, os.path.join(carpeta, "entregas"))
+        entregas = moodle_class.desempaquetar(entregas, os.path.join(carpeta, "entregas"))
     hechos = {}
     for quien, orden in (("native", [f"{native}/bin/ejercicios", "comprobar"]),
                          ("page", ["node", f"{engine_equal.RAIZ}/web/check-node.js", "--page", page])):

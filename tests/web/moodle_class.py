@@ -98,7 +98,8 @@ def escribir(carpeta: str) -> tuple[str, str]:
     """The class's zip and worksheet written into `carpeta`: their paths. Beside them,
     what the page must refuse saying why, a zip bomb (bomba.zip) and a worksheet whose
     headers are not Moodle's (hoja-ajena.csv), and a zip of sources that is not Moodle's
-    (fuentes.zip, one of whose names would write outside its folder)."""
+    (fuentes.zip, one of whose names would write outside its folder); and the folder the
+    zip unpacks to (carpeta/entregas)."""
     os.makedirs(carpeta, exist_ok=True)
     rutas = os.path.join(carpeta, "entregas.zip"), os.path.join(carpeta, "hoja.csv")
     ajena = "Nombre;Nota\r\nAna López;7\r\n".encode()
@@ -110,7 +111,24 @@ def escribir(carpeta: str) -> tuple[str, str]:
                            (zip_de_entregas(), hoja(), bomba(), ajena, otro.getvalue())):
         with open(os.path.join(carpeta, ruta), "wb") as f:
             f.write(datos)
+    # The folder it unpacks to, without the link (which a browser would follow).
+    desempaquetar(rutas[0], os.path.join(carpeta, "carpeta", "entregas"), enlaces=False)
     return rutas
+
+
+def desempaquetar(zip_: str, carpeta: str, enlaces: bool = True) -> str:
+    """The zip unpacked as a teacher's unzip leaves it, its link a link (or left out)."""
+    with zipfile.ZipFile(zip_) as z:
+        for info in z.infolist():
+            destino = os.path.join(carpeta, info.filename)
+            os.makedirs(os.path.dirname(destino), exist_ok=True)
+            if stat.S_ISLNK(info.external_attr >> 16):
+                if enlaces:
+                    os.symlink(z.read(info).decode(), destino)
+            else:
+                with open(destino, "wb") as f:
+                    f.write(z.read(info))
+    return carpeta
 
 
 def orden(entregas: str, hoja_: str, salida: str, opciones=()) -> list[str]:
