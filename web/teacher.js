@@ -6,7 +6,7 @@
 // a teacher's .cases), written into the checker's file system; its table, each
 // student's report and the files the command writes come back, and are offered as
 // downloads. Nothing leaves the browser.
-// Its one hook in page.js: TeacherPage.follow(name) when the address changes.
+// Its one hook in page.js: TeacherPage.follow(name, isolated) when the address changes.
 (function (root) {
   "use strict";
 
@@ -444,15 +444,17 @@
   }
 
   // The address names the teacher's page, or not: shown or hidden; whether it is shown.
-  function follow(name) {
+  // isolated(): the page's own way to the cross-origin isolation the engine needs (on a
+  // static host, one reload served by its service worker), taken before any file is given.
+  function follow(name, isolated) {
     const shown = name === "clase";
     element("teacher").hidden = !shown;
     if (!shown) return false;
     element("welcome").hidden = true;
     element("exercise").hidden = true;
     document.title = "Comprobar una clase · Ejercicios de programación";
-    wire();
     listPrograms();
+    Promise.resolve(isolated && isolated()).then(wire, wire);
     return true;
   }
 
