@@ -188,7 +188,7 @@ class _Anotado:
 
 
 def _compilar(nombre, quien):
-    def linea(numero):
+    def linea(numero, fichero=None):  # the one source, whatever clang names it
         with open(nombre, "rb") as f:
             lineas = f.read().split(b"\n")
         return lineas[numero - 1].rstrip(b"\r") if 0 < numero <= len(lineas) else None
