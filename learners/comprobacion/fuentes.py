@@ -250,7 +250,8 @@ class Compilacion:
         if self.json:
             diagnosticos, texto = _leer(r.errores)
         elif self.clang:
-            diagnosticos, texto = pistas.de_clang(r.errores, self.linea)
+            diagnosticos, texto = pistas.de_clang(
+                r.errores, lambda n, fichero: self.linea(n, fichero) if fichero in self.ficheros else None)
         else:
             diagnosticos, texto = None, r.errores
         diagnosticos = diagnosticos or []

@@ -154,7 +154,8 @@ class Navegador:
         cabeceras = []
         for p in peticiones:
             c = {"argv": p.argv, "tiempo": p.tiempo, "guardar": p.guardar,
-                 "guardar_errores": p.guardar_errores, "entrada": trozo(p.entrada)}
+                 "guardar_errores": p.guardar_errores, "entrada": trozo(p.entrada),
+                 "salida_maxima": limites.SALIDA_MAXIMA}
             if os.path.basename(p.ejecutable) in COMPILADORES and p.enlaces:
                 c["tipo"] = "compilar"
                 c["enlazar"] = ENLAZAR + [APOYO]

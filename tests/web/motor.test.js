@@ -44,7 +44,7 @@ function compiles(seconds) {
   const pieces = [encode(""), encode("int main(void) { return 0; }\n")];
   const peticiones = seconds.map((tiempo) => ({
     tipo: "compilar", argv: ["cc", "a.c", "-o", "salida/programa"], enlazar: [], tiempo,
-    guardar: 0, guardar_errores: 1 << 20, entrada: 0, ficheros: { "a.c": 1 }, salida: "salida",
+    guardar: 0, guardar_errores: 1 << 20, salida_maxima: 1 << 22, entrada: 0, ficheros: { "a.c": 1 }, salida: "salida",
     fichero: 16,
   }));
   return pack({ peticiones }, pieces);
