@@ -36,7 +36,7 @@
 
   // The workers a browser must start as modules (Pyodide's), by the name of the script
   // that starts them there.
-  const MODULES = { "checker.js": "checker-module.js" };
+  const MODULES = { "checker.js": "checker-module.mjs" };
 
   function spawn(script) {
     const worker = MODULES[script] ? new Worker(ENGINE + MODULES[script], { type: "module" })
@@ -48,26 +48,53 @@
     };
   }
 
+  // The engine's loading in the bytes that come over the network: each file's bytes as
+  // its worker receives them, scaled to its compressed copy's (engine/sizes.json, the
+  // copy the server sends as the response says, or as it sent sizes.json), whole once
+  // it is there; of all the files the engine loads.
+  let loadingState = null; // [received, total]
+  function loading(sizes, encoding) {
+    const got = new Map();
+    const weight = (file, sent) => sizes[file][sent] || sizes[file][""];
+    const total = Object.keys(sizes).reduce((n, file) => n + weight(file, encoding), 0);
+    loadingState = [0, total];
+    return ({ file, received, encoding: sent, done }) => {
+      if (!sizes[file]) return;
+      const whole = weight(file, sent || encoding);
+      const part = done ? whole : Math.min(whole, Math.round((received * whole) / sizes[file][""]));
+      got.set(file, Math.max(got.get(file) || 0, part));
+      loadingState = [[...got.values()].reduce((n, b) => n + b, 0), total];
+      progressListeners.forEach((fn) => fn(...loadingState));
+    };
+  }
+
   function engine() {
     if (!motor) {
       const why = supported();
       if (why) return Promise.reject(new Error(why));
-      motor = loadScript(ENGINE + "motor.js").then(() =>
-        root.EngineMotor.Motor({
+      const sizes = fetch(ENGINE + "sizes.json")
+        .then((r) => r.json().then((json) => loading(json, r.headers.get("Content-Encoding") || "")))
+        .catch(() => () => {}); // no sizes: no figures
+      motor = sizes.then((told) => loadScript(ENGINE + "motor.js").then(() => {
+        told({ file: "engine/motor.js", done: true });
+        return root.EngineMotor.Motor({
           spawn,
           parallel: Math.max(1, (root.navigator && root.navigator.hardwareConcurrency) || 2),
           where: "navegador",
-          onLoadProgress: (what, done, total) => progressListeners.forEach((fn) => fn(done, total)),
-        }),
-      );
+          onLoadProgress: told,
+        });
+      }));
     }
     return motor;
   }
 
-  // A call to the checker's Python, telling the engine's loading to onProgress meanwhile.
+  // A call to the checker's Python, telling the engine's loading to onProgress meanwhile
+  // (at once where it has got to, then as it goes on).
   async function ask(call, fields, onProgress) {
+    if (onProgress && loadingState) onProgress(...loadingState);
     const m = await engine();
     if (onProgress) progressListeners.add(onProgress);
+    if (onProgress && loadingState) onProgress(...loadingState);
     try {
       const answer = await m.ask(call, fields);
       loaded = true;

@@ -107,7 +107,7 @@
       compiler = spawn("compiler.js");
       compiler.listen((m) => {
         if (m.progress) {
-          if (onLoadProgress) onLoadProgress("clang", m.progress.loaded, m.progress.total);
+          if (onLoadProgress) onLoadProgress(m.progress);
           return;
         }
         const p = pending.get(m.id);
@@ -241,7 +241,7 @@
       checkerReady = new Promise((resolve, reject) => {
         checker.listen((m) => {
           if (m.progress) {
-            if (onLoadProgress) onLoadProgress("pyodide", m.progress.loaded, m.progress.total);
+            if (onLoadProgress) onLoadProgress(m.progress);
           } else if (m.ready) resolve();
           else if (m.failed) reject(new Error(m.failed));
           else if (m.batch) {
