@@ -50,8 +50,9 @@
   // Before the first prompt the page fetches nothing but itself and the program shown:
   // the statement, the editor, the engine and the service worker (which fetches the
   // page again for offline use) wait for it, or for a page with no program to show.
-  let promptShown = null;
-  const firstPrompt = new Promise((resolve) => (promptShown = resolve));
+  let promptShown = null; // called once it is on the screen: the rest after its frame
+  const firstPrompt = new Promise((resolve) => (promptShown = resolve))
+    .then(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve))));
 
   const loaded = new Map(); // name: a promise of { createProgram, wasmModule }
   let loading = Promise.resolve();

@@ -862,6 +862,10 @@ const checks = {
     check(at.open && at.beside && !at.summary, `on a laptop the statement is ${JSON.stringify(at)}`);
     check(at.typed === "7" && at.heading === "Cómo lee lo que escribes",
           `the statement is not the docs page's: ${JSON.stringify(at)}`);
+    // More dialogues as the page has them: no command the page cannot run.
+    const more = await page.$eval("#statement-text", (e) => e.textContent);
+    check(!more.includes("ejercicios ejemplo") && more.includes("Más ejemplos: escribe otras respuestas en el terminal"),
+          `the statement sends to another place for more dialogues: ${more.slice(-200)}`);
     await page.click('a[data-name="noughts"]');
     await statementHas("GANADOR");
     await page.setViewport(PHONE);

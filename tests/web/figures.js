@@ -218,23 +218,17 @@ async function phone(browser, origin, name) {
     await page.bringToFront();
     await page.setViewport({ width: 360, height: 740, isMobile: true, hasTouch: true });
     await page.emulateCPUThrottling(4);
-    const fetched = [];
-    const note = (request) => fetched.push({ file: new URL(request.url()).pathname, at: Date.now() });
-    page.on("request", note);
-    context.on("targetcreated", async (target) => {
-      if (target.type() !== "service_worker") return;
-      const client = await target.createCDPSession();
-      await client.send("Network.enable");
-      client.on("Network.requestWillBeSent", (e) => fetched.push({ file: new URL(e.request.url).pathname, at: Date.now() }));
-    });
     await page.evaluateOnNewDocument(WATCH_FIRST_PROMPT);
-    const started = Date.now();
     await page.goto(`${line.origin}/#${name}`);
     await page.waitForFunction(() => window.firstPromptAt !== undefined, { timeout: 60000, polling: 10 });
-    const ms = await page.evaluate(() => window.firstPromptAt);
-    const prompted = started + ms;
-    const before = [...new Set(fetched.filter((f) => f.at <= prompted).map((f) => f.file))];
-    return { ms: round(ms), before };
+    // What the page had asked for by then (its service worker is not there yet: it
+    // would only fetch what the page asks, or the page again).
+    const { ms, before } = await page.evaluate(() => ({
+      ms: window.firstPromptAt,
+      before: performance.getEntriesByType("resource").filter((e) => e.startTime <= window.firstPromptAt)
+        .map((e) => new URL(e.name).pathname),
+    }));
+    return { ms: round(ms), before: ["/", ...new Set(before)] };
   } finally {
     await context.close();
     line.stop();
