@@ -251,20 +251,22 @@ async function writing(browser, origin, solution, seconds) {
     await page.waitForFunction(() => document.getElementById("exercise")?.dataset.state === "waiting");
     await page.click("#solution summary");
     await page.waitForSelector(".editor:not([hidden]) .cm-content");
-    await page.click(".editor:not([hidden]) .cm-content");
-    await page.keyboard.down("Control");
-    await page.keyboard.press("a");
-    await page.keyboard.up("Control");
-    await page.keyboard.press("Backspace");
-    // The source typed evenly over the time, a line at a time (the editor's own
-    // indentation and closing braces kept out: what is typed is the text as it is).
+    // The source written evenly over the time, a line more each step, each step the
+    // text so far put in as a paste (so that the editor's own indentation and closing
+    // braces add nothing: the text is the source as it is).
     const lines = source.split("\n");
     const started = Date.now();
-    for (let i = 0; i < lines.length; i++) {
-      await page.evaluate((text) => document.execCommand("insertText", false, text),
-                          lines[i] + (i + 1 < lines.length ? "\n" : ""));
-      const due = started + ((i + 1) * seconds * 1000) / lines.length;
-      await sleep(Math.max(0, due - Date.now()));
+    for (let i = 1; i <= lines.length; i++) {
+      await page.focus(".editor:not([hidden]) .cm-content");
+      await page.keyboard.down("Control");
+      await page.keyboard.press("a");
+      await page.keyboard.up("Control");
+      await page.$eval(".editor:not([hidden]) .cm-content", (area, pasted) => {
+        const data = new DataTransfer();
+        data.setData("text/plain", pasted);
+        area.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+      }, lines.slice(0, i).join("\n"));
+      await sleep(Math.max(0, started + (i * seconds * 1000) / lines.length - Date.now()));
     }
     const pressed = await page.evaluate(() => {
       const at = performance.now();
