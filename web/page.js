@@ -710,7 +710,7 @@
   let engine = null; // a promise of window.Solution
   function loadEngine() {
     if (!engine) {
-      engine = isolated().then(() => window.Solution || addScript("solution.js"))
+      engine = firstPrompt.then(isolated).then(() => window.Solution || addScript("solution.js"))
         .then(() => {
           if (!window.Solution) throw new Error("no Solution");
           return window.Solution;
