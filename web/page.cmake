@@ -53,8 +53,7 @@ copy_into_page(
         "${CODEMIRROR}/LICENSE|codemirror/LICENSE"
         "${CMAKE_BINARY_DIR}/programs.json|programs.json")
 # The page's own scripts minified first (the terminal's come so): the fewer bytes before
-# the first prompt, the sooner it comes on a slow line. solution.js is not among them:
-# the page loads it with «Mi solución».
+# the first prompt, the sooner it comes on a slow line.
 set(MINIFIED ${CMAKE_BINARY_DIR}/minified)
 foreach(name IN ITEMS host.js line-discipline.js page.js solution.js)
   add_custom_command(OUTPUT ${MINIFIED}/${name}
@@ -62,9 +61,8 @@ foreach(name IN ITEMS host.js line-discipline.js page.js solution.js)
                              --outfile=${MINIFIED}/${name}
                      DEPENDS ${WEB}/${name} ${WEB}/package-lock.json VERBATIM)
 endforeach()
-copy_into_page("${MINIFIED}/solution.js|solution.js")
 foreach(bundle IN ITEMS
-        "ejercicios.js|${XTERM}/xterm/lib/xterm.js;${XTERM}/addon-fit/lib/addon-fit.js;${MINIFIED}/host.js;${MINIFIED}/line-discipline.js;${MINIFIED}/page.js"
+        "ejercicios.js|${XTERM}/xterm/lib/xterm.js;${XTERM}/addon-fit/lib/addon-fit.js;${MINIFIED}/host.js;${MINIFIED}/line-discipline.js;${MINIFIED}/solution.js;${MINIFIED}/page.js"
         "ejercicios.css|${XTERM}/xterm/css/xterm.css;${WEB}/style.css")
   string(REPLACE "|" ";" bundle "${bundle}")
   list(POP_FRONT bundle to)

@@ -51,8 +51,11 @@
   // the statement, the editor, the engine and the service worker (which fetches the
   // page again for offline use) wait for it, or for a page with no program to show.
   let promptShown = null; // called once it is on the screen: the rest after its frame
-  const firstPrompt = new Promise((resolve) => (promptShown = resolve))
-    .then(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve))));
+  // (a tab that draws no frame, in the background, waits a moment instead)
+  const firstPrompt = new Promise((resolve) => (promptShown = resolve)).then(() => new Promise((resolve) => {
+    requestAnimationFrame(() => setTimeout(resolve));
+    setTimeout(resolve, 100);
+  }));
 
   const loaded = new Map(); // name: a promise of { createProgram, wasmModule }
   let loading = Promise.resolve();

@@ -1038,6 +1038,7 @@ const checks = {
     const solution = fs.readFileSync(path.join(ROOT, "tests", "learners", "c", "sorter.c"), "utf8");
     const without = solution.replace('scanf("%d", &valores[i]);', 'scanf("%d", valores[i]);');
     check(without !== solution, "the fixture changed: no scanf to take the & from");
+    await page.bringToFront(); // a page in the background draws nothing, nor loads
     await page.goto(`${origin}/#sorter`);
     await waitForState(page, "waiting");
     await page.evaluate(() => {
