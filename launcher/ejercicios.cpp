@@ -123,12 +123,7 @@ int main(int argc, char* argv[]) {
     if (primero == "--version") return mostrar(textoVersion());
     // For the learners' tools, which name programs too: the names a mistyped one may
     // have meant, one per line.
-    if (primero == "--parecidos" && argc == 3) {
-        std::string lista;
-        for (const std::string_view nombre : nombresParecidos(argv[2]))
-            lista.append(nombre).append("\n");
-        return mostrar(lista);
-    }
+    if (primero == "--parecidos" && argc == 3) return mostrar(textoParecidos(argv[2]));
     if (primero.starts_with('-'))
         return fallar(2, mensaje("opción desconocida «" + std::string(primero) + "»") + "Prueba «" +
                              std::string(orden) + " --help».\n");

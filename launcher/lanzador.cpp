@@ -78,6 +78,12 @@ std::vector<std::string_view> nombresParecidos(std::string_view escrito,
     return parecidos;
 }
 
+std::string textoParecidos(std::string_view escrito) {
+    std::string lista;
+    for (const std::string_view nombre : nombresParecidos(escrito)) lista.append(nombre).append("\n");
+    return lista;
+}
+
 std::string enumerar(const std::vector<std::string_view>& nombres) {
     std::string s;
     for (std::size_t i = 0; i < nombres.size(); ++i) {

@@ -41,6 +41,10 @@ bool esOrden(std::string_view palabra);
 std::vector<std::string_view> nombresParecidos(std::string_view escrito,
                                                std::span<const Programa> lista = programas);
 
+// Those names, one per line: what `--parecidos NOMBRE` prints, and what the web page
+// asks of this same code built for it (parecidos.cpp).
+std::string textoParecidos(std::string_view escrito);
+
 // "a", "a o b", "a, b o c".
 std::string enumerar(const std::vector<std::string_view>& nombres);
 

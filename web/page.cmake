@@ -25,6 +25,8 @@ foreach(program IN LISTS PROGRAMS)
                                               LINK_DEPENDS ${WRITE_WAIT})
   target_link_options(${program} PRIVATE ${PAGE_LINK_OPTIONS})
 endforeach()
+# The launcher's rule for a mistyped name (launcher/parecidos.cpp), which the page asks.
+set_target_properties(parecidos PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PAGE_DIR})
 
 # The page's own files; its code and styles, the terminal's among them, are joined into
 # one script and one style sheet. host.js is there on its own too, for web/run-node.js.
@@ -50,8 +52,17 @@ copy_into_page(
         "${XTERM}/xterm/LICENSE|xterm/LICENSE"
         "${CODEMIRROR}/LICENSE|codemirror/LICENSE"
         "${CMAKE_BINARY_DIR}/programs.json|programs.json")
+# The page's own scripts minified first (the terminal's come so): the fewer bytes before
+# the first prompt, the sooner it comes on a slow line.
+set(MINIFIED ${CMAKE_BINARY_DIR}/minified)
+foreach(name IN ITEMS host.js line-discipline.js page.js solution.js teacher.js)
+  add_custom_command(OUTPUT ${MINIFIED}/${name}
+                     COMMAND ${ESBUILD} ${WEB}/${name} --minify --target=es2020 --log-level=warning
+                             --outfile=${MINIFIED}/${name}
+                     DEPENDS ${WEB}/${name} ${WEB}/package-lock.json VERBATIM)
+endforeach()
 foreach(bundle IN ITEMS
-        "ejercicios.js|${XTERM}/xterm/lib/xterm.js;${XTERM}/addon-fit/lib/addon-fit.js;${WEB}/host.js;${WEB}/line-discipline.js;${WEB}/solution.js;${WEB}/teacher.js;${WEB}/page.js"
+        "ejercicios.js|${XTERM}/xterm/lib/xterm.js;${XTERM}/addon-fit/lib/addon-fit.js;${MINIFIED}/host.js;${MINIFIED}/line-discipline.js;${MINIFIED}/solution.js;${MINIFIED}/teacher.js;${MINIFIED}/page.js"
         "ejercicios.css|${XTERM}/xterm/css/xterm.css;${WEB}/style.css;${WEB}/teacher.css")
   string(REPLACE "|" ";" bundle "${bundle}")
   list(POP_FRONT bundle to)
@@ -100,14 +111,19 @@ if(NOT EXISTS ${CLANG_DIR}/bundle.js OR NOT EXISTS ${PYODIDE_DIR}/pyodide.mjs)
   message(FATAL_ERROR "clang's or Pyodide's files are missing: run `npm ci` in ${WEB}")
 endif()
 set(engine_pairs "")
-foreach(name IN ITEMS motor.js run.js compiler.js checker.js checker-module.js worker-base.js
+foreach(name IN ITEMS motor.js run.js compiler.js checker.js checker-module.mjs worker-base.js
                      node-worker.js)
   list(APPEND engine_pairs "${WEB}/engine/${name}|engine/${name}")
 endforeach()
-foreach(name IN ITEMS bundle.js llvm-resources.tar llvm.core2.wasm llvm.core3.wasm llvm.core4.wasm)
+# Each ES module of the page is a .mjs (clang's bundle.js is one) and the page's folder
+# says its .js are CommonJS, so that Node reads each as what it is under any folder,
+# whatever a package.json above it says (npm init writes one there).
+list(APPEND engine_pairs "${CLANG_DIR}/bundle.js|clang/bundle.mjs")
+# (llvm.core.wasm is made below with its memory limit; llvm-resources.tar, cut.)
+foreach(name IN ITEMS llvm.core2.wasm llvm.core3.wasm llvm.core4.wasm)
   list(APPEND engine_pairs "${CLANG_DIR}/${name}|clang/${name}")
 endforeach()
-foreach(name IN ITEMS pyodide.mjs pyodide.asm.mjs pyodide.asm.wasm python_stdlib.zip pyodide-lock.json LICENSE)
+foreach(name IN ITEMS pyodide.mjs pyodide.asm.mjs pyodide.asm.wasm pyodide-lock.json LICENSE)
   if(EXISTS ${PYODIDE_DIR}/${name})
     list(APPEND engine_pairs "${PYODIDE_DIR}/${name}|pyodide/${name}")
   endif()
@@ -122,6 +138,26 @@ add_custom_command(OUTPUT ${PAGE_DIR}/clang/llvm.core.wasm
                            ${PROJECT_SOURCE_DIR}/learners/ejecucion/limites.py VERBATIM)
 list(APPEND page_files ${PAGE_DIR}/clang/llvm.core.wasm)
 list(APPEND engine_pairs "|clang/llvm.core.wasm") # for the offline list below
+# clang's resources and Python's standard library, cut to what the engine reads
+# (lighten.py): the headers and libraries a C compile and link can read, as clang itself
+# lists them (clang_reads.mjs), and the modules the checker imports (python-files.txt).
+find_program(NODE_PROGRAM NAMES node nodejs REQUIRED)
+set(CLANG_READS ${CMAKE_BINARY_DIR}/engine-clang-reads.txt)
+add_custom_command(OUTPUT ${PAGE_DIR}/clang/llvm-resources.tar
+                   COMMAND ${NODE_PROGRAM} ${WEB}/engine/clang_reads.mjs ${CLANG_DIR} ${CLANG_READS}
+                   COMMAND ${PYTHON3_PROGRAM} ${WEB}/engine/lighten.py tar
+                           ${CLANG_DIR}/llvm-resources.tar ${CLANG_READS}
+                           ${PAGE_DIR}/clang/llvm-resources.tar
+                   DEPENDS ${CLANG_DIR}/llvm-resources.tar ${CLANG_DIR}/bundle.js
+                           ${WEB}/engine/clang_reads.mjs ${WEB}/engine/lighten.py VERBATIM)
+add_custom_command(OUTPUT ${PAGE_DIR}/pyodide/python_stdlib.zip
+                   COMMAND ${PYTHON3_PROGRAM} ${WEB}/engine/lighten.py zip
+                           ${PYODIDE_DIR}/python_stdlib.zip ${WEB}/engine/python-files.txt
+                           ${PAGE_DIR}/pyodide/python_stdlib.zip
+                   DEPENDS ${PYODIDE_DIR}/python_stdlib.zip ${WEB}/engine/python-files.txt
+                           ${WEB}/engine/lighten.py VERBATIM)
+list(APPEND page_files ${PAGE_DIR}/clang/llvm-resources.tar ${PAGE_DIR}/pyodide/python_stdlib.zip)
+list(APPEND engine_pairs "|clang/llvm-resources.tar" "|pyodide/python_stdlib.zip")
 file(GLOB_RECURSE learner_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/learners/*.py
      ${CMAKE_SOURCE_DIR}/learners/*.json)
 file(GLOB case_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cases/*.cases)
@@ -135,14 +171,23 @@ add_custom_command(OUTPUT ${PAGE_DIR}/engine/ejercicios.zip
 list(APPEND page_files ${PAGE_DIR}/engine/ejercicios.zip)
 # What the page keeps for offline use once the engine has been loaded: every file of it
 # but Node's own.
-set(offline "\"engine/ejercicios.zip\"")
+# engine/sizes.json, written last (finish.cmake), has each file's bytes as it is and
+# compressed, for the page to tell what it has received of the files the engine loads
+# (all but the licence).
+set(offline "\"engine/ejercicios.zip\",\n  \"engine/sizes.json\"")
+set(engine_loads engine/ejercicios.zip)
 foreach(pair IN LISTS engine_pairs)
   string(REGEX REPLACE "^.*\\|" "" to "${pair}")
   if(NOT to STREQUAL "engine/node-worker.js")
     string(APPEND offline ",\n  \"${to}\"")
+    if(NOT to MATCHES "LICENSE$")
+      list(APPEND engine_loads ${to})
+    endif()
   endif()
 endforeach()
 file(CONFIGURE OUTPUT ${PAGE_DIR}/engine/files.json CONTENT "[\n  ${offline}\n]\n")
+file(CONFIGURE OUTPUT ${PAGE_DIR}/package.json CONTENT "{ \"type\": \"commonjs\" }\n")
+string(REPLACE ";" "," engine_loads "${engine_loads}")
 
 # Last, once every program and file is there: the service worker and the compressed
 # copies.
@@ -155,8 +200,10 @@ endif()
 add_custom_command(OUTPUT ${PAGE_DIR}/sw.js
                    COMMAND ${CMAKE_COMMAND} -DPAGE_DIR=${PAGE_DIR}
                            -DSERVICE_WORKER=${WEB}/sw.js -DGZIP=${GZIP_PROGRAM}
-                           -DBROTLI=${BROTLI_PROGRAM} -P ${WEB}/finish.cmake
-                   DEPENDS ${page_files} ${PROGRAMS} ${WEB}/sw.js ${WEB}/finish.cmake VERBATIM)
+                           -DBROTLI=${BROTLI_PROGRAM} -DENGINE_LOADS=${engine_loads}
+                           -P ${WEB}/finish.cmake
+                   DEPENDS ${page_files} ${PROGRAMS} parecidos ${WEB}/sw.js ${WEB}/finish.cmake
+                   VERBATIM)
 add_custom_target(page ALL DEPENDS ${page_files} ${PAGE_DIR}/sw.js)
 
 # The launcher starts programs on a system; it has no place in a page.

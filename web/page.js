@@ -47,6 +47,16 @@
 
   // ---- Loading a program's code, once -------------------------------------------------
 
+  // Before the first prompt the page fetches nothing but itself and the program shown:
+  // the statement, the editor, the engine and the service worker (which fetches the
+  // page again for offline use) wait for it, or for a page with no program to show.
+  let promptShown = null; // called once it is on the screen: the rest after its frame
+  // (a tab that draws no frame, in the background, waits a moment instead)
+  const firstPrompt = new Promise((resolve) => (promptShown = resolve)).then(() => new Promise((resolve) => {
+    requestAnimationFrame(() => setTimeout(resolve));
+    setTimeout(resolve, 100);
+  }));
+
   const loaded = new Map(); // name: a promise of { createProgram, wasmModule }
   let loading = Promise.resolve();
   const cannotLoad = (name) => new Error(`no se pudo cargar ${name}`);
@@ -394,6 +404,7 @@
     element("status").textContent = session.status;
     const state = session.state();
     element("exercise").dataset.state = state;
+    if (state !== "loading" && state !== "running") promptShown();
     // A phone's keyboard has no Ctrl: its two keys as buttons while a program runs.
     const running = state === "loading" || state === "running" || state === "waiting";
     element("interrupt").hidden = !running;
@@ -492,7 +503,7 @@
     const box = element("statement");
     box.open = WIDE.matches;
     if (!statements.has(name)) {
-      const text = fetch(`statements/${name}.html`).then((response) => {
+      const text = firstPrompt.then(() => fetch(`statements/${name}.html`)).then((response) => {
         if (!response.ok) throw new Error(`no statement for ${name}`);
         return response.text();
       });
@@ -512,6 +523,7 @@
   }
 
   function showWelcome(unknown) {
+    promptShown(); // no program to wait for
     current = null;
     for (const session of sessions.values()) session.box.hidden = true;
     element("welcome").hidden = false;
@@ -520,7 +532,6 @@
     const message = element("unknown");
     message.hidden = !unknown;
     message.textContent = "";
-    if (unknown) message.append(...unknown);
     document.title = "Ejercicios de programación";
     skipTo("Saltar a la lista de ejercicios", "#programs");
   }
@@ -530,53 +541,42 @@
     element("skip").setAttribute("href", target);
   }
 
-  // Edits from one name to another, a swap of two neighbours counting as one.
-  function distance(a, b) {
-    const d = [];
-    for (let i = 0; i <= a.length; i++) d.push([i]);
-    for (let j = 1; j <= b.length; j++) d[0][j] = j;
-    for (let i = 1; i <= a.length; i++) {
-      for (let j = 1; j <= b.length; j++) {
-        let best = Math.min(d[i - 1][j] + 1, d[i][j - 1] + 1,
-                            d[i - 1][j - 1] + (a[i - 1] === b[j - 1] ? 0 : 1));
-        if (i > 1 && j > 1 && a[i - 1] === b[j - 2] && a[i - 2] === b[j - 1]) {
-          best = Math.min(best, d[i - 2][j - 2] + 1);
-        }
-        d[i][j] = best;
-      }
-    }
-    return d[a.length][b.length];
-  }
-
-  // The names a mistyped one may mean: those it begins, else the nearest by edits.
+  // The names a mistyped one may mean, as `ejercicios --parecidos` gives them: the
+  // launcher's own rule, its code built for the page (parecidos.js), loaded when asked.
+  let nearNames = null; // a promise of a function from a name to those it may mean
   function suggestions(typed) {
-    const names = [...programs.keys()];
-    const lower = typed.toLowerCase();
-    const starting = lower.length >= 2 ? names.filter((n) => n.startsWith(lower)) : [];
-    if (starting.length > 0) return starting.slice(0, 3);
-    const limit = Math.max(1, Math.floor(lower.length / 3));
-    const near = names.map((n) => [distance(lower, n), n]).filter(([d]) => d <= limit);
-    const best = Math.min(...near.map(([d]) => d));
-    return near.filter(([d]) => d === best).map(([, n]) => n).slice(0, 3);
+    if (!nearNames) {
+      nearNames = addScript("parecidos.js").then(() => window.createParecidos()).then((module) =>
+        (name) => module.ccall("parecidos", "string", ["string"], [name]).split("\n").filter(Boolean));
+      nearNames.catch(() => (nearNames = null)); // tried again the next time
+    }
+    return nearNames.then((near) => near(typed), () => []);
   }
 
+  // What the page says of a name that is none of the programs': at once that it is none,
+  // then the names it may mean, once known, if it is still the one in the address.
   function unknownName(typed) {
-    const parts = [`No hay ningún ejercicio llamado «${typed}».`];
-    const near = suggestions(typed);
-    if (near.length > 0) {
-      parts.push(" ¿Quisiste decir ");
-      near.forEach((name, i) => {
-        if (i > 0) parts.push(i === near.length - 1 ? " o " : ", ");
-        const link = document.createElement("a");
-        link.href = `#${name}`;
-        link.textContent = name;
-        parts.push(link);
-      });
-      parts.push("?");
-    } else {
-      parts.push(" Elige uno de la lista.");
-    }
-    return parts;
+    const message = element("unknown");
+    message.append(`No hay ningún ejercicio llamado «${typed}».`);
+    const address = location.hash;
+    suggestions(typed).then((near) => {
+      if (location.hash !== address || message.hidden) return;
+      const parts = [];
+      if (near.length > 0) {
+        parts.push(" ¿Quisiste decir ");
+        near.forEach((name, i) => {
+          if (i > 0) parts.push(i === near.length - 1 ? " o " : ", ");
+          const link = document.createElement("a");
+          link.href = `#${name}`;
+          link.textContent = name;
+          parts.push(link);
+        });
+        parts.push("?");
+      } else {
+        parts.push(" Elige uno de la lista.");
+      }
+      message.append(...parts);
+    });
   }
 
   // #NAME, and for a program of arguments #NAME?argumentos=THEM.
@@ -605,7 +605,8 @@
       history.replaceState(null, "", `#${same}`);
       return show(same);
     }
-    return showWelcome(unknownName(wanted));
+    showWelcome(true);
+    return unknownName(wanted);
   }
 
   // The filter over the list: names and descriptions holding every word typed, accents
@@ -723,7 +724,7 @@
   let engine = null; // a promise of window.Solution
   function loadEngine() {
     if (!engine) {
-      engine = isolated().then(() => window.Solution || addScript("solution.js"))
+      engine = firstPrompt.then(isolated).then(() => window.Solution || addScript("solution.js"))
         .then(() => {
           if (!window.Solution) throw new Error("no Solution");
           return window.Solution;
@@ -735,7 +736,7 @@
   let editorCode = null; // a promise of window.SolutionEditor
   function loadEditor() {
     if (!editorCode) {
-      editorCode = (window.SolutionEditor ? Promise.resolve() : addScript("editor.js"))
+      editorCode = (window.SolutionEditor ? Promise.resolve() : firstPrompt.then(() => addScript("editor.js")))
         .then(() => window.SolutionEditor);
       editorCode.catch(() => (editorCode = null));
     }
@@ -784,6 +785,7 @@
             doc: typeof draft === "string" ? draft : SKELETON,
             label: `Tu solución de ${entry.name}, en C`,
             onChange: () => {
+              warmEngine();
               clearTimeout(entry.timer);
               entry.timer = setTimeout(() => saveNow(entry), SAVE_AFTER);
             },
@@ -847,6 +849,24 @@
     Promise.resolve(Solution.ready()).then((ready) => {
       element("offline-ready").textContent = ready ? "Listo para usar sin conexión." : "";
     }, () => {});
+  }
+
+  // The engine fetched, started and used once while the learner writes, so that the
+  // first «Compilar» finds it ready: begun when the learner opens the panel or types in
+  // it (not when a panel left open comes back with the page), its loading shown.
+  let warming = null;
+  function warmEngine() {
+    if (warming) return;
+    warming = loadEngine().then((Solution) => {
+      if (Solution.supported()) return;
+      return Solution.compile(SKELETON, { onProgress: progress("el compilador") }).then(() => {
+        if (!busy) element("progress-box").hidden = true;
+        offlineReady(Solution);
+      });
+    }).catch(() => {
+      warming = null; // tried again, and said, when the learner asks
+      if (!busy) element("progress-box").hidden = true;
+    });
   }
 
   // The engine, or null once the reason it is not there is said.
@@ -1081,6 +1101,9 @@
       openSolution(entry).then(() => entry.editor && act(entry));
     };
   }
+  element("solution").querySelector("summary").addEventListener("click", () => {
+    if (!element("solution").open) warmEngine(); // about to open, by the learner
+  });
   element("solution").addEventListener("toggle", () => {
     const open = element("solution").open;
     localStorage.setItem(PANEL_OPEN, open ? "1" : "0");
@@ -1164,7 +1187,7 @@
     element("update").hidden = false;
   }
   if (navigator.serviceWorker && window.isSecureContext) {
-    navigator.serviceWorker.register("sw.js").then((registration) => {
+    firstPrompt.then(() => navigator.serviceWorker.register("sw.js")).then((registration) => {
       // A new build may be installing already, found as the page loaded.
       const installed = (worker) => worker && worker.addEventListener("statechange", () => {
         if (worker.state === "installed") offerUpdate(registration);
@@ -1323,6 +1346,7 @@
     follow();
     markOffline();
   }).catch(() => {
+    promptShown();
     const notice = element("notice");
     notice.textContent = "No se pudo leer la lista de ejercicios. Comprueba la conexión " +
       "y vuelve a cargar la página.";

@@ -36,7 +36,7 @@
 
   // The workers a browser must start as modules (Pyodide's), by the name of the script
   // that starts them there.
-  const MODULES = { "checker.js": "checker-module.js" };
+  const MODULES = { "checker.js": "checker-module.mjs" };
 
   function spawn(script) {
     const worker = MODULES[script] ? new Worker(ENGINE + MODULES[script], { type: "module" })
@@ -48,13 +48,41 @@
     };
   }
 
+  // The engine's loading in the bytes that come over the network: each file's bytes as
+  // its worker receives them, scaled to its compressed copy's (engine/sizes.json, the
+  // copy the server sends as the response says, or as it sent sizes.json), whole once
+  // it is there; of all the files the engine loads, told to `tell(received, total)`.
+  let sizesJson = null;
+  function loading(tell) {
+    if (!sizesJson) {
+      sizesJson = fetch(ENGINE + "sizes.json").then((r) =>
+        r.json().then((json) => [json, r.headers.get("Content-Encoding") || ""]));
+    }
+    return sizesJson.then(([sizes, encoding]) => {
+      const got = new Map();
+      const weight = (file, sent) => sizes[file][sent] || sizes[file][""];
+      const total = Object.keys(sizes).reduce((n, file) => n + weight(file, encoding), 0);
+      tell(0, total);
+      return ({ file, received, encoding: sent, done }) => {
+        if (!sizes[file]) return;
+        const whole = weight(file, sent || encoding);
+        const part = done ? whole : Math.min(whole, Math.round((received * whole) / sizes[file][""]));
+        got.set(file, Math.max(got.get(file) || 0, part));
+        tell([...got.values()].reduce((n, b) => n + b, 0), total);
+      };
+    }).catch(() => () => {}); // no sizes: no figures
+  }
+
   let motorCode = null;
-  // A motor of the page's own engine; onLoadProgress(what, done, total) while it loads.
-  function newMotor(onLoadProgress) {
+  // A motor of the page's own engine, its loading told to tell(received, total).
+  function newMotor(tell) {
     const why = supported();
     if (why) return Promise.reject(new Error(why));
     if (!motorCode) motorCode = loadScript(ENGINE + "motor.js");
-    return motorCode.then(() => root.EngineMotor.Motor({ spawn, ...machine(), where: "navegador", onLoadProgress }));
+    return loading(tell).then((told) => motorCode.then(() => {
+      told({ file: "engine/motor.js", done: true });
+      return root.EngineMotor.Motor({ spawn, ...machine(), where: "navegador", onLoadProgress: told });
+    }));
   }
 
   // What the engine may run at once here (EngineMotor.share): the browser tells its
@@ -65,16 +93,26 @@
     return root.EngineMotor.share(Math.max(1, n.hardwareConcurrency || 2), (n.deviceMemory || 4) * 2 ** 30);
   }
 
+  let loadingState = null; // [received, total] of the page's own motor
   function engine() {
-    if (!motor && supported()) return Promise.reject(new Error(supported()));
-    if (!motor) motor = newMotor((what, done, total) => progressListeners.forEach((fn) => fn(done, total)));
+    if (!motor) {
+      const why = supported();
+      if (why) return Promise.reject(new Error(why));
+      motor = newMotor((received, total) => {
+        loadingState = [received, total];
+        progressListeners.forEach((fn) => fn(received, total));
+      });
+    }
     return motor;
   }
 
-  // A call to the checker's Python, telling the engine's loading to onProgress meanwhile.
+  // A call to the checker's Python, telling the engine's loading to onProgress meanwhile
+  // (at once where it has got to, then as it goes on).
   async function ask(call, fields, onProgress) {
+    if (onProgress && loadingState) onProgress(...loadingState);
     const m = await engine();
     if (onProgress) progressListeners.add(onProgress);
+    if (onProgress && loadingState) onProgress(...loadingState);
     try {
       const answer = await m.ask(call, fields);
       loaded = true;

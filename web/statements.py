@@ -15,6 +15,12 @@ import sys
 from learners.exportar import moodle
 
 
+# The page's way to more dialogues, for the command it cannot run.
+MAS_EJEMPLOS = r"Más ejemplos: `ejercicios ejemplo [a-z0-9]+ --todo`\."
+EN_LA_PAGINA = ("Más ejemplos: escribe otras respuestas en el terminal, que ejecuta el programa, "
+                "y mira qué contesta.")
+
+
 def fragmento(pagina):
     """The statement of a page as an HTML fragment."""
     _, texto = moodle.enunciado(pagina)
@@ -29,7 +35,7 @@ def fragmento(pagina):
                  if linea.strip() and not linea.startswith("<!--")]
         partes.append("<h3>Ejemplo</h3>")
         if antes:
-            partes.append(moodle.enunciado(" ".join(antes))[1])
+            partes.append(moodle.enunciado(re.sub(MAS_EJEMPLOS, EN_LA_PAGINA, " ".join(antes)))[1])
         # Reachable from the keyboard: a wide dialogue scrolls sideways.
         partes.append(dialogo.group(0).replace("<pre>", '<pre tabindex="0">', 1))
     return "\n".join(partes) + "\n"

@@ -259,10 +259,10 @@
     }
   }
 
-  const LOADING = { clang: "el compilador", pyodide: "el comprobador" };
-  function loading(name, done, total) {
+  // The engine's loading, in the bytes received of its compressed files.
+  function loading(done, total) {
     if (!busy) return;
-    progress(`Cargando ${LOADING[name] || name}: ${megabytes(done)} MB` +
+    progress(`Cargando el compilador y el comprobador: ${megabytes(done)} MB` +
              (total > 0 ? ` de ${megabytes(total)} MB` : ""), done, total);
   }
 

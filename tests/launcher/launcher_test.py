@@ -120,23 +120,10 @@ class Tree(unittest.TestCase):
 
 
 # A mistyped name and what should be suggested: the names it begins, else the nearest.
-UNKNOWN = [
-    ("nougths", ["noughts"]),    # two letters swapped: one edit
-    ("Noughts", ["noughts"]),    # case does not matter
-    ("sort", ["sorter"]),
-    ("count", ["countup", "countloop"]),
-    ("radious", ["radius"]),
-    ("ardxi", ["radix"]),        # two pairs swapped: two edits, a third of five letters
-    ("radzz", ["radix"]),        # two edits in five letters: at the limit
-    ("radzzz", []),              # three in six: one past it
-    ("totaliser", ["totalizer"]),
-    ("xyz", []),
-    ("q", []),
-    ("co", ["contacts", "countup", "countloop"]),  # two are enough: the names they begin
-    ("Gr", ["gridfill", "greeter"]),
-    ("c", []),                   # four names begin with it, but one letter is too few
-    ("qz", []),                  # two that begin no name, and every name too far
-]
+# The same table is run against the web page (tests/web/browser.js), which asks this
+# same rule built for it.
+with open(pathlib.Path(__file__).with_name("typos.json"), encoding="utf-8") as f:
+    UNKNOWN = [(row["typed"], row["suggested"]) for row in json.load(f)]
 
 
 def refusal(command, typed, suggested):

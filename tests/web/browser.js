@@ -784,6 +784,48 @@ const checks = {
           `the unknown name is answered ${await text(page, "#unknown")}`);
   },
 
+  // A mistyped name in the address gets what `ejercicios NAME` suggests: one table of
+  // typos for both (tests/launcher/typos.json), the launcher's own rule built for the page.
+  async "a mistyped name gets the launcher's suggestions, every row of its table"(page, { origin }) {
+    const typos = JSON.parse(fs.readFileSync(path.join(ROOT, "tests", "launcher", "typos.json"), "utf8"));
+    await page.goto(`${origin}/#`);
+    await page.waitForSelector("#programs a");
+    const names = await page.$$eval("#programs a", (links) => links.map((a) => a.dataset.name));
+    for (const { typed, suggested } of typos) {
+      if (names.includes(typed.toLowerCase())) continue; // another capitalisation opens it
+      const said = suggested.length === 0 ? " Elige uno de la lista." : ` ¿Quisiste decir ${
+        suggested.length === 1 ? suggested[0] : `${suggested.slice(0, -1).join(", ")} o ${suggested.at(-1)}`}?`;
+      const wanted = `No hay ningún ejercicio llamado «${typed}».${said}`;
+      await page.evaluate((t) => (location.hash = `#${t}`), typed);
+      await page.waitForFunction((w) => document.getElementById("unknown").textContent === w,
+                                 { timeout: 15000 }, wanted)
+        .catch(async () => check(false, `#${typed} is answered «${await text(page, "#unknown")}», not «${wanted}»`));
+    }
+  },
+
+  // Before the first prompt the page fetches itself and the program, nothing else: the
+  // statement, the editor (its panel left open) and the service worker come after it.
+  async "nothing but the page and the program before the first prompt"(page, { origin }) {
+    await page.evaluateOnNewDocument(() => {
+      localStorage.setItem("ejercicios.solucion-abierta", "1");
+      new MutationObserver((changes, observer) => {
+        if (document.getElementById("exercise")?.dataset.state !== "waiting") return;
+        observer.disconnect();
+        window.fetchedBefore = performance.getEntriesByType("resource").map((e) => new URL(e.name).pathname);
+      }).observe(document, { attributes: true, subtree: true, attributeFilter: ["data-state"] });
+    });
+    await page.goto(`${origin}/#noughts`);
+    await page.waitForFunction(() => window.fetchedBefore !== undefined);
+    const page_ = ["/ejercicios.js", "/ejercicios.css", "/programs.json", "/noughts.js", "/noughts.wasm",
+                   "/icon.svg", "/manifest.webmanifest"];
+    const other = (await page.evaluate(() => window.fetchedBefore)).filter((file) => !page_.includes(file));
+    check(other.length === 0, `fetched before the first prompt: ${other.join(", ")}`);
+    // After it: the statement, the editor of the panel left open, the service worker.
+    await page.waitForSelector("#statement-text h3");
+    await page.waitForSelector(EDITOR);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 15000 });
+  },
+
   // The build's compressed copies go out as such, with each file's own type.
   async "files arrive compressed, with their types"(page, { origin }) {
     const headers = new Map();
@@ -824,6 +866,10 @@ const checks = {
     check(at.open && at.beside && !at.summary, `on a laptop the statement is ${JSON.stringify(at)}`);
     check(at.typed === "7" && at.heading === "Cómo lee lo que escribes",
           `the statement is not the docs page's: ${JSON.stringify(at)}`);
+    // More dialogues as the page has them: no command the page cannot run.
+    const more = await page.$eval("#statement-text", (e) => e.textContent);
+    check(!more.includes("ejercicios ejemplo") && more.includes("Más ejemplos: escribe otras respuestas en el terminal"),
+          `the statement sends to another place for more dialogues: ${more.slice(-200)}`);
     await page.click('a[data-name="noughts"]');
     await statementHas("GANADOR");
     await page.setViewport(PHONE);
@@ -964,8 +1010,12 @@ const checks = {
     await page.click("#stop");
     await waitForStatus(page, "Tu programa se ha detenido.");
     const calls = await page.evaluate(() => window.standIn.calls.map((c) => c.call));
-    check(JSON.stringify(calls) === JSON.stringify(["compile", "compile", "run", "run", "stop"]),
+    // The first compile is the page's own, of the skeleton, as the panel opened: the
+    // engine loads while the learner writes.
+    check(JSON.stringify(calls) === JSON.stringify(["compile", "compile", "compile", "run", "run", "stop"]),
           `the engine was called ${calls.join(", ")} (a second run compiles nothing)`);
+    const warm = await page.evaluate(() => window.standIn.calls[0].source);
+    check(warm.startsWith("#include <stdio.h>\n\nint main(void) {"), `the first compile was of ${warm}`);
 
     await page.click("#check-all");
     await page.$eval("#check-random", (e) => (e.value = "5"));
@@ -992,9 +1042,28 @@ const checks = {
     const solution = fs.readFileSync(path.join(ROOT, "tests", "learners", "c", "sorter.c"), "utf8");
     const without = solution.replace('scanf("%d", &valores[i]);', 'scanf("%d", valores[i]);');
     check(without !== solution, "the fixture changed: no scanf to take the & from");
+    await page.bringToFront(); // a page in the background draws nothing, nor loads
     await page.goto(`${origin}/#sorter`);
     await waitForState(page, "waiting");
+    await page.evaluate(() => {
+      window.progressTexts = [];
+      new MutationObserver(() => window.progressTexts.push(document.getElementById("progress-text").textContent))
+        .observe(document.getElementById("progress-text"), { childList: true, characterData: true, subtree: true });
+    });
     await openSolution(page);
+    // The engine loads as the panel opens, told in the bytes that come (compressed, as
+    // the server sends them) of all it loads, from the first one, to its end.
+    await page.waitForFunction(() => window.progressTexts.length > 0 &&
+                               document.getElementById("progress-box").hidden, { timeout: 120000 });
+    const sizes = JSON.parse(fs.readFileSync(path.join(pageDir, "engine", "sizes.json"), "utf8"));
+    const megabytes = (bytes) => (bytes / 1e6).toLocaleString("es", { minimumFractionDigits: 1, maximumFractionDigits: 1 });
+    const total = megabytes(Object.values(sizes).reduce((n, s) => n + s.br, 0));
+    const told = (await page.evaluate(() => window.progressTexts)).map((t) =>
+      /^Cargando el compilador: (\d+,\d) MB de (\d+,\d) MB$/.exec(t));
+    const figure = (m) => Number(m[1].replace(",", "."));
+    check(told.every((m) => m && m[2] === total), `the loading is told as ${told.map((m) => m && m[0])}, not of ${total} MB`);
+    check(told[0] && figure(told[0]) < 1 && told.every((m, i) => i === 0 || figure(m) >= figure(told[i - 1])) &&
+          figure(told.at(-1)) >= figure([0, total]) * 0.99, `the loading is told as ${told.map((m) => m[1])} MB`);
     await pasteInEditor(page, without);
     await page.click("#compile");
     await page.waitForFunction(() => document.querySelector("#diagnostics li .hint"), { timeout: 120000 });

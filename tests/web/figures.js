@@ -16,22 +16,32 @@
 //              check (every case, as --todo), then --runs warm compiles and full checks
 //              (medians); and the bytes received for it, compressed, up to the first
 //              check's end (the service worker's fetches, which the page's are served by)
-// Prints one JSON object (engine only when asked for).
+//   phone      the first load of /#NAME on a slow phone's line, shaped at the socket
+//              (1.5 Mbit/s, 75 ms each way: every fetch slowed, the service worker's
+//              too) with a four times slower processor: milliseconds to the first
+//              prompt, and the files fetched before it
+//   writing    a learner on a 10 Mbit/s line (20 ms each way, at the socket) who opens
+//              «Mi solución» on /#NAME of --solution and writes it for --writing-seconds,
+//              then presses «Compilar»: milliseconds from the press to the compile's
+//              answer, and the bytes that came down the line by then
+// Prints one JSON object (engine, phone and writing only when asked for).
 //
 //   node tests/web/figures.js --page build/web/share/ejercicios/web
 //        [--figures load,programs,throttled,flood,engine] [--program noughts] [--runs 5]
-//        [--flood-seconds 10] [--solution tests/learners/c/sorter.c]
+//        [--flood-seconds 10] [--solution tests/learners/c/sorter.c] [--writing-seconds 60]
 "use strict";
 
 const fs = require("fs");
 const path = require("path");
 const { parseArgs } = require("util");
-const { servePage, launchBrowser } = require("./harness.js");
+const { servePage, shapedProxy, launchBrowser } = require("./harness.js");
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const round = (value) => Number(value.toFixed(1));
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const SCHOOL = { download: 1.5e6 / 8, upload: 1.5e6 / 8, latency: 150 };
+const PHONE = { bitsPerSecond: 1.5e6, latencyMs: 75 };
+const HOME = { bitsPerSecond: 10e6, latencyMs: 20 };
 
 // The moment, after the page's start, when the run on the screen first waits for what
 // is typed (or ends), once that screen is painted.
@@ -199,6 +209,81 @@ async function engine(browser, origin, solution, runs) {
   }
 }
 
+// The first load on a phone's line (see the heading): { ms, before }.
+async function phone(browser, origin, name) {
+  const line = await shapedProxy(origin, PHONE);
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.bringToFront();
+    await page.setViewport({ width: 360, height: 740, isMobile: true, hasTouch: true });
+    await page.emulateCPUThrottling(4);
+    await page.evaluateOnNewDocument(WATCH_FIRST_PROMPT);
+    await page.goto(`${line.origin}/#${name}`);
+    await page.waitForFunction(() => window.firstPromptAt !== undefined, { timeout: 60000, polling: 10 });
+    // What the page had asked for by then (its service worker is not there yet: it
+    // would only fetch what the page asks, or the page again).
+    const { ms, before } = await page.evaluate(() => ({
+      ms: window.firstPromptAt,
+      before: performance.getEntriesByType("resource").filter((e) => e.startTime <= window.firstPromptAt)
+        .map((e) => new URL(e.name).pathname),
+    }));
+    return { ms: round(ms), before: ["/", ...new Set(before)] };
+  } finally {
+    await context.close();
+    line.stop();
+  }
+}
+
+// The learner who writes, then compiles (see the heading): { ms, bytes, status }.
+async function writing(browser, origin, solution, seconds) {
+  const name = path.basename(solution, ".c");
+  const source = fs.readFileSync(solution, "utf8");
+  const line = await shapedProxy(origin, HOME);
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.bringToFront();
+    await page.setViewport({ width: 1280, height: 860 });
+    let bytes = 0;
+    await countReceived(await page.createCDPSession(), (file, received) => (bytes += received));
+    await page.goto(`${line.origin}/#${name}`);
+    await page.waitForFunction(() => document.getElementById("exercise")?.dataset.state === "waiting");
+    await page.click("#solution summary");
+    await page.waitForSelector(".editor:not([hidden]) .cm-content");
+    // The source written evenly over the time, a line more each step, each step the
+    // text so far put in as a paste (so that the editor's own indentation and closing
+    // braces add nothing: the text is the source as it is).
+    const lines = source.split("\n");
+    const started = Date.now();
+    for (let i = 1; i <= lines.length; i++) {
+      await page.focus(".editor:not([hidden]) .cm-content");
+      await page.keyboard.down("Control");
+      await page.keyboard.press("a");
+      await page.keyboard.up("Control");
+      await page.$eval(".editor:not([hidden]) .cm-content", (area, pasted) => {
+        const data = new DataTransfer();
+        data.setData("text/plain", pasted);
+        area.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+      }, lines.slice(0, i).join("\n"));
+      await sleep(Math.max(0, started + (i * seconds * 1000) / lines.length - Date.now()));
+    }
+    const pressed = await page.evaluate(() => {
+      const at = performance.now();
+      document.getElementById("compile").click();
+      return at;
+    });
+    await page.waitForFunction(() => /^(Compilado|No compila)/.test(document.getElementById("solution-status").textContent),
+                               { timeout: 600000, polling: 50 });
+    const answered = await page.evaluate(() => performance.now());
+    return { ms: round(answered - pressed), status: await page.$eval("#solution-status", (e) => e.textContent),
+             seconds, bytes };
+  } finally {
+    await context.close();
+    line.stop();
+  }
+}
+
 async function main() {
   const { values } = parseArgs({ options: {
     page: { type: "string" },
@@ -206,6 +291,7 @@ async function main() {
     program: { type: "string", default: "noughts" },
     runs: { type: "string", default: "5" },
     "flood-seconds": { type: "string", default: "10" },
+    "writing-seconds": { type: "string", default: "60" },
     solution: { type: "string", default: path.join(__dirname, "..", "learners", "c", "sorter.c") },
   } });
   if (!values.page) {
@@ -251,6 +337,12 @@ async function main() {
     }
     if (wanted.has("engine")) {
       result.engine = await engine(browser, server.origin, values.solution, runs);
+    }
+    if (wanted.has("phone")) {
+      result.phone = await phone(browser, server.origin, values.program);
+    }
+    if (wanted.has("writing")) {
+      result.writing = await writing(browser, server.origin, values.solution, Number(values["writing-seconds"]));
     }
   } finally {
     await browser.close();

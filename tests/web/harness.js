@@ -1,10 +1,11 @@
 // What the browser test and the page's figures share: the built page served by
-// web/serve.py (compressed, as a real server sends it) on a free local port, and
-// Debian's chromium driven by puppeteer-core.
+// web/serve.py (compressed, as a real server sends it) on a free local port, a slow
+// line in front of it, and Debian's chromium driven by puppeteer-core.
 "use strict";
 
 const { spawn } = require("child_process");
 const fs = require("fs");
+const net = require("net");
 const os = require("os");
 const path = require("path");
 
@@ -25,6 +26,55 @@ function servePage(pageDir) {
       if (port) resolve({ origin: `http://127.0.0.1:${port[1]}`, stop: () => server.kill() });
     });
   });
+}
+
+// A line of bitsPerSecond each way with latencyMs of delay each way, at the socket: a
+// proxy in front of origin whose every connection shares the line, so that the page,
+// its workers and its service worker are all slowed alike (the browser's own network
+// emulation slows the page alone). Gives { origin, stop }.
+function shapedProxy(origin, { bitsPerSecond, latencyMs }) {
+  const target = new URL(origin);
+  const PIECE = 4096; // bytes sent at a time: the line's pace, not the writer's
+  // One direction of the line: each piece waits for the line to be free, takes its time
+  // on it, then the delay.
+  const line = () => {
+    let free = 0;
+    return (from, to) => {
+      let last = 0;
+      from.on("data", (chunk) => {
+        for (let at = 0; at < chunk.length; at += PIECE) {
+          const piece = chunk.subarray(at, at + PIECE);
+          free = Math.max(free, Date.now()) + (piece.length * 8 * 1000) / bitsPerSecond;
+          last = free + latencyMs;
+          setTimeout(() => to.destroyed || to.write(piece), last - Date.now());
+        }
+      });
+      from.on("end", () => setTimeout(() => to.destroyed || to.end(), Math.max(0, last - Date.now())));
+    };
+  };
+  const down = line();
+  const up = line();
+  const sockets = new Set();
+  const server = net.createServer((client) => {
+    const upstream = net.connect(Number(target.port), target.hostname);
+    sockets.add(client).add(upstream);
+    for (const socket of [client, upstream]) {
+      socket.setNoDelay(true);
+      socket.on("error", () => {
+        client.destroy();
+        upstream.destroy();
+      });
+    }
+    up(client, upstream);
+    down(upstream, client);
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve({
+    origin: `http://127.0.0.1:${server.address().port}`,
+    stop: () => {
+      server.close();
+      for (const socket of sockets) socket.destroy();
+    },
+  })));
 }
 
 async function launchBrowser() {
@@ -109,5 +159,5 @@ function bufferLines(page) {
   });
 }
 
-module.exports = { ROOT, servePage, launchBrowser, screenText, waitForScreen, waitForStatus,
+module.exports = { ROOT, servePage, shapedProxy, launchBrowser, screenText, waitForScreen, waitForStatus,
                    waitForState, bufferLines };

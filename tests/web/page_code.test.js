@@ -1,6 +1,7 @@
 // The page's code runs in the browsers it checks for: its scripts and the terminal's
-// are ES2020 at most, and the check in index.html, which must run in any browser to say
-// what is missing, is ES5.  node --test tests/web/
+// are ES2020 at most, and the scripts in index.html (the check, which must run in any
+// browser to say what is missing, and the program's early fetch) are ES5.
+// node --test tests/web/
 "use strict";
 
 const test = require("node:test");
@@ -24,9 +25,9 @@ test("the page's scripts and the terminal's are ES2020", () => {
   for (const file of files) parses(file, 2020);
 });
 
-test("the check in index.html is ES5", () => {
+test("the scripts in index.html, the check and the program's early fetch, are ES5", () => {
   const file = path.join(WEB, "index.html");
   const scripts = [...fs.readFileSync(file, "utf8").matchAll(/<script>([^]*?)<\/script>/g)];
-  assert.strictEqual(scripts.length, 1);
-  parses(file, 5, scripts[0][1]);
+  assert.strictEqual(scripts.length, 2);
+  for (const script of scripts) parses(file, 5, script[1]);
 });

@@ -10,10 +10,10 @@ if (!self.engineImport) importScripts("worker-base.js");
 
 let clang = null;
 
-// Its files fetched once, with their progress told.
+// Its files fetched once.
 function load(fetchProgress) {
   if (!clang) {
-    clang = self.engineImport("clang/bundle.js").then(async (module) => {
+    clang = self.engineImport("clang/bundle.mjs").then(async (module) => {
       await module.runClang(null, {}, { fetchProgress });
       return module;
     });
@@ -45,8 +45,7 @@ self.onmessage = async (event) => {
     stdout: stderr,
     stderr,
     decodeASCII: false,
-    fetchProgress: ({ totalLength, doneLength }) =>
-      self.postMessage({ progress: { loaded: doneLength, total: totalLength } }),
+    fetchProgress: () => {}, // told by worker-base.js, in the bytes that come
   };
   try {
     const { runClang } = await load(options.fetchProgress);

@@ -123,10 +123,8 @@
       const worker = spawn("compiler.js");
       worker.listen((m) => {
         if (m.progress) {
-          // Each compiler loads the same files: the first one's progress is told.
-          if (onLoadProgress && worker === compilers[0].worker) {
-            onLoadProgress("clang", m.progress.loaded, m.progress.total);
-          }
+          // Each compiler tells the files it loads; the tally counts each file once.
+          if (onLoadProgress) onLoadProgress(m.progress);
           return;
         }
         const p = pending.get(m.id);
@@ -307,7 +305,7 @@
       checkerReady = new Promise((resolve, reject) => {
         checker.listen((m) => {
           if (m.progress) {
-            if (onLoadProgress) onLoadProgress("pyodide", m.progress.loaded, m.progress.total);
+            if (onLoadProgress) onLoadProgress(m.progress);
           } else if (m.ready) resolve();
           else if (m.failed) reject(new Error(m.failed));
           else if (m.batch) {
