@@ -13,7 +13,8 @@
 
   // The parts of one column (an output from the checker's `columnas`) to draw: typed
   // lines, written text, and the first difference cut out of the written text as
-  // {difference, shown, said}. Pure, so that it can be tested without a page.
+  // {difference, shown, said}. The checker counts characters (code points), as here.
+  // Pure, so that it can be tested without a page.
   function parts(column) {
     const out = [];
     let written = 0;
@@ -24,16 +25,18 @@
         out.push({ typed: true, text });
         continue;
       }
-      if (!done && at < written + text.length) {
+      const chars = Array.from(text);
+      if (!done && at < written + chars.length) {
         const k = at - written;
-        if (k > 0) out.push({ text: text.slice(0, k) });
-        out.push(difference(column, text.slice(k, k + column.largo)));
-        if (k + column.largo < text.length) out.push({ text: text.slice(k + column.largo) });
+        const after = k + column.largo;
+        if (k > 0) out.push({ text: chars.slice(0, k).join("") });
+        out.push(difference(column, chars.slice(k, after).join("")));
+        if (after < chars.length) out.push({ text: chars.slice(after).join("") });
         done = true;
       } else {
         out.push({ text });
       }
-      written += text.length;
+      written += chars.length;
     }
     if (!done) out.push(difference(column, ""));
     return out;
