@@ -57,18 +57,18 @@ def dialogos(pedido, entrega, reducidos) -> list[dict]:
     the lines that tell what stopped the run (`parada`), its hint and the compiler's
     warnings; and, where the report shows the dialogue, the expected output (`esperada`)
     and the program's (`escrita`) from a few lines before the first difference to a few
-    after it (`columna`)."""
+    after it (`columnas`)."""
     if entrega.compila is False:
         return []
     vistos = []
     for lineas, (v, *iguales) in informe_texto.explicadas(pedido, entrega, reducidos):
         r = v.resultado
-        visto = {"titulo": lineas[0].removeprefix("✗ "), "nombre": v.dialogo.nombre,
-                 "iguales": [f"{o.dialogo.nombre} ({o.dialogo.etiqueta})" for o in iguales],
-                 "args": [dialogo.texto(a) for a in v.dialogo.args],
-                 "parada": [t.strip() for t in limites.explicacion(r, pedido.tiempo)],
-                 "pista": explicacion.pista(v), "avisos": list(entrega.avisos),
-                 "otra": v.esperada != v.dialogo.salida, "esperada": None, "escrita": None}
+        visto: dict = {"titulo": lineas[0].removeprefix("✗ "), "nombre": v.dialogo.nombre,
+                       "iguales": [f"{o.dialogo.nombre} ({o.dialogo.etiqueta})" for o in iguales],
+                       "args": [dialogo.texto(a) for a in v.dialogo.args],
+                       "parada": [t.strip() for t in limites.explicacion(r, pedido.tiempo)],
+                       "pista": explicacion.pista(v), "avisos": list(entrega.avisos),
+                       "otra": v.esperada != v.dialogo.salida, "esperada": None, "escrita": None}
         if not r.error and r.limite != limites.PRESUPUESTO:
             visto["esperada"], visto["escrita"] = columnas(v)
         vistos.append(visto)
