@@ -68,7 +68,7 @@ def ejemplo_orden(args, maquina, flujo):
     return 0
 
 
-def comprobar_orden(args, maquina, flujo):
+def comprobar_orden(args, maquina, flujo, comprobada=None):
     leida = orden.leer("comprobar", args)
     if leida.ayuda:
         return _ayuda("comprobar", flujo)
@@ -88,8 +88,11 @@ def comprobar_orden(args, maquina, flujo):
         nombradas = [entregas.Entrega(operandos[0], leida.argumentos or [])]
     # Each option is the request's field of the same name.
     with maquina() as quien:
-        return comprobacion.comprobar_todo(pedido.Pedido(p, nombradas, estilo=_estilo(flujo), **leida.opciones),
-                                           quien, flujo)
+        pedida = pedido.Pedido(p, nombradas, estilo=_estilo(flujo), **leida.opciones)
+        estado = comprobacion.comprobar_todo(pedida, quien, flujo)
+        if comprobada:
+            comprobada(pedida, quien)
+        return estado
 
 
 def _fichero(nombre):
@@ -147,7 +150,7 @@ ORDENES = {"ejemplo": ejemplo_orden, "comprobar": comprobar_orden, "grabar": gra
            "exportar": exportar_orden}
 
 
-def _ordenar(argv, maquina, flujo):
+def _ordenar(argv, maquina, flujo, comprobada=None):
     if not argv or argv[0] in ("-h", "--help", "--ayuda"):
         print(orden.general(), end="", file=flujo)
         return 0 if argv else 2
@@ -157,6 +160,8 @@ def _ordenar(argv, maquina, flujo):
         print(orden.general(), end="", file=sys.stderr)
         return 2
     try:
+        if comprobada and nombre == "comprobar":
+            return comprobar_orden(args, maquina, flujo, comprobada)
         return ORDENES[nombre](args, maquina, flujo)
     except (ejecutable.NoEsUnPrograma, huella.NoEsDeLasEntregas, aislamiento.SinAyudante) as e:
         return _error(nombre, str(e), uso=False)
@@ -164,12 +169,14 @@ def _ordenar(argv, maquina, flujo):
         return _error(nombre, str(e))
 
 
-def main(argv, maquina=corredor.nativo, salida=None):
+def main(argv, maquina=corredor.nativo, salida=None, comprobada=None):
     """Runs a tool; `maquina` gives, for a command that runs programs that are not ours,
     the runner to run them with (this machine's, or the page's); `salida`, the stream
-    it writes on (standard output unless told)."""
+    it writes on (standard output unless told). `comprobada`, when given, is called with
+    a check's request and its runner once it has run: the page reads a class's checked
+    submissions there."""
     nombre = f"ejercicios {argv[0]}" if argv and argv[0] in ORDENES else "ejercicios"
-    return consola.correr(nombre, lambda flujo: _ordenar(argv, maquina, flujo), salida)
+    return consola.correr(nombre, lambda flujo: _ordenar(argv, maquina, flujo, comprobada), salida)
 
 
 if __name__ == "__main__":

@@ -1,16 +1,25 @@
 """What the page asks of the learners' tools, run in it by Pyodide through the page's
-runner (`ejecucion.navegador`): a check, as `ejercicios comprobar` makes it, or one
-source compiled, with what the checker would say of it and each of the compiler's
-diagnostics with its hint, for the editor. A check in text gives as well each failing
-dialogue its report explains, as data the page draws (`dialogos`)."""
+runner (`ejecucion.navegador`): a check, as `ejercicios comprobar` makes it (a class's
+too, with the files it writes and, for the teacher's page, each submission's row and
+report), or one source compiled, with what the checker would say of it and each of the
+compiler's diagnostics with its hint, for the editor. A check of one submission in text
+gives as well each failing dialogue its report explains, as data the page draws
+(`dialogos`)."""
 
 import contextlib
+import dataclasses
 import io
 import os
 import signal
+import zipfile
 
 from learners import ejercicios
 from learners.casos import dialogo
+from learners.casos import visibles
+from learners.clase import clase
+from learners.clase import informe
+from learners.clase import moodle
+from learners.clase import salidas as salidas_
 from learners.comprobacion import diferencias
 from learners.comprobacion import entregas
 from learners.comprobacion import explicacion
@@ -20,28 +29,50 @@ from learners.comprobacion import pistas
 from learners.ejecucion import limites
 from learners.ejecucion import navegador
 
+# What a zip that is not Moodle's gives as a class: its sources and their headers.
+_FUENTES = set(fuentes.LENGUAJES) | {".py"} | set(moodle.CABECERAS)
 
-def atender(pedido, quien: navegador.Navegador) -> dict:
-    """`comprobar` runs `ejercicios ARGV...` in the request's folder (its status and what
-    it wrote); `compilar` compiles one source."""
+
+def atender(pedido, quien: navegador.Navegador, avisar=None) -> dict:
+    """`comprobar` runs `ejercicios ARGV...` in the request's folder: its status, what it
+    wrote, the bytes of each file named in `salidas` that it made (a folder's files
+    each by its path) and, for one submission, the failing dialogues its report in text
+    explains (`dialogos`); `clase` the same, and the class's rows (`_filas`), with
+    `avisar(texto)` told the progress line as a terminal shows it; each of `zips` among
+    the words that is not Moodle's has its sources for a class (`_ajeno`). `compilar`
+    compiles one source."""
     os.chdir(pedido["cwd"])
     if pedido["call"] == "compilar":
         return _compilar(pedido["argv"][0], quien)
-    salida, errores = io.StringIO(), io.StringIO()
+    salida, errores = io.StringIO(), _Progreso(avisar if pedido["call"] == "clase" else None)
+    argv = list(pedido["argv"])
+    for zip_ in pedido.get("zips") or []:
+        argv = _ajeno(zip_, argv, errores)
+    leida = {}
+
+    def comprobada(p, _):
+        leida["filas"] = _filas(p, pedido.get("hoja"))
     with contextlib.redirect_stderr(errores), _informados() as informados:
-        estado = ejercicios.main(list(pedido["argv"]), lambda: contextlib.nullcontext(quien), salida)
-    vistos = [d for p, e, reducidos in informados for d in dialogos(p, e, reducidos)]
-    return {"estado": estado, "salida": salida.getvalue(), "errores": errores.getvalue(), "dialogos": vistos}
+        estado = ejercicios.main(argv, lambda: contextlib.nullcontext(quien), salida,
+                                 comprobada if pedido["call"] == "clase" else None)
+    respuesta = {"estado": estado, "salida": salida.getvalue(), "errores": errores.getvalue(),
+                 "ficheros": _hechos(pedido.get("salidas") or []),
+                 "dialogos": [d for p, e, reducidos in informados[:1] for d in dialogos(p, e, reducidos)]}
+    if "filas" in leida:
+        respuesta.update(leida["filas"])
+    return respuesta
 
 
 @contextlib.contextmanager
 def _informados():
-    """The submissions whose report in text a check writes meanwhile, each as
-    (pedido, entrega, reducidos), the report's own arguments."""
+    """The submissions whose report in text a check of one submission writes meanwhile
+    (the one it prints, then the one --informes writes), each as (pedido, entrega,
+    reducidos), the report's own arguments; a class's reports are none of them."""
     informar, informados = informe_texto.informar, []
 
     def anotar(pedido, entrega, reducidos, flujo):
-        informados.append((pedido, entrega, reducidos))
+        if not pedido.varios:
+            informados.append((pedido, entrega, reducidos))
         informar(pedido, entrega, reducidos, flujo)
 
     informe_texto.informar = anotar
@@ -142,6 +173,125 @@ def _columna(datos, desde, i, tecleadas):
         columna |= {"diferencia": len(dialogo.texto(datos[desde:i])), "largo": len(dialogo.texto(caracter)),
                     "marca": marca if caracter in (b"", b"\n") else marca[:-len(diferencias.FIN)]}
     return columna
+
+
+def _ajeno(zip_, argv, errores):
+    """A zip the teacher gave as a class that is not Moodle's submissions: its sources,
+    unpacked beside it (no member outside its folder, each within moodle's bounds as it
+    inflates), are the class instead, and `errores` says so. The words with the zip's
+    replaced by theirs; as they were when it is Moodle's, holds no source or cannot be
+    unpacked (the checker then says why)."""
+    try:
+        with zipfile.ZipFile(zip_) as z:
+            miembros = [m for m in z.infolist() if not m.is_dir()]
+            if len(miembros) > moodle.MIEMBROS or any(_de_moodle(m.filename) for m in miembros):
+                return argv
+            fuentes_ = _sacar_fuentes(z, miembros, zip_ + ".d")
+    except (OSError, zipfile.BadZipFile, zipfile.LargeZipFile, NotImplementedError, EOFError, ValueError):
+        return argv
+    nombre = visibles.nombre(os.path.basename(zip_))
+    if fuentes_ is None:
+        errores.write(f"ejercicios comprobar: {nombre} se desempaqueta en más de {moodle.POR_FICHERO // 2**20} MiB "
+                      f"un fichero o {moodle.EN_TOTAL // 2**20} MiB en total: no lo desempaqueto\n")
+        return argv
+    if not fuentes_:
+        return argv
+    errores.write(f"ejercicios comprobar: {nombre} no es la descarga de las entregas de Moodle: "
+                  f"sus {len(fuentes_)} programas fuente son la clase\n")
+    k = argv.index(zip_)
+    return argv[:k] + sorted(fuentes_) + argv[k + 1:]
+
+
+def _de_moodle(nombre):
+    """A member's name is one of Moodle's submissions («Nombre completo_ID_assignsubmission_…»)."""
+    m = moodle.NOMBRE.fullmatch(nombre.split("/")[0])
+    return m is not None and m[3] == moodle.ENTREGA
+
+
+def _sacar_fuentes(z, miembros, carpeta):
+    """The zip's sources and headers written under `carpeta`, those whose names stay in
+    it; the sources' paths, or None when they inflate past moodle's bounds."""
+    fuentes_, total = [], 0
+    for m in miembros:
+        partes = m.filename.split("/")
+        if (m.filename.startswith("/") or "\\" in m.filename or any(p in ("", ".", "..") for p in partes)
+                or os.path.splitext(m.filename)[1].lower() not in _FUENTES or m.flag_bits & 0x1):
+            continue
+        ruta = os.path.join(carpeta, *partes)
+        os.makedirs(os.path.dirname(ruta), exist_ok=True)
+        with z.open(m) as entrada, open(ruta, "wb") as f:
+            while trozo := entrada.read(moodle.TROZO):
+                total += len(trozo)
+                if total > moodle.EN_TOTAL or f.tell() + len(trozo) > moodle.POR_FICHERO:
+                    return None
+                f.write(trozo)
+        if os.path.splitext(ruta)[1].lower() not in moodle.CABECERAS:
+            fuentes_.append(ruta)
+    return fuentes_
+
+
+class _Progreso(io.StringIO):
+    """A class's standard error as a terminal's: the progress line (`avance`, each
+    redraw a write that starts by going back to the line's start) told to `avisar`,
+    the rest kept."""
+
+    def __init__(self, avisar):
+        super().__init__()
+        self.avisar = avisar
+
+    def isatty(self):
+        return self.avisar is not None
+
+    def write(self, texto):
+        if self.avisar is not None and texto.startswith("\r\x1b[K"):
+            self.avisar(texto[4:])
+            return len(texto)
+        return super().write(texto)
+
+
+def _hechos(rutas):
+    """{path: bytes} of each file named, and of each file under each folder named, that
+    is there."""
+    hechos = {}
+    for ruta in rutas:
+        if os.path.isfile(ruta):
+            hechos[ruta] = navegador.leer(ruta)
+        for carpeta, _, nombres in os.walk(ruta):
+            for nombre in nombres:
+                hechos[os.path.join(carpeta, nombre)] = navegador.leer(os.path.join(carpeta, nombre))
+    return hechos
+
+
+def _filas(p, hoja):
+    """A checked class as the teacher's page shows it: the table's columns (the kinds of
+    dialogue some submission ran) and a row per submission with the table's cells, its
+    grade and its report (`--informes`' text, read back from what was written); with
+    `hoja`, the class's grade sheet (`--csv` without `--moodle`) written there too."""
+    dadas = p.entregas
+    tipos = [(t, titulo) for t, titulo in clase.TIPOS
+             if t == clase.TIPOS[0][0] or any(e.cuenta(t)[1] for e in dadas)]
+    textos = _informes(p, dadas)
+    filas = []
+    for alumno, e, texto in zip(clase.alumnos(dadas), dadas, textos):
+        filas.append({"alumno": alumno, "entrega": e.visible, "compila": clase.compila(e),
+                      "cuentas": [list(e.cuenta(t)) for t, _ in tipos],
+                      "nota": clase.nota_escrita(clase.nota(e, p)), "primer_fallo": clase.primer_fallo(e),
+                      "pasa": e.pasa, "error": e.error, "informe": texto})
+    if hoja:
+        clase.hoja(dataclasses.replace(p, csv=hoja), dadas)
+    return {"columnas": [titulo for _, titulo in tipos], "filas": filas,
+            "moodle": any(e.participante for e in dadas)}
+
+
+def _informes(p, dadas):
+    """Each submission's report as `--informes` wrote it (None without it)."""
+    if not p.informes:
+        return [None] * len(dadas)
+    nombres = informe.nombres_de_informes(dadas)
+    if salidas_.es_zip(p.informes):
+        with zipfile.ZipFile(p.informes) as z:
+            return [z.read(n).decode("utf-8") for n in nombres]
+    return [navegador.leer(os.path.join(p.informes, n)).decode("utf-8") for n in nombres]
 
 
 class _Anotado:

@@ -51,8 +51,8 @@ copy_into_page(
         "${CODEMIRROR}/LICENSE|codemirror/LICENSE"
         "${CMAKE_BINARY_DIR}/programs.json|programs.json")
 foreach(bundle IN ITEMS
-        "ejercicios.js|${XTERM}/xterm/lib/xterm.js;${XTERM}/addon-fit/lib/addon-fit.js;${WEB}/host.js;${WEB}/line-discipline.js;${WEB}/solution.js;${WEB}/report-view.js;${WEB}/page.js"
-        "ejercicios.css|${XTERM}/xterm/css/xterm.css;${WEB}/style.css")
+        "ejercicios.js|${XTERM}/xterm/lib/xterm.js;${XTERM}/addon-fit/lib/addon-fit.js;${WEB}/host.js;${WEB}/line-discipline.js;${WEB}/solution.js;${WEB}/report-view.js;${WEB}/teacher.js;${WEB}/page.js"
+        "ejercicios.css|${XTERM}/xterm/css/xterm.css;${WEB}/style.css;${WEB}/teacher.css")
   string(REPLACE "|" ";" bundle "${bundle}")
   list(POP_FRONT bundle to)
   string(REPLACE ";" "\\;" inputs "${bundle}")

@@ -594,6 +594,7 @@
     } catch (error) {
       // a malformed escape is shown as it was written
     }
+    if (window.TeacherPage.follow(wanted, isolated)) return; // #clase, the teacher's page
     if (wanted === "") return showWelcome(null);
     if (programs.has(wanted)) {
       if (args !== null && programs.get(wanted).args) element("argument-text").value = args;

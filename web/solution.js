@@ -48,19 +48,26 @@
     };
   }
 
+  let motorCode = null;
+  // A motor of the page's own engine; onLoadProgress(what, done, total) while it loads.
+  function newMotor(onLoadProgress) {
+    const why = supported();
+    if (why) return Promise.reject(new Error(why));
+    if (!motorCode) motorCode = loadScript(ENGINE + "motor.js");
+    return motorCode.then(() => root.EngineMotor.Motor({ spawn, ...machine(), where: "navegador", onLoadProgress }));
+  }
+
+  // What the engine may run at once here (EngineMotor.share): the browser tells its
+  // processors and, where it can, its memory in GB (rounded down, at most 8); a laptop's
+  // 4 GB when it does not. Once motor.js is loaded.
+  function machine() {
+    const n = root.navigator || {};
+    return root.EngineMotor.share(Math.max(1, n.hardwareConcurrency || 2), (n.deviceMemory || 4) * 2 ** 30);
+  }
+
   function engine() {
-    if (!motor) {
-      const why = supported();
-      if (why) return Promise.reject(new Error(why));
-      motor = loadScript(ENGINE + "motor.js").then(() =>
-        root.EngineMotor.Motor({
-          spawn,
-          parallel: Math.max(1, (root.navigator && root.navigator.hardwareConcurrency) || 2),
-          where: "navegador",
-          onLoadProgress: (what, done, total) => progressListeners.forEach((fn) => fn(done, total)),
-        }),
-      );
-    }
+    if (!motor && supported()) return Promise.reject(new Error(supported()));
+    if (!motor) motor = newMotor((what, done, total) => progressListeners.forEach((fn) => fn(done, total)));
     return motor;
   }
 
@@ -236,5 +243,7 @@
     return false;
   }
 
-  root.Solution = { supported, compile, run, check, ready, languages: ["C"] };
+  // newMotor: a motor of its own for the teacher's page, whose close() stops a class;
+  // machine: what it runs at once.
+  root.Solution = { supported, compile, run, check, ready, newMotor, machine, languages: ["C"] };
 })(typeof self !== "undefined" ? self : this);

@@ -5,7 +5,7 @@
 // median wall time of each set's runs, from the run's message to its end, as JSON.
 //
 //   node bench/page/checks.js PAGE_DIR SPEC.json
-//   SPEC: {"source": FILE, "support": [NAME, FILE], "runs": N, "guard": BYTES,
+//   SPEC: {"source": FILE, "support": [NAME, FILE], "runs": N, "guard": BYTES, "cap": BYTES,
 //          "sets": {"NAME": {"options": [...], "guard": BYTES}, ...}}
 "use strict";
 
@@ -28,7 +28,7 @@ async function compile(page, source, support, options) {
   }
 }
 
-function runOnce(page, bytes, guard, motor) {
+function runOnce(page, bytes, guard, motor, cap) {
   const worker = new Worker(path.join(page, "engine", "node-worker.js"), { workerData: { page, script: "run.js" } });
   const buffers = motor.outputBuffers(1 << 20, 1 << 16);
   return new Promise((resolve, reject) => {
@@ -45,7 +45,7 @@ function runOnce(page, bytes, guard, motor) {
     started = performance.now();
     worker.postMessage({ kind: "wasi", module: null, bytes, memory: 256 * 1024 * 1024, guard,
                          argv: ["programa"], input: new Uint8Array(0), out: buffers.out, err: buffers.err,
-                         cap: motor.OUTPUT_CAP });
+                         cap });
   });
 }
 
@@ -60,7 +60,7 @@ async function main() {
   const times = Object.fromEntries(Object.keys(spec.sets).map((name) => [name, []]));
   // The sets' runs taken in turn, so that the machine's load falls on each alike.
   for (let k = 0; k < spec.runs; k++) {
-    for (const [name, set] of Object.entries(spec.sets)) times[name].push(await runOnce(page, built[name], set.guard, motor));
+    for (const [name, set] of Object.entries(spec.sets)) times[name].push(await runOnce(page, built[name], set.guard, motor, spec.cap));
   }
   for (const [name, list] of Object.entries(times)) {
     list.sort((a, b) => a - b);

@@ -14,6 +14,7 @@ import subprocess
 import tempfile
 
 from learners.comprobacion import fuentes
+from learners.ejecucion import limites
 from learners.ejecucion import navegador
 
 NAME = "page-checks"
@@ -43,6 +44,7 @@ def measure(bench):
             f.write(navegador.APOYO_C)
         spec = {"source": os.path.join(bench.root, "bench", "page", "pointers.c"),
                 "support": [navegador.APOYO, apoyo], "runs": bench.options.checks_runs,
+                "cap": limites.SALIDA_MAXIMA,
                 "sets": {"with": {"options": base + navegador.ENLAZAR, "guard": navegador.GUARDA},
                          "without": {"options": base + sin, "guard": 0}}}
         with open(os.path.join(carpeta, "spec.json"), "w", encoding="utf-8") as f:

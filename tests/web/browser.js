@@ -6,8 +6,10 @@
 // of output, the failures a browser can meet, offline after one visit, a new build, and
 // no request leaving the page's origin.
 //
-//   node tests/web/browser.js --page build/web/share/ejercicios/web [--screenshot FILE]
-//        [--only NAME-PART]
+//   node tests/web/browser.js --page build/web/share/ejercicios/web [--native RELEASE_BUILD]
+//        [--screenshot FILE] [--only NAME-PART]
+// (--native: the native command the teacher's page is compared with; build/release
+// when not given.)
 "use strict";
 
 const { spawnSync } = require("child_process");
@@ -21,6 +23,8 @@ const LAPTOP = { width: 1280, height: 860 };
 const PHONE = { width: 360, height: 740, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
 const ENDED_0 = / ha terminado con estado 0\.$/;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const waitForText = (page, selector, wanted, timeout = 15000) =>
+  page.waitForFunction((s, w) => document.querySelector(s).textContent === w, { timeout }, selector, wanted);
 
 async function type(page, keys) {
   await page.focus("#screen .session:not([hidden]) textarea");
@@ -1055,6 +1059,138 @@ const checks = {
       document.getElementById("verdict").textContent), { timeout: 120000 });
   },
 
+  // The teacher's page, end to end with the page's own engine: Moodle's zip and its
+  // worksheet chosen, the class graded with its progress told, each row opening its
+  // report, «Detener» ending a second check, and the three downloads the same files as
+  // the native command writes (tests/web/moodle_class.py compares them).
+  async "the teacher's page grades a Moodle class as the command line does"(page, { origin, native }) {
+    const dir = fs.mkdtempSync(path.join(require("os").tmpdir(), "clase-"));
+    const fixture = path.join(ROOT, "tests", "web", "moodle_class.py");
+    const python = (...args) => {
+      const r = spawnSync("python3", [fixture, dir, ...args], { encoding: "utf8" });
+      check(r.status === 0, `moodle_class.py ${args.join(" ")}: ${r.stdout}${r.stderr}`);
+    };
+    python("--native", native);
+    try {
+      await page.goto(`${origin}/`);
+      await page.waitForSelector('a[data-name="sorter"]');
+      await page.click("#to-teacher");
+      await page.waitForSelector("#teacher:not([hidden])");
+      check(await page.$eval("#welcome", (e) => e.hidden), "the list's welcome stays beside the teacher's page");
+      check(/Nada sale de tu ordenador/.test(await text(page, "#teacher")), "the page does not say nothing leaves it");
+      await page.waitForSelector('#teacher-program option[value="sorter"]');
+      await page.select("#teacher-program", "sorter");
+      const input = await page.$("#teacher-files");
+      await input.uploadFile(path.join(dir, "entregas.zip"), path.join(dir, "hoja.csv"));
+      await page.waitForFunction(() => document.querySelectorAll("#teacher-given li").length === 2);
+      const given = await text(page, "#teacher-given");
+      check(/entregas\.zip: las entregas de Moodle[^]*hoja\.csv: la hoja de calificaciones/.test(given),
+            `the class given reads ${given}`);
+      await page.evaluate(() => {
+        window.seen = [];
+        new MutationObserver(() => window.seen.push(document.getElementById("teacher-progress-text").textContent))
+          .observe(document.getElementById("teacher-progress-text"), { childList: true, characterData: true,
+                                                                        subtree: true });
+      });
+      await page.click("#teacher-check");
+      await page.waitForSelector("#teacher-results:not([hidden])", { timeout: 180000 });
+      const seen = await page.evaluate(() => window.seen);
+      // The command line's progress line: the compiles, then the submissions whose dialogues run.
+      check(seen.some((line) => /^Compilando: \d de 5 programas fuente/.test(line)) &&
+            seen.some((line) => /^Comprobando: 4 de 4 entregas, 12 de 12 diálogos/.test(line)),
+            `the progress told: ${seen}`);
+      const rows = await page.$$eval("#teacher-table tbody tr", (trs) =>
+        trs.map((tr) => [...tr.children].map((c) => c.textContent)));
+      const byName = Object.fromEntries(rows.map((r) => [r[0], r]));
+      check(rows.length === 6 && byName["Ana López"][2] === "3/3" && byName["Ana López"][3] === "10" &&
+            byName["Carla Ruiz"][2] === "2/3" && /^negativos/.test(byName["Carla Ruiz"][4]) &&
+            byName["Dani Mora"][1] === "no" && /no se puede comprobar/.test(byName["Eva Gil"][4]),
+            `the table reads ${JSON.stringify(rows)}`);
+      check(/^sorter: 6 entregas; pasan 3/.test(await text(page, "#teacher-summary")), "no summary under the table");
+      check(/Eva Gil queda sin calificar/.test(await text(page, "#teacher-notes")), "the ungraded student is not told");
+      await page.$$eval("#teacher-table tbody button", (bs) => bs.find((b) => b.textContent === "Dani Mora").click());
+      await page.waitForSelector("#teacher-report-box:not([hidden])");
+      check(/Dani Mora no compila[^]*b\.c:1:/.test(await text(page, "#teacher-report")),
+            `Dani's report reads ${await text(page, "#teacher-report")}`);
+
+      // The downloads, each written where the comparison looks for it.
+      await page.evaluate(() => {
+        window.downloads = {};
+        HTMLAnchorElement.prototype.click = function () {
+          const name = this.download;
+          fetch(this.href).then((r) => r.arrayBuffer()).then((b) => (window.downloads[name] = [...new Uint8Array(b)]));
+        };
+      });
+      const wanted = { "Descargar la hoja calificada": ["hoja-calificada.csv", "calificada.csv"],
+                       "Descargar la retroalimentación (ZIP)": ["retroalimentacion.zip", "retroalimentacion.zip"],
+                       "Descargar la hoja": ["notas-sorter.csv", "hoja.csv"] };
+      const buttons = await page.$$eval("#teacher-downloads button", (bs) => bs.map((b) => b.textContent));
+      check(JSON.stringify(buttons) === JSON.stringify(Object.keys(wanted)), `the downloads are ${buttons}`);
+      fs.mkdirSync(path.join(dir, "page"));
+      for (const [k, [name, as]] of Object.values(wanted).entries()) {
+        await page.click(`#teacher-downloads button:nth-child(${k + 1})`);
+        await page.waitForFunction((n) => window.downloads[n], {}, name);
+        fs.writeFileSync(path.join(dir, "page", as), Buffer.from(await page.evaluate((n) => window.downloads[n], name)));
+      }
+      python("--compare");
+
+      // «Detener» ends a check under way (the engine kept from the first); the next one
+      // starts afresh and gets to the end.
+      await page.click("#teacher-check");
+      await page.waitForSelector("#teacher-stop:not([hidden])");
+      await page.waitForFunction(() => /Comprobando|Compilando/.test(
+        document.getElementById("teacher-progress-text").textContent), { timeout: 120000 });
+      await page.click("#teacher-stop");
+      await waitForText(page, "#teacher-status", "Detenida: la clase no se ha comprobado.");
+      check(await page.$eval("#teacher-results", (e) => e.hidden), "a stopped check shows results");
+      check(!(await page.$eval("#teacher-check", (e) => e.disabled)), "«Comprobar la clase» stays disabled");
+      await page.click("#teacher-check");
+      await page.waitForSelector("#teacher-results:not([hidden])", { timeout: 180000 });
+      check(await page.$$eval("#teacher-table tbody tr", (trs) => trs.length) === 6, "the check after «Detener»");
+
+      // What cannot be Moodle's is told in Spanish before anything runs, the class given kept.
+      for (const [files, told] of [[["entregas.zip", "hoja-ajena.csv"], /no es una hoja de calificaciones de Moodle/],
+                                   [["bomba.zip", "hoja.csv"], /se desempaqueta en más de 16 MiB/]]) {
+        await page.click("#teacher-clear");
+        await page.waitForFunction(() => document.querySelectorAll("#teacher-given li").length === 0);
+        await input.uploadFile(...files.map((n) => path.join(dir, n)));
+        await page.waitForFunction(() => document.querySelectorAll("#teacher-given li").length === 2);
+        await page.click("#teacher-check");
+        await page.waitForSelector("#teacher-problem:not([hidden])", { timeout: 120000 });
+        const said = await text(page, "#teacher-problem");
+        check(told.test(said) && !said.includes("Traceback"), `${files} is told as ${said}`);
+        check(await page.$$eval("#teacher-given li", (items) => items.length) === 2, `${files}: the class given is lost`);
+        check(await page.$eval("#teacher-results", (e) => e.hidden), `${files}: results shown`);
+      }
+      // A zip that is not Moodle's: its sources are the class (none from outside its folder).
+      await page.click("#teacher-clear");
+      await input.uploadFile(path.join(dir, "fuentes.zip"));
+      await page.waitForFunction(() => document.querySelectorAll("#teacher-given li").length === 1);
+      await page.click("#teacher-check");
+      await page.waitForSelector("#teacher-results:not([hidden])", { timeout: 180000 });
+      const names = await page.$$eval("#teacher-table tbody th", (ths) => ths.map((th) => th.textContent));
+      check(JSON.stringify(names) === '["ana","bruno/main"]', `the zip's class is ${names}`);
+      check(/no es la descarga de las entregas de Moodle: sus 2 programas fuente son la clase/.test(
+        await text(page, "#teacher-notes")), "the zip is not said to be no Moodle's");
+      check(JSON.stringify(await page.$$eval("#teacher-downloads button", (bs) => bs.map((b) => b.textContent))) ===
+            '["Descargar los informes (ZIP)","Descargar la hoja"]', "the downloads of a class that is not Moodle's");
+      // The folder Moodle's zip unpacks to, chosen as a folder: the same class.
+      await page.click("#teacher-clear");
+      await (await page.$("#teacher-folder")).uploadFile(path.join(dir, "carpeta", "entregas"));
+      await input.uploadFile(path.join(dir, "hoja.csv"));
+      await page.waitForFunction(() => /entregas: la carpeta de las entregas de Moodle/.test(
+        document.getElementById("teacher-given").textContent) &&
+        document.querySelectorAll("#teacher-given li").length === 2);
+      await page.click("#teacher-check");
+      await page.waitForSelector("#teacher-results:not([hidden])", { timeout: 180000 });
+      const again = await page.$$eval("#teacher-table tbody tr", (trs) =>
+        trs.map((tr) => [...tr.children].map((c) => c.textContent)));
+      check(JSON.stringify(again) === JSON.stringify(rows), `from its folder the class reads ${JSON.stringify(again)}`);
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  },
+
   async "Mi solución: a device that cannot compile is told why, with no buttons"(page, { origin }) {
     await page.evaluateOnNewDocument(STAND_IN);
     await page.evaluateOnNewDocument(() => {
@@ -1424,9 +1560,10 @@ const checks = {
 
 async function main() {
   const { values } = parseArgs({ options: { page: { type: "string" }, screenshot: { type: "string" },
-                                            only: { type: "string" } } });
+                                            only: { type: "string" }, native: { type: "string" } } });
   if (!values.page) {
-    process.stderr.write("usage: browser.js --page PAGE_DIR [--screenshot FILE] [--only NAME-PART]\n");
+    process.stderr.write("usage: browser.js --page PAGE_DIR [--native RELEASE_BUILD_DIR] [--screenshot FILE] " +
+                         "[--only NAME-PART]\n");
     process.exit(2);
   }
   const screens = firstScreens(values.page);
@@ -1453,7 +1590,8 @@ async function main() {
       });
       try {
         await run(page, { origin: server.origin, screenshot: values.screenshot, screens, context,
-                          browser, pageDir: values.page, trust: (origin) => origins.push(origin) });
+                          browser, pageDir: values.page, trust: (origin) => origins.push(origin),
+                          native: path.resolve(values.native || path.join(ROOT, "build", "release")) });
         check(errors.length === 0, `errors on the page: ${errors.join("; ")}`);
         passed++;
         console.log(`ok ${name}`);

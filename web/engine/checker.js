@@ -54,17 +54,27 @@ quien = navegador.Navegador(puente, "${where}")
 `);
 }
 
-// Files written (each with its folders), then `ejercicios ARGV...` run in folder cwd:
-// its exit status, standard output and standard error.
+// Folders made, files written (each with its folders) and links, then `ejercicios
+// ARGV...` run in folder cwd: its exit status, standard output and standard error (and
+// what learners/pagina.py adds: the files named in `salidas`, a class's rows), the
+// progress of a class told meanwhile.
 function run(message) {
+  const parent = (name) => name.substring(0, name.lastIndexOf("/")) || "/";
+  for (const folder of message.folders || []) pyodide.FS.mkdirTree(folder);
   for (const [name, bytes] of Object.entries(message.files || {})) {
-    pyodide.FS.mkdirTree(name.substring(0, name.lastIndexOf("/")) || "/");
+    pyodide.FS.mkdirTree(parent(name));
     pyodide.FS.writeFile(name, bytes);
   }
+  for (const [name, target] of Object.entries(message.links || {})) {
+    pyodide.FS.mkdirTree(parent(name));
+    pyodide.FS.symlink(target, name);
+  }
   pyodide.FS.mkdirTree(message.cwd);
-  pyodide.globals.set("pedido", pyodide.toPy({ call: message.call, argv: message.argv, cwd: message.cwd }));
-  const answer = pyodide.runPython("pagina.atender(pedido, quien)").toJs({ dict_converter: Object.fromEntries });
-  return answer;
+  const fields = { call: message.call, argv: message.argv, cwd: message.cwd, salidas: message.salidas || [],
+                   hoja: message.hoja || null, zips: message.zips || [] };
+  pyodide.globals.set("pedido", pyodide.toPy(fields));
+  pyodide.globals.set("avisar", (text) => self.postMessage({ id: message.id, avance: text }));
+  return pyodide.runPython("pagina.atender(pedido, quien, avisar)").toJs({ dict_converter: Object.fromEntries });
 }
 
 self.onmessage = async (event) => {

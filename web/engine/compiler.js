@@ -22,6 +22,11 @@ function load(fetchProgress) {
 }
 
 self.onmessage = async (event) => {
+  if (event.data.warm) {
+    // Loaded ahead of its first compile: a class's compilers, while the checker loads.
+    load(() => {});
+    return;
+  }
   const { id, argv, files } = event.data;
   const errors = [];
   const stderr = (bytes) => {

@@ -77,9 +77,24 @@
 
   // spawn(script) gives a worker: {post(message, transfer), listen(fn), terminate()}.
   // base: where the page's files are (a URL on the page, a folder under Node).
-  function Motor({ spawn, parallel, where, onLoadProgress }) {
-    let compiler = null;
-    let compilerQueue = Promise.resolve();
+  // What the engine may run at once on a machine of `cores` processors and `memory`
+  // bytes, within a budget of half its memory (at most BUDGET_MOST): a program's run per
+  // processor (each within its own memory cap, navegador.py's MEMORIA), and as many
+  // compilers as fit beside the checker (each about COMPILER_MEMORY once loaded, the
+  // checker CHECKER_MEMORY), one at least and one per processor at most.
+  const COMPILER_MEMORY = 450 * 2 ** 20;
+  const CHECKER_MEMORY = 300 * 2 ** 20;
+  const BUDGET_MOST = 2 * 2 ** 30;
+  function share(cores, memory) {
+    const budget = Math.min(memory / 2, BUDGET_MOST);
+    const compilers = Math.floor((budget - CHECKER_MEMORY) / COMPILER_MEMORY);
+    return { parallel: Math.max(1, cores), compilers: Math.max(1, Math.min(cores, compilers)), budget };
+  }
+
+  // compilers: how many compilers may run at once (1 if not said), each a worker of its
+  // own (share() says how many fit).
+  function Motor({ spawn, parallel, where, onLoadProgress, compilers: compilersAtMost = 1 }) {
+    const compilers = []; // {worker, queue, load}: each compiler and the compiles it has left
     let checker = null;
     let checkerReady = null;
     let nextId = 1;
@@ -87,6 +102,7 @@
     const modules = new Map(); // a program's bytes (as text key of its length and hash) to its Module
     let active = 0;
     const waiting = [];
+    const running = new Set(); // the run workers going
 
     function slot() {
       if (active < parallel) {
@@ -101,14 +117,16 @@
       else active--;
     }
 
-    // clang's worker: started for the first compile, and again for the one after a compile
-    // that outran its time (whose worker was terminated).
-    function startCompiler() {
-      if (compiler) return compiler;
+    // A clang worker: started for a compiler of the pool, and again in its place after a
+    // compile that outran its time (whose worker was terminated).
+    function startWorker() {
       const worker = spawn("compiler.js");
       worker.listen((m) => {
         if (m.progress) {
-          if (onLoadProgress) onLoadProgress("clang", m.progress.loaded, m.progress.total);
+          // Each compiler loads the same files: the first one's progress is told.
+          if (onLoadProgress && worker === compilers[0].worker) {
+            onLoadProgress("clang", m.progress.loaded, m.progress.total);
+          }
           return;
         }
         const p = pending.get(m.id);
@@ -120,23 +138,32 @@
         pending.delete(m.id);
         p.resolve(m);
       });
-      compiler = worker;
       return worker;
     }
+    function startCompiler() {
+      const compiler = { worker: startWorker(), queue: Promise.resolve(), load: 0 };
+      compilers.push(compiler);
+      return compiler;
+    }
 
-    // One compile at a time. Its time (`seconds`) counts once clang is loaded and has
-    // begun; past it, its worker is terminated and the answer is {limite: "tiempo"}.
+    // The compiler with the fewest compiles queued, a new one while every one is busy
+    // and there are fewer than `compilersAtMost`; each runs its compiles one at a time.
+    // A compile's time (`seconds`) counts once clang is loaded and has begun; past it, its
+    // worker is terminated (a new one takes its place) and the answer is {limite: "tiempo"}.
     function compile(argv, files, seconds) {
+      let compiler = compilers.reduce((best, c) => (!best || c.load < best.load ? c : best), null);
+      if ((!compiler || compiler.load > 0) && compilers.length < compilersAtMost) compiler = startCompiler();
+      compiler.load++;
       const run = () =>
         new Promise((resolve) => {
-          const worker = startCompiler();
+          const worker = compiler.worker;
           const id = nextId++;
           let timer = null;
           const started = () => {
             timer = setTimeout(() => {
               pending.delete(id);
               worker.terminate();
-              if (compiler === worker) compiler = null;
+              compiler.worker = startWorker();
               resolve({ limite: "tiempo" });
             }, seconds * 1000);
           };
@@ -149,8 +176,9 @@
           });
           worker.post({ id, argv, files });
         });
-      const result = compilerQueue.then(run);
-      compilerQueue = result.then(() => {}, () => {});
+      const result = compiler.queue.then(run);
+      compiler.queue = result.then(() => {}, () => {});
+      result.then(() => compiler.load--, () => compiler.load--);
       return result;
     }
 
@@ -187,6 +215,7 @@
                                cap: request.salida_maxima });
       await slot();
       const worker = spawn("run.js");
+      running.add(worker);
       try {
         const end = await new Promise((resolve) => {
           const timer = setTimeout(() => resolve({ limite: "tiempo" }), request.tiempo * 1000);
@@ -200,6 +229,7 @@
         });
         return { ...end, ...readBuffers(buffers) };
       } finally {
+        running.delete(worker);
         worker.terminate();
         release();
       }
@@ -285,6 +315,9 @@
               (bytes) => answer(m.channel, bytes),
               (error) => answer(m.channel, pack({ fallo: String(error) }, [])),
             );
+          } else if (m.avance !== undefined) {
+            const p = pending.get(m.id);
+            if (p && p.onProgress) p.onProgress(m.avance);
           } else {
             const p = pending.get(m.id);
             pending.delete(m.id);
@@ -296,13 +329,16 @@
       return checkerReady;
     }
 
-    // Something for the checker's Python: `call` is "comprobar" (argv of `ejercicios`)
+    // Something for the checker's Python: `call` is "comprobar" (argv of `ejercicios`),
+    // "clase" (the same, for the teacher's page, its progress line told to onProgress)
     // or "compilar"; files are written into its file system first, cwd its folder.
-    async function ask(call, fields) {
+    async function ask(call, fields, onProgress) {
+      // A class's compiles come all at once: every compiler loads while the checker does.
+      if (call === "clase") while (compilers.length < compilersAtMost) startCompiler().worker.post({ warm: true });
       await startChecker();
       return new Promise((resolve) => {
         const id = nextId++;
-        pending.set(id, { resolve });
+        pending.set(id, { resolve, onProgress });
         checker.post({ id, call, ...fields });
       });
     }
@@ -311,13 +347,18 @@
       ask,
       batch, // a batch's bytes (as the checker's runner packs it) run, its answer's bytes
       ready: () => startChecker(),
+
+      // Every worker ended, runs included; what was asked and not answered is answered
+      // {detenido: true}. The motor is not used again.
       close() {
-        if (compiler) compiler.terminate();
-        compiler = null;
+        for (const c of compilers) c.worker.terminate();
         if (checker) checker.terminate();
+        for (const worker of running) worker.terminate();
+        for (const p of pending.values()) p.resolve({ detenido: true });
+        pending.clear();
       },
     };
   }
 
-  return { Motor, pack, unpack, waitChange, outputBuffers, readBuffers, SIGNALS, CHUNK };
+  return { Motor, share, pack, unpack, waitChange, outputBuffers, readBuffers, SIGNALS, CHUNK };
 });
