@@ -1376,15 +1376,16 @@ const checks = {
   // A failing dialogue drawn: what was expected and what the program wrote side by side
   // on a laptop and one above the other on a phone, neither cut at its box's edge, the
   // typed line marked, the first difference in colour and named for a screen reader, the
-  // hint under them, axe-core and the contrast clean; «Ver como texto» shows the
+  // hint under them, axe-core and the contrast (both themes) clean; «Ver como texto» shows the
   // command's text as it is, and goes back.
   async "Mi solución: a failing dialogue side by side, stacked on a phone, its text one click away"(page, { origin }) {
     await page.evaluateOnNewDocument(STAND_IN);
     const axe = path.join(ROOT, "web", "node_modules", "axe-core", "axe.min.js");
     const faults = [];
-    for (const viewport of [LAPTOP, PHONE]) {
-      const on = viewport === PHONE ? "phone" : "laptop";
+    for (const [viewport, scheme] of [[LAPTOP, "light"], [PHONE, "light"], [LAPTOP, "dark"]]) {
+      const on = `${viewport === PHONE ? "phone" : "laptop"}, ${scheme}`;
       await page.setViewport(viewport);
+      await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
       await page.goto(`${origin}/#multiples`);
       await waitForState(page, "waiting");
       await openSolution(page);
