@@ -88,7 +88,8 @@ def dialogos(pedido, entrega, reducidos) -> list[dict]:
     the lines that tell what stopped the run (`parada`), its hint and the compiler's
     warnings; and, where the report shows the dialogue, the expected output (`esperada`)
     and the program's (`escrita`) from a few lines before the first difference to a few
-    after it (`columnas`)."""
+    after it (`columnas`), and the last lines of standard error it shows (`errores`,
+    with `errores_cortados` where lines before them were left out)."""
     if entrega.compila is False:
         return []
     vistos = []
@@ -102,6 +103,10 @@ def dialogos(pedido, entrega, reducidos) -> list[dict]:
                        "otra": v.esperada != v.dialogo.salida, "esperada": None, "escrita": None}
         if not r.error and r.limite != limites.PRESUPUESTO:
             visto["esperada"], visto["escrita"] = columnas(v)
+            mostrados = explicacion.errores_mostrados(v, entrega)
+            if mostrados:
+                visto["errores"] = [dialogo.texto(t) for t in mostrados[0]]
+                visto["errores_cortados"] = mostrados[1]
         vistos.append(visto)
     return vistos
 

@@ -111,6 +111,16 @@
       sides.append(hint);
     }
     if (sides.childNodes.length) article.append(sides);
+    if (d.errores) {
+      const figure = make("figure", "side errors");
+      const caption = make("figcaption", null, "Lo último que escribió en la salida de errores");
+      caption.id = `dialogue-${n}-errors`;
+      const pre = make("pre", null, (d.errores_cortados ? "…\n" : "") + d.errores.join(""));
+      pre.tabIndex = 0;
+      pre.setAttribute("aria-labelledby", caption.id);
+      figure.append(caption, pre);
+      article.append(figure);
+    }
     for (const warning of d.avisos) article.append(make("p", "warning", `Aviso del compilador: ${warning}`));
     return article;
   }

@@ -580,6 +580,21 @@ class Page(unittest.TestCase):
                 self.assertTrue(tecleadas)
                 self.assertIn([True, tecleadas[0]], d["escrita"]["piezas"])
 
+    def test_a_dialogue_drawn_with_the_standard_error_the_text_shows(self):
+        # A traceback, its lines as the text shows them, the source named as given.
+        carpeta = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, carpeta)
+        fuente = os.path.join(carpeta, "sorter.py")
+        with open(fuente, "w", encoding="utf-8") as f:
+            f.write("print('Hola')\nraise ValueError('no sé ordenar')\n")
+        dado, _ = self.atender(["sorter", fuente])
+        d = dado["dialogos"][0]
+        self.assertEqual(d["errores"][-1], "ValueError: no sé ordenar\n")
+        self.assertFalse(d["errores_cortados"])
+        mostradas = dado["salida"].split("  Lo último que escribió en la salida de errores:\n")[1].split("\n")
+        self.assertEqual([t.replace("·", " ").removesuffix("↵") + "\n" for t in mostradas[:len(d["errores"])]],
+                         [f"  │ {t}" for t in d["errores"]])
+
     def test_no_dialogue_to_draw_where_the_text_explains_none(self):
         # A passing check, and the JSON lines (which the page draws nothing from).
         for argv in (["sorter", solucion("c", "sorter")],
