@@ -64,7 +64,8 @@ def ejemplo_orden(args, maquina, flujo):
         return _ayuda("ejemplo", flujo)
     _sin_argumentos(leida, "ejemplo no ejecuta ninguno")
     p, pedidos = ejercicio.nombrado(leida.operandos, leida.opciones.get("casos"))
-    ejemplo.mostrar(p, pedidos, leida.opciones.get("todo", False), _estilo(flujo), flujo)
+    # Only reference programs run here: bare, with no sandbox to choose.
+    ejemplo.mostrar(p, pedidos, leida.opciones.get("todo", False), _estilo(flujo), flujo, corredor.REFERENCIA)
     return 0
 
 
@@ -127,7 +128,7 @@ def grabar_orden(args, maquina, flujo):
     if con is not None:
         with maquina() as quien:
             return grabar.grabar_con(con, fichero, argumentos, nombre, tipo, quien)
-    return grabar.grabar(p, fichero, argumentos, nombre, tipo)
+    return grabar.grabar(p, fichero, argumentos, nombre, tipo, corredor.REFERENCIA)
 
 
 def exportar_orden(args, maquina, flujo):

@@ -6,6 +6,7 @@ compiler's diagnostics with its hint, for the editor. A check of one submission 
 gives as well each failing dialogue its report explains, as data the page draws
 (`dialogos`)."""
 
+from collections.abc import Callable
 import contextlib
 import dataclasses
 import io
@@ -26,6 +27,8 @@ from learners.comprobacion import explicacion
 from learners.comprobacion import fuentes
 from learners.comprobacion import informe_texto
 from learners.comprobacion import pistas
+from learners.ejecucion import corredor
+from learners.ejecucion import ejecucion
 from learners.ejecucion import limites
 from learners.ejecucion import navegador
 
@@ -300,31 +303,35 @@ def _informes(p, dadas):
 
 
 class _Anotado:
-    """A runner that keeps the results of the runs it made."""
+    """A runner that keeps the results of the runs it made through `quien`."""
 
-    def __init__(self, quien):
-        self.quien, self.resultados = quien, []
+    def __init__(self, quien: corredor.Corredor):
+        self.quien = quien
+        self.resultados: list[ejecucion.Resultado] = []
         self.aislamiento, self.referencia = quien.aislamiento, quien.referencia
+        self.terminal, self.presupuestos = quien.terminal, quien.presupuestos
 
-    def ejecutar(self, peticiones, avance=None, grupos=None):
-        resultados = self.quien.ejecutar(peticiones, avance, grupos)
+    def ejecutar(self, peticiones: list[ejecucion.Peticion], avance: Callable[[int], None] | None = None,
+                 grupos: list[corredor.Grupo | None] | None = None,
+                 despues: corredor.Despues | None = None) -> list[ejecucion.Resultado]:
+        resultados = self.quien.ejecutar(peticiones, avance, grupos, despues)
         self.resultados += resultados
         return resultados
 
 
-def _compilar(nombre, quien):
-    def linea(numero):
+def _compilar(nombre: str, quien: corredor.Corredor) -> dict:
+    def linea(numero, fichero=None):  # the one source, whatever clang names it
         with open(nombre, "rb") as f:
             lineas = f.read().split(b"\n")
         return lineas[numero - 1].rstrip(b"\r") if 0 < numero <= len(lineas) else None
 
-    quien = _Anotado(quien)
+    anotado = _Anotado(quien)
     with fuentes.carpeta() as carpeta:
-        (e,) = fuentes.preparar([entregas.Entrega(nombre)], carpeta, quien)
-        programa = navegador.leer(e.ruta) if e.compila else b""
+        (e,) = fuentes.preparar([entregas.Entrega(nombre)], carpeta, anotado)
+        programa = navegador.leer(e.ruta) if e.compila and e.ruta else b""
     diagnosticos = []
-    if quien.resultados:
-        leidos, _ = pistas.de_clang(quien.resultados[0].errores, linea)
+    if anotado.resultados:
+        leidos, _ = pistas.de_clang(anotado.resultados[0].errores, linea)
         for d in leidos:
             caret = d["de_clang"]  # beside clang's message, where clang put it
             diagnosticos.append({"kind": d["kind"], "line": caret["line"], "column": caret["column"],

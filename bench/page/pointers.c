@@ -5,10 +5,10 @@
 
 struct nodo {
     int valor;
-    struct nodo *siguiente;
+    struct nodo* siguiente;
 };
 
-static void ordenar(int *v, int n) {
+static void ordenar(int* v, int n) {
     for (int i = 0; i < n; i++)
         for (int j = 0; j + 1 < n - i; j++)
             if (*(v + j) > *(v + j + 1)) {
@@ -20,19 +20,19 @@ static void ordenar(int *v, int n) {
 
 int main(void) {
     int n = 20000;
-    int *v = malloc(n * sizeof *v);
+    int* v = malloc(n * sizeof *v);
     for (int i = 0; i < n; i++) v[i] = (i * 7919) % 10007;
     ordenar(v, n);
-    struct nodo *lista = NULL;
+    struct nodo* lista = NULL;
     for (int i = 0; i < 2000; i++) {
-        struct nodo *x = malloc(sizeof *x);
+        struct nodo* x = malloc(sizeof *x);
         x->valor = i;
         x->siguiente = lista;
         lista = x;
     }
     long suma = 0;
     for (int k = 0; k < 40000; k++)
-        for (struct nodo *p = lista; p; p = p->siguiente) suma += p->valor / (k + 1);
+        for (struct nodo* p = lista; p; p = p->siguiente) suma += p->valor / (k + 1);
     printf("%d %ld\n", v[n / 2], suma);
     return 0;
 }

@@ -94,7 +94,7 @@ class Case:
     input: bytes = b""
     output: bytes = b""
     status: int = 0
-    kind: str = None                            # "ejercicio", "extra" or None when absent
+    kind: str | None = None                     # "ejercicio", "extra" or None when absent
     line: int = 0                               # line of its `case` line, from 1
     choices: list = field(default_factory=list)  # [Choice], in the order of the output
     # Where each field sits in the text: field -> [(line number, [bytes, ...]), ...]

@@ -40,7 +40,7 @@ class Dialogo:
     """Output and typed input in screen order: a list of (is typed, bytes)."""
     piezas: list[tuple[bool, bytes]] = field(default_factory=list)
     completo: bool = True   # the program ended by itself, not at the end of its input
-    estado: int = 0
+    estado: int | None = 0  # None when it did not exit (a signal ended it)
 
     def salida_hasta(self, limite: int) -> list[tuple[bool, bytes]]:
         """The pieces that come before output offset `limite` (typed input included
@@ -74,7 +74,7 @@ def peticion(p: raiz.Programa, args: list[bytes], entrada: bytes, tiempo: float 
              **otros) -> ejecucion.Peticion:
     """A run of the reference program p, started under its bare name."""
     return ejecucion.Peticion([p.nombre] + [a.decode("utf-8", "surrogateescape") for a in args],
-                              p.ruta, entrada, tiempo, referencia=True, **otros)
+                              p.ruta_del_programa(), entrada, tiempo, referencia=True, **otros)
 
 
 def ejecutada(p: raiz.Programa, r: ejecucion.Resultado) -> ejecucion.Resultado:
@@ -86,21 +86,22 @@ def ejecutada(p: raiz.Programa, r: ejecucion.Resultado) -> ejecucion.Resultado:
 
 
 def de_referencia(p: raiz.Programa, peticiones: list[ejecucion.Peticion],
-                  quien: corredor.Corredor | None = None) -> list[ejecucion.Resultado]:
-    """The reference program's runs, through the runner's `referencia` (this machine's,
-    bare, when none is given); ErrorDeUso when it cannot run at all."""
-    return [ejecutada(p, r) for r in (quien or corredor.REFERENCIA).referencia.ejecutar(peticiones)]
+                  quien: corredor.Corredor) -> list[ejecucion.Resultado]:
+    """The reference program's runs, through the runner's `referencia`; ErrorDeUso when
+    it cannot run at all."""
+    return [ejecutada(p, r) for r in quien.referencia.ejecutar(peticiones)]
 
 
-def termina_solo(p: raiz.Programa, args: list[bytes], entrada: bytes, final: bytes) -> bool:
+def termina_solo(p: raiz.Programa, args: list[bytes], entrada: bytes, final: bytes,
+                 quien: corredor.Corredor) -> bool:
     """The reference program ends by itself on this input, without wanting more: more
     input (a line that is not a number) would change nothing of what it prints."""
-    (r,) = de_referencia(p, [peticion(p, args, entrada + b"x\n")])
+    (r,) = de_referencia(p, [peticion(p, args, entrada + b"x\n")], quien)
     return r.salida == final
 
 
 def entrelazar(p: raiz.Programa, args: list[bytes], entrada: bytes,
-               quien: corredor.Corredor | None = None) -> Dialogo:
+               quien: corredor.Corredor) -> Dialogo:
     """The dialogue of reference program p with this input; empty for an exercise
     without one, whose prompts cannot be told from the rest of its output. Its run is
     `lecturas` (which a batch of other runs may hold: `de_lecturas` reads it), and only
@@ -123,14 +124,14 @@ def de_lecturas(entrada: bytes, r: ejecucion.Resultado) -> Dialogo | None:
     """The dialogue of the run `lecturas` asked for, given this input; None when the
     program told nothing of its reads although it had input to read (`sin_lecturas`
     tells its dialogue then)."""
-    esperas = [tuple(map(int, m.groups())) for m in map(_LECTURA.fullmatch, r.errores.splitlines()) if m]
+    esperas = [(int(m[1]), int(m[2])) for m in map(_LECTURA.fullmatch, r.errores.splitlines()) if m]
     if not esperas and entrada:
         return None
     return dialogo_de(cases.lines(entrada), r.salida, esperas, r.estado)
 
 
 def sin_lecturas(p: raiz.Programa, args: list[bytes], entrada: bytes, r: ejecucion.Resultado,
-                 quien: corredor.Corredor | None = None) -> Dialogo:
+                 quien: corredor.Corredor) -> Dialogo:
     """The dialogue of a program that says nothing of its reads, whose `lecturas` run
     was r: seen on a terminal, or else guessed from more runs."""
     esperas = _en_terminal(p, args, entrada, r.salida, quien)
@@ -140,15 +141,16 @@ def sin_lecturas(p: raiz.Programa, args: list[bytes], entrada: bytes, r: ejecuci
 
 
 def _en_terminal(p: raiz.Programa, args: list[bytes], entrada: bytes, salida: bytes,
-                 quien: corredor.Corredor | None) -> list[tuple[int, int]] | None:
+                 quien: corredor.Corredor) -> list[tuple[int, int]] | None:
     """The waits of reference program p on this input, seen on a terminal of its own:
-    None where its reference runs are not this machine's bare ones (the page's), where no
-    terminal can be had, or where the program does not write on the terminal what it
-    wrote given the same input at once (a case's output), up to where it waited."""
-    if (quien or corredor.REFERENCIA).referencia is not corredor.REFERENCIA:
+    None where its reference runs are not this machine's bare ones (the page's: no
+    `terminal`), where no terminal can be had, or where the program does not write on
+    the terminal what it wrote given the same input at once (a case's output), up to
+    where it waited."""
+    if not quien.referencia.terminal:
         return None
     lecturas = terminal.por_lineas([p.nombre] + [a.decode("utf-8", "surrogateescape") for a in args],
-                                   p.ruta, cases.lines(entrada), en_terminal=True, tiempo=TIEMPO)
+                                   p.ruta_del_programa(), cases.lines(entrada), en_terminal=True, tiempo=TIEMPO)
     if lecturas is None or any(lecturas.salida[:escrita] != salida[:escrita] for _, escrita in lecturas.esperas):
         return None
     return lecturas.esperas
@@ -159,7 +161,7 @@ def dialogo_de(lineas: list[bytes], salida: bytes, esperas: list[tuple[int, int]
     """The dialogue of a run given these lines, which wrote `salida` and waited for input
     at each (input given, output written) of `esperas`: each line typed where the program
     waited for it, a line it never asked for after the rest."""
-    donde = {}
+    donde: dict[int, int] = {}
     for dada, escrita in esperas:
         donde.setdefault(dada, escrita)
     dialogo = Dialogo(estado=estado, completo=sum(map(len, lineas)) not in donde)
@@ -177,7 +179,7 @@ def dialogo_de(lineas: list[bytes], salida: bytes, esperas: list[tuple[int, int]
 
 
 def _adivinar(p: raiz.Programa, args: list[bytes], entrada: bytes,
-              quien: corredor.Corredor | None) -> Dialogo:
+              quien: corredor.Corredor) -> Dialogo:
     """The dialogue guessed from the runs on every cut of the input: given its input cut
     after line k, a program prints what it prints before it waits for line k + 1, and
     then ends at the end of its input (most do so silently)."""

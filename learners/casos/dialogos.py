@@ -22,7 +22,7 @@ class DialogoEsperado:
     args: list[bytes]
     entrada: bytes
     salida: bytes
-    estado: int
+    estado: int | None             # None where the reference did not exit (a signal ended it)
     aleatoria: bool = False
     origen: aleatorio.Dialogo | None = None   # a random one's steps
     semilla: str | None = None     # a random one's seed, which makes it again
@@ -50,7 +50,7 @@ def de_casos(casos: list[cases.Case], todo: bool) -> list[DialogoEsperado]:
 
 
 def aleatorias(p: raiz.Programa, cuantas: int, semilla: str,
-               quien: corredor.Corredor | None = None) -> list[DialogoEsperado]:
+               quien: corredor.Corredor) -> list[DialogoEsperado]:
     """`cuantas` random valid dialogues of p, from this seed, each with the reference
     program's own answer to it."""
     dialogos = aleatorio.serie(p.nombre, cuantas, semilla)
@@ -86,7 +86,7 @@ def elecciones(p: raiz.Programa, dialogos: list[aleatorio.Dialogo], salidas: lis
 
 
 def abiertas(p: raiz.Programa, dialogos: list[aleatorio.Dialogo], salidas: list[bytes],
-             quien: corredor.Corredor | None = None) -> list[list[cases.Choice]]:
+             quien: corredor.Corredor) -> list[list[cases.Choice]]:
     """`elecciones`, the reference's runs of `aperturas` run here."""
     peticiones = [q for q in aperturas(p, dialogos) if q is not None]
     return elecciones(p, dialogos, salidas, dialogo.de_referencia(p, peticiones, quien) if peticiones else [])

@@ -11,6 +11,7 @@ from learners.casos import dialogo
 from learners.casos import ejercicio
 from learners.casos import raiz
 from learners.casos import visibles
+from learners.ejecucion import corredor
 
 
 def primero(casos: list[cases.Case]) -> cases.Case:
@@ -22,7 +23,8 @@ def primero(casos: list[cases.Case]) -> cases.Case:
                 del_enunciado[0])
 
 
-def mostrar(p: raiz.Programa, pedidos: list[str], todo: bool, estilo: str, flujo: TextIO) -> None:
+def mostrar(p: raiz.Programa, pedidos: list[str], todo: bool, estilo: str, flujo: TextIO,
+            quien: corredor.Corredor) -> None:
     """Writes on `flujo` the cases named in `pedidos` (all of them with `todo`; without
     either, the first one and how to see the others), each as on the screen in `estilo`."""
     casos = ejercicio.casos(p)
@@ -41,7 +43,7 @@ def mostrar(p: raiz.Programa, pedidos: list[str], todo: bool, estilo: str, flujo
     for k, caso in enumerate(elegidos):
         if k:
             print(file=flujo)
-        print(vista(p, caso, estilo), end="", file=flujo)
+        print(vista(p, caso, estilo, quien), end="", file=flujo)
     if not pedidos and not todo:
         otros = [c for c in casos if c not in elegidos]
         if otros:
@@ -53,12 +55,12 @@ def mostrar(p: raiz.Programa, pedidos: list[str], todo: bool, estilo: str, flujo
                   f"ejercicios ejemplo {cual} --todo", file=flujo)
 
 
-def vista(p: raiz.Programa, caso: cases.Case, estilo: str) -> str:
+def vista(p: raiz.Programa, caso: cases.Case, estilo: str, quien: corredor.Corredor) -> str:
     """One case as on the screen, headed by its name and kind and the command typed.
     Without a reference program to tell where each answer goes (or when the case is a
     teacher's that the reference answers otherwise), what is typed comes first, then
     what the program writes."""
-    d = dialogo.entrelazar(p, caso.args, caso.input) if p.referencia else None
+    d = dialogo.entrelazar(p, caso.args, caso.input, quien) if p.referencia else None
     mandato = ["$ ejercicios", p.nombre] if p.referencia else [f"$ ./{p.nombre}"]
     orden = " ".join(mandato + [dialogo.texto(a) for a in caso.args])
     if not d or b"".join(datos for escrita, datos in d.piezas if not escrita) != caso.output:

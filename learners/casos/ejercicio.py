@@ -37,7 +37,7 @@ def nombre_de_casos(fichero: str) -> str:
 def casos(p: raiz.Programa) -> list[cases.Case]:
     """The cases of an exercise, each with its kind: the collection's, then the
     teacher's, whose names must differ from them."""
-    lista = []
+    lista: list[cases.Case] = []
     for fichero in (p.casos, p.propios):
         if fichero is None:
             continue
@@ -56,7 +56,7 @@ def casos(p: raiz.Programa) -> list[cases.Case]:
                                                                        repetidos)))
         lista += leidos
     if not lista:
-        raise errores.ErrorDeUso(f"{visibles.escapado(p.propios or p.casos)} no tiene ningún caso")
+        raise errores.ErrorDeUso(f"{visibles.escapado(p.propios or p.casos or p.nombre)} no tiene ningún caso")
     return lista
 
 

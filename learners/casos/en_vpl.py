@@ -100,7 +100,7 @@ def esperada(programa: raiz.Programa | None, caso: cases.Case) -> tuple[bytes | 
     than the case says stays out); without one, the case's output."""
     motivo = motivo_para_dejarlo(caso)
     salida = caso.output.replace(b"\r", b"")
-    if motivo is None and programa is not None:
+    if motivo is None and programa is not None and programa.ruta is not None:
         corrida = en_el_terminal(programa.ruta, caso)
         if corrida is None:
             motivo = f"el programa de referencia no terminó en {ESPERA} s en un terminal"

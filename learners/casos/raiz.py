@@ -26,6 +26,12 @@ class Programa:
         """Whether a reference program answers for it (what random dialogues need)."""
         return self.ruta is not None
 
+    def ruta_del_programa(self) -> str:
+        """The path of the program that answers for it; ValueError for one without."""
+        if self.ruta is None:
+            raise ValueError(f"{self.nombre} has no program of its own to run")
+        return self.ruta
+
 
 raiz = arbol.raiz  # the tree the tools work on
 

@@ -65,7 +65,7 @@ def cortado(texto: str, anchura: int) -> str:
 def envuelto(texto: str, anchura: int) -> str:
     """A text broken at its blanks into lines of at most `anchura` columns; a word wider
     than that (a long file name) is kept whole, on a line of its own."""
-    lineas = []
+    lineas: list[str] = []
     for palabra in texto.split(" "):
         if lineas and de(lineas[-1]) + 1 + de(palabra) <= anchura:
             lineas[-1] += " " + palabra

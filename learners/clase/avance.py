@@ -22,7 +22,7 @@ class Avance:
         self.dialogos = dialogos            # dialogues of each submission
         self.compiladas = 0
         self.hechas = 0                     # dialogues done
-        self.de_fila = {}                   # a submission: its dialogues done
+        self.de_fila: dict[int, int] = {}   # a submission: its dialogues done
         self.acabadas = 0                   # submissions whose dialogues are all done
         # The pace is measured from the end of the last compile (which takes a share of
         # the processors the dialogues will not).

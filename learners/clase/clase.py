@@ -39,7 +39,7 @@ SIN_PRESUPUESTO = ("Gastaron el tiempo total de su entrega ({tiempo:g} s por di�
 def compila(e: entregas.Entrega) -> str:
     if not e.fuente:
         return NINGUNO
-    return {True: "sí", False: "no"}.get(e.compila, NINGUNO)
+    return NINGUNO if e.compila is None else "sí" if e.compila else "no"
 
 
 def primer_fallo(e: entregas.Entrega, breve: bool = False) -> str:
@@ -108,30 +108,39 @@ def alumnos(dadas: list[entregas.Entrega]) -> list[str]:
     their blanks and letters as they are, only what does not show escaped (visibles.escapado)."""
     rutas = _relativas(dadas)
     sin = [os.path.splitext(r)[0] for r in rutas]
-    de = {}  # a name without its extension: the files that have it
+    de: dict[str, set[str]] = {}  # a name without its extension: the files that have it
     for r, s in zip(rutas, sin):
         de.setdefault(s, set()).add(r)
+    suyos = iter(visibles.escapado(s if len(de[s]) == 1 else r) for r, s in zip(rutas, sin))
     # A student of Moodle's is its full name.
-    return [e.visible if e.participante else visibles.escapado(s if len(de[s]) == 1 else r)
-            for e, r, s in zip(dadas, rutas, sin)]
+    return [e.visible if e.participante else next(suyos) for e in dadas]
 
 
 def entregadas(dadas: list[entregas.Entrega]) -> list[str]:
     """Each submission as the table names it: its file without the folder they all share,
-    or as given when they share none but the root."""
-    if _comun(dadas) == os.path.sep:
-        return [visibles.escapado(e.nombre) for e in dadas]
-    return [visibles.escapado(r) for r in _relativas(dadas)]
+    or as given when they share none but the root; a student of Moodle's by the full
+    name (its files are in a folder of ours)."""
+    raiz = _comun(dadas) == os.path.sep
+    relativas = iter(_relativas(dadas))
+    nombres = []
+    for e in dadas:
+        if e.participante:
+            nombres.append(e.visible)
+            continue
+        relativa = next(relativas)
+        nombres.append(visibles.escapado(e.nombre if raiz else relativa))
+    return nombres
 
 
 def _comun(dadas):
-    """The folder every submission's file is in."""
-    return ejecutable.carpeta_comun([e.fichero or e.nombre for e in dadas])
+    """The folder every submission's file is in (those of Moodle's students apart)."""
+    return ejecutable.carpeta_comun([e.fichero or e.nombre for e in dadas if not e.participante])
 
 
 def _relativas(dadas):
+    """Each submission's file from that folder (those of Moodle's students apart)."""
     comun = _comun(dadas)
-    return [os.path.relpath(os.path.abspath(e.fichero or e.nombre), comun) for e in dadas]
+    return [os.path.relpath(os.path.abspath(e.fichero or e.nombre), comun) for e in dadas if not e.participante]
 
 
 def _columnas(dadas):
@@ -195,6 +204,8 @@ def _resumen(programa, dadas):
 def hoja(pedido: pedido.Pedido, dadas: list[entregas.Entrega]) -> None:
     """The table as a grade sheet, every count a cell of its own, so that none is taken
     for a date."""
+    if pedido.csv is None:
+        raise ValueError("no grade sheet was asked for")
     columnas = _columnas(dadas)
     cabecera = ["Alumno", "Entrega", "Compila"]
     for _, titulo in columnas:

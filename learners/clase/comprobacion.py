@@ -8,6 +8,7 @@ dialogues on the screen take join the batch too, so that the report is made of t
 results alone. The runner is given (`corredor`); the installation the check depends on
 is watched meanwhile (`huella`)."""
 
+from collections.abc import Sequence
 import sys
 from typing import TextIO
 
@@ -113,15 +114,15 @@ def _comprobar_todo(pedido, quien, hoja, flujo):
 
 def comprobar(p: raiz.Programa, dadas: list[entregas.Entrega], esperados: list[dialogos.DialogoEsperado],
               tiempo: float, quien: corredor.Corredor, progreso: bool = True,
-              compilaciones: list[fuentes.Compilacion] = (), pantallas: bool = False,
+              compilaciones: Sequence[fuentes.Compilacion] = (), pantallas: bool = False,
               reducir: bool = False,
               comparacion: diferencias.Comparacion = diferencias.EXACTA) -> dict[int, veredictos.Veredicto]:
     """Every dialogue of every submission made ready, and the compiles still to run
     (fuentes.por_compilar's), in one batch through the runner: a source's dialogues join
     it as soon as its compile has ended well. Each submission's runs are one group (its
-    total time capped); each run's verdict goes into its submission. `progreso`: a
-    progress line on a terminal; `comparacion`, how each output is held against the
-    expected one. With `pantallas`, each dialogue that a failing run has its report
+    total time capped, where the runner caps it: `presupuestos`); each run's verdict
+    goes into its submission. `progreso`: a progress line on a terminal; `comparacion`,
+    how each output is held against the expected one. With `pantallas`, each dialogue that a failing run has its report
     show on the screen gets that screen (DialogoEsperado.pantalla): the reference's run
     of it joins the batch once, whichever submissions fail it. With `reducir`, the first
     few failing random dialogues (reduccion.primeros) are made short in the batch too, a
@@ -176,7 +177,8 @@ def comprobar(p: raiz.Programa, dadas: list[entregas.Entrega], esperados: list[d
         return nuevas
 
     def dialogos_de(e):
-        grupo = e.grupo_de(n, tiempo)
+        # Its runs' total time, where the runner caps it (a page's does not).
+        grupo = e.grupo_de(n, tiempo) if quien.presupuestos else None
         resultados_de[id(e)] = [None] * n
         suyas.extend((e, k) for k in range(n))
         return [(veredictos.ejecutable_de(e.ruta, e.argumentos, p.nombre, d, tiempo, comparacion), grupo)

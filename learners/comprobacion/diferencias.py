@@ -127,7 +127,7 @@ def columna(linea: bytes, hasta: int) -> int:
 
 def lineas_desde(datos: bytes, inicio: int, cuantas: int) -> list[bytes]:
     """Up to `cuantas` lines of datos from offset inicio, each with its newline."""
-    fuera = []
+    fuera: list[bytes] = []
     i = inicio
     while len(fuera) < cuantas:
         j = datos.find(b"\n", i)

@@ -144,13 +144,13 @@ def _tamano(ruta):
     return st.st_size if stat.S_ISREG(st.st_mode) else None
 
 
-_REFERENCIAS = []
+_REFERENCIAS: list[dict[int, list[str]]] = []
 
 
-def _referencias():
+def _referencias() -> dict[int, list[str]]:
     """The reference programs of every install known, by their size (read once)."""
     if not _REFERENCIAS:
-        por_tamano = {}
+        por_tamano: dict[int, list[str]] = {}
         for carpeta in aislamiento._propios():
             if os.path.basename(carpeta) != "ejercicios" or os.path.basename(os.path.dirname(carpeta)) != "libexec":
                 continue

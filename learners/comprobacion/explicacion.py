@@ -6,6 +6,7 @@ whole of it; for one stopped by its submission's total time, what it had written
 expected and the written lines with a caret under that difference, and a hint; and
 what a failure is apart from its dialogue, which tells two failures that are one."""
 
+from collections.abc import Sequence
 import re
 
 from learners.casos import cases
@@ -25,7 +26,7 @@ LINEAS_DESPUES = 3        # lines shown after the differing one
 LINEAS_DE_ERRORES = 8     # last lines of standard error shown
 
 
-def lineas(v: veredictos.Veredicto, tiempo: float, estilo: str, avisos: list[str] = (),
+def lineas(v: veredictos.Veredicto, tiempo: float, estilo: str, avisos: Sequence[str] = (),
            entrega: entregas.Entrega | None = None) -> list[str]:
     """The lines that explain one failed dialogue, made of its verdict and its
     dialogue's screen (DialogoEsperado.pantalla, when `con_pantalla` asked for it) alone;
@@ -55,7 +56,8 @@ def pista(v: veredictos.Veredicto) -> str | None:
     esperada = v.esperada
     i = diferencias.primera(esperada, salida)
     texto = diferencias.pista(esperada, salida, i) if i is not None else None
-    if texto is None and v.comparacion.estado and r.estado != prueba.estado:
+    if (texto is None and v.comparacion.estado and r.estado != prueba.estado
+            and r.estado is not None and prueba.estado is not None):
         texto = diferencias.pista_de_estado(prueba.estado, r.estado)
     return texto
 
@@ -70,7 +72,7 @@ def causa(v: veredictos.Veredicto, tiempo: float, entrega: entregas.Entrega | No
     texto = pista(v)
     r = v.resultado
     if texto:
-        return (re.sub(r"[0-9]+", "#", v.motivo), texto)
+        return (re.sub(r"[0-9]+", "#", v.motivo or ""), texto)
     if r.error or not r.termino:
         errores = traza(r.errores, entrega) if entrega else r.errores
         entera = r.salida == v.dialogo.esperada(r.salida)[0]  # stopped once it had written all it should
@@ -222,8 +224,8 @@ def traza(errores: bytes, entrega: entregas.Entrega) -> bytes:
             saltar = True
             continue
         marco = _MARCO.fullmatch(linea)
-        suyo = marco and donde.match(marco.group(1))
-        if suyo:
+        suyo = donde.match(marco.group(1)) if marco else None
+        if marco and suyo:
             modulo = marco.group(1)[suyo.end():]
             if modulo != fuentes.MODULO:
                 fuera.append(linea.replace(marco.group(1), modulo, 1))

@@ -6,7 +6,7 @@ lines ready to print: the first errors of a source that does not compile, and th
 hints of the warnings that often explain a wrong dialogue (`pistas`). They are in
 Spanish where GCC's translations and a Spanish locale are installed."""
 
-from collections.abc import Iterator
+from collections.abc import Iterator, Sequence
 from dataclasses import dataclass
 import contextlib
 import dataclasses
@@ -115,28 +115,29 @@ def carpeta(hace_falta: bool = True) -> Iterator[str | None]:
         ejecucion.quitar_carpeta(c)
 
 
-def preparar(dadas: list[entregas.Entrega | str], carpeta: str | None,
+def preparar(dadas: Sequence[entregas.Entrega | str], carpeta: str | None,
              quien: corredor.Corredor) -> list[entregas.Entrega]:
     """Every submission (or name) made ready: a program looked at (ejecutable.comprobado),
     every source compiled, all compilers at once through the runner, each into a folder
     of its own in `carpeta`."""
-    dadas, compilaciones = por_compilar(dadas, carpeta)
+    hechas, compilaciones = por_compilar(dadas, carpeta)
     resultados = quien.ejecutar([c.peticion for c in compilaciones])
     for c, r in zip(compilaciones, resultados):
         c.terminar(r)
-    return dadas
+    return hechas
 
 
-def por_compilar(dadas: list[entregas.Entrega | str], carpeta: str | None,
+def por_compilar(dadas: Sequence[entregas.Entrega | str], carpeta: str | None,
                  como_vpl: bool = False) -> tuple[list[entregas.Entrega], list["Compilacion"]]:
     """Every submission (or name) made ready but for its compile: a program looked at
     (ejecutable.comprobado), a Python source made a program; and the compiles still to
     run, each building into a folder of its own in `carpeta` (its `peticion` for the
-    runner, its `terminar` with the run's result), compiled `como_vpl` compiles."""
-    dadas = [e if isinstance(e, entregas.Entrega) else entregas.Entrega(e) for e in dadas]
+    runner, its `terminar` with the run's result), compiled `como_vpl` compiles; `carpeta`
+    None where no source is given."""
+    hechas = [e if isinstance(e, entregas.Entrega) else entregas.Entrega(e) for e in dadas]
     compilaciones = []
-    comun = ejecutable.carpeta_comun([e.fichero or e.nombre for e in dadas])
-    for k, e in enumerate(dadas):
+    comun = ejecutable.carpeta_comun([e.fichero or e.nombre for e in hechas])
+    for k, e in enumerate(hechas):
         if e.error:
             continue  # told already why it cannot be checked (a student's files with no program)
         nombre = e.fichero or e.nombre
@@ -154,6 +155,8 @@ def por_compilar(dadas: list[entregas.Entrega | str], carpeta: str | None,
                 e.error = str(error)
             continue
         e.fuente = True
+        if carpeta is None:
+            raise ValueError("a source is given and no folder to build it in")
         salida = os.path.join(carpeta, str(k + 1))
         os.mkdir(salida)
         try:
@@ -169,7 +172,7 @@ def por_compilar(dadas: list[entregas.Entrega | str], carpeta: str | None,
                                                  else tipo, salida))
         except _Falta as error:
             e.error = str(error)
-    return dadas, compilaciones
+    return hechas, compilaciones
 
 
 def _guion(nombre, salida, juntos=()):
@@ -247,7 +250,8 @@ class Compilacion:
         if self.json:
             diagnosticos, texto = _leer(r.errores)
         elif self.clang:
-            diagnosticos, texto = pistas.de_clang(r.errores, self.linea)
+            diagnosticos, texto = pistas.de_clang(
+                r.errores, lambda n, fichero: self.linea(n, fichero) if fichero in self.ficheros else None)
         else:
             diagnosticos, texto = None, r.errores
         diagnosticos = diagnosticos or []
@@ -399,7 +403,7 @@ def _es_clang(compilador):
     return "clang" in os.path.basename(os.path.realpath(compilador))
 
 
-_espanol = []
+_espanol: list[dict[str, str]] = []
 
 
 def espanol() -> dict[str, str]:

@@ -82,7 +82,7 @@ def explicadas(pedido: pedido.Pedido, entrega: entregas.Entrega,
     the dialogues that fail so, the first the one explained. Identical failures are told
     once, naming every dialogue that fails so (one whose cause is known is not explained
     again); a random dialogue is told only made short (`reducidos`)."""
-    iguales: dict = {}
+    iguales: dict[tuple, tuple[list[str], list]] = {}  # a cause: its lines, the verdicts it explains
     for v in entrega.veredictos:
         if v.pasa:
             continue

@@ -137,11 +137,13 @@ def _punto(fichero, linea, columna, fuente=None):
     return {"file": fichero, "line": linea, "column": mostrada, "byte-column": columna}
 
 
-def de_clang(texto: bytes, linea_de_la_fuente: Callable[[int], bytes | None]) -> tuple[list[dict], bytes]:
+def de_clang(texto: bytes, linea_de_la_fuente: Callable[[int, str], bytes | None]) -> tuple[list[dict], bytes]:
     """Clang's diagnostics (printed with -fdiagnostics-print-source-range-info and no
     caret lines) as GCC's JSON has them, each note kept in its warning's `notas`, and
-    the rest of what it wrote (the linker's messages)."""
-    diagnosticos, resto = [], b""
+    the rest of what it wrote (the linker's messages); `linea_de_la_fuente(n, fichero)`
+    is line n of the file a diagnostic names (a program's several sources each its own)."""
+    diagnosticos: list[dict] = []
+    resto = b""
     for cruda in cases.lines(texto):
         m = _LINEA_CLANG.match(cruda.decode("utf-8", "replace").rstrip("\r\n"))
         if not m:
@@ -149,10 +151,10 @@ def de_clang(texto: bytes, linea_de_la_fuente: Callable[[int], bytes | None]) ->
                 resto += cruda
             continue
         linea, columna = int(m["linea"]), int(m["columna"])
-        fuente = linea_de_la_fuente(linea)
+        fuente = linea_de_la_fuente(linea, m["fichero"])
         caret = _punto(m["fichero"], linea, columna, fuente)
         opcion = ([o for o in (m["opciones"] or "").split(",") if o != "-Werror"] or [None])[-1]
-        d = {"kind": m["tipo"], "message": m["mensaje"], "option": CLANG.get(opcion, opcion),
+        d: dict = {"kind": m["tipo"], "message": m["mensaje"], "option": CLANG.get(opcion, opcion),
              "locations": [{"caret": caret}], "notas": []}
         if m["tipo"] == "note":
             if diagnosticos:
@@ -191,11 +193,11 @@ def _como_gcc(d, linea_de_la_fuente):
         d["locations"] = d["notas"][0]["locations"]
     elif d["option"] == "-Wimplicit-fallthrough=":
         n = caret["line"]
-        antes = linea_de_la_fuente(n) or b""
+        antes = linea_de_la_fuente(n, caret["file"]) or b""
         if not antes[:caret["byte-column"] - 1].strip():
             while n > 1:
                 n -= 1
-                texto = (linea_de_la_fuente(n) or b"").strip()
+                texto = (linea_de_la_fuente(n, caret["file"]) or b"").strip()
                 if texto and not texto.startswith((b"//", b"/*", b"*")):
                     break
             d["locations"] = [{"caret": {**caret, "line": n, "column": 1, "byte-column": 1}}]
@@ -258,5 +260,6 @@ def frase(d: dict, linea_de_la_fuente: Callable[[int], bytes | None]) -> str | N
     gives line n of the source (bytes, no newline) or None."""
     if d.get("kind") in ("error", "fatal error"):
         return _de_error(d)
-    pista = PISTAS.get(d.get("option"))
+    opcion = d.get("option")
+    pista = PISTAS.get(opcion) if opcion else None
     return pista(d, linea_de_la_fuente) if pista else None

@@ -4,6 +4,7 @@ runs at a time, each round's runs joining the check's batch as the last round's 
 
 import time
 
+from learners.casos import aleatorio
 from learners.casos import dialogo
 from learners.casos import dialogos
 from learners.casos import raiz
@@ -45,13 +46,15 @@ class Reduccion:
                  comparacion: diferencias.Comparacion = diferencias.EXACTA):
         self.p, self.entrega, self.prueba, self.resultado = p, entrega, prueba, resultado
         self.tiempo, self.hasta, self.comparacion = tiempo, hasta, comparacion
-        self.actual = prueba.origen
+        if prueba.origen is None or entrega.ruta is None:
+            raise ValueError("only a random dialogue of a submission made ready is made short")
+        self.actual, self.ruta = prueba.origen, entrega.ruta
         self.tamano = max(1, len(self.actual.quitables()) // 2)
         self.corta: veredictos.Veredicto | None = None
         self.fallo: ejecucion.Resultado | None = None  # a run of the reference that could not start
         self.acabada = False
         self._nuevas: list[dialogos.DialogoEsperado] = []
-        self._candidatos: list = []  # aleatorio.Dialogo, one per new dialogue
+        self._candidatos: list[aleatorio.Dialogo] = []  # one per new dialogue
         self._aperturas: list[ejecucion.Peticion | None] = []  # dialogos.aperturas of the candidates
         self._resultados: list[ejecucion.Resultado | None] = []
 
@@ -75,7 +78,7 @@ class Reduccion:
             self._aperturas = dialogos.aperturas(self.p, candidatos)
             peticiones = ([dialogo.peticion(self.p, c.args, c.entrada() + fin)
                            for c in candidatos for fin in (b"", b"x\n")]
-                          + [veredictos.ejecutable_de(self.entrega.ruta, self.entrega.argumentos, self.p.nombre,
+                          + [veredictos.ejecutable_de(self.ruta, self.entrega.argumentos, self.p.nombre,
                                                       n, self.tiempo, self.comparacion)
                              for n in self._nuevas]
                           + [q for q in self._aperturas if q is not None])
@@ -104,7 +107,8 @@ class Reduccion:
             nueva.salida, nueva.estado, nueva.elecciones = ref.salida, ref.estado, elecciones[k]
             motivo = veredictos.motivo(nueva, suya, self.tiempo, self.comparacion)
             if ref.salida == mas.salida and motivo:
-                self.actual, self.corta = nueva.origen, veredictos.Veredicto(nueva, suya, motivo, self.comparacion)
+                self.actual = self._candidatos[k]
+                self.corta = veredictos.Veredicto(nueva, suya, motivo, self.comparacion)
                 self.tamano = min(self.tamano, max(1, len(self.actual.quitables()) // 2))
                 break
         else:

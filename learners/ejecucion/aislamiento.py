@@ -323,6 +323,8 @@ class Aislamiento:
                     return p
                 p.orden += ["--exec", ejecutable, "--informe", informe, "--", nombre, *argumentos]
                 return p
+            # The sandbox is only found through the helper (`_bwrap`), which runs in it.
+            assert self.vigia is not None
             usuario = self._usuario()
             if usuario:
                 p.orden += ["--uid", str(usuario[0]), "--gid", str(usuario[1])]

@@ -127,7 +127,7 @@ class Cgroups:
     base: dict
     casa: dict
     limites: dict = field(default_factory=dict)
-    volver: dict = None     # where this process goes back to at the end (its own cgroup)
+    volver: dict | None = None  # where this process goes back to at the end (its own cgroup)
     siguiente: int = 0
     libres: list = field(default_factory=list)  # cgroups of ended runs, empty, to use again
 

@@ -28,11 +28,24 @@ class Grupo:
 
 class Aislamiento(Protocol):
     """The isolation a runner applies, as the reports tell it."""
-    motivo: str | None    # why the runs are not isolated; None when they are
+    @property
+    def motivo(self) -> str | None:
+        """Why the runs are not isolated; None when they are."""
 
     def json(self) -> dict: ...
 
     def resumen(self) -> str: ...
+
+
+class SinAislar:
+    """The isolation of the bare runs, our own programs': none."""
+    motivo = "son los programas de referencia, que se ejecutan sin aislar"
+
+    def json(self) -> dict:
+        return {"sandbox": None}
+
+    def resumen(self) -> str:
+        return "Los programas de referencia se ejecutan sin aislar."
 
 
 # Called when a run has ended, with its index and its result: the requests that follow
@@ -43,9 +56,25 @@ Despues = Callable[[int, ejecucion.Resultado], list[tuple[ejecucion.Peticion, Gr
 class Corredor(Protocol):
     """What the checker needs of a runner. The reference programs (ours) run through
     its `referencia`, which applies none of the limits of a learner's program; a request
-    marked as theirs (Peticion.referencia) runs so in any batch, beside the others."""
-    aislamiento: Aislamiento
-    referencia: "Corredor"
+    marked as theirs (Peticion.referencia) runs so in any batch, beside the others.
+    What a runner can do beyond running a batch it says (`terminal`, `presupuestos`):
+    the pipeline asks these, never which runner it was given."""
+
+    @property
+    def aislamiento(self) -> Aislamiento: ...
+
+    @property
+    def referencia(self) -> "Corredor": ...
+
+    @property
+    def terminal(self) -> bool:
+        """Its runs are this machine's, bare, so that a program can be run here on a
+        terminal of its own (`ejecucion.terminal`) as it would through this runner."""
+
+    @property
+    def presupuestos(self) -> bool:
+        """It applies groups' total times (`grupos`); a runner without them is given no
+        groups."""
 
     def ejecutar(self, peticiones: list[ejecucion.Peticion], avance: Callable[[int], None] | None = None,
                  grupos: list[Grupo | None] | None = None,
@@ -61,18 +90,30 @@ class Corredor(Protocol):
 class Nativo:
     """The runs on this machine, within `aislamiento` (chosen where a command starts:
     `nativo()`), or bare (None) for the reference programs."""
+    presupuestos = True
 
     def __init__(self, aislamiento: _aislamiento.Aislamiento | None):
-        self.aislamiento = aislamiento
+        self._aislamiento = aislamiento
 
     @property
-    def referencia(self) -> "Nativo":
+    def aislamiento(self) -> Aislamiento:
+        return self._aislamiento or SinAislar()
+
+    @property
+    def referencia(self) -> Corredor:
         return REFERENCIA
 
-    def ejecutar(self, peticiones, avance=None, grupos=None, despues=None):
+    @property
+    def terminal(self) -> bool:
+        return self._aislamiento is None
+
+    def ejecutar(self, peticiones: list[ejecucion.Peticion], avance: Callable[[int], None] | None = None,
+                 grupos: list[Grupo | None] | None = None,
+                 despues: Despues | None = None) -> list[ejecucion.Resultado]:
         presupuestos = ejecucion.Presupuestos()
 
-        def agrupadas(peticiones, grupos):
+        def agrupadas(peticiones: list[ejecucion.Peticion],
+                      grupos: list[Grupo | None] | None) -> list[ejecucion.Peticion]:
             """The requests, each marked with its group, whose seconds the runs learn."""
             if not grupos:
                 return peticiones
@@ -81,11 +122,12 @@ class Nativo:
                     presupuestos.dar(g.nombre, g.presupuesto)
             return [replace(p, grupo=g.nombre) if g else p for p, g in zip(peticiones, grupos)]
 
-        def siguientes(indice, resultado):
+        def siguientes(indice: int, resultado: ejecucion.Resultado) -> list[ejecucion.Peticion]:
+            assert despues is not None
             pares = despues(indice, resultado)
             return agrupadas([p for p, _ in pares], [g for _, g in pares])
 
-        return ejecucion.ejecutar(agrupadas(peticiones, grupos), self.aislamiento, avance=avance,
+        return ejecucion.ejecutar(agrupadas(peticiones, grupos), self._aislamiento, avance=avance,
                                   presupuestos=presupuestos, despues=siguientes if despues else None)
 
 

@@ -32,8 +32,8 @@ import threading
 
 try:
     import termios
-except ImportError:  # the page's Python has no terminals
-    termios = None
+except ImportError:  # the page's Python has no terminals, and asks for no run on one
+    pass
 import time
 
 from learners.ejecucion import aislamiento as _aislamiento

@@ -18,10 +18,12 @@ answer (the Pyodide worker blocks on Atomics.wait while other workers run):
 A message is a JSON header and the bytes it names (`_empaquetar`, and its twin in
 motor.js)."""
 
+from collections.abc import Callable
 import json
 import os
 import struct
 
+from learners.ejecucion import corredor
 from learners.ejecucion import ejecucion
 from learners.ejecucion import limites
 
@@ -88,7 +90,7 @@ __attribute__((weak)) int __main_argc_argv(int argc, char **argv) {
 class Aislamiento:
     """What isolates a run on the page: a worker of its own with no way out but its
     standard streams."""
-    motivo = None
+    motivo: str | None = None
 
     def __init__(self, donde: str):
         self.donde = donde   # "navegador" or "node"
@@ -110,21 +112,30 @@ class Navegador:
     function that runs one: bytes in, bytes out. `donde` says which ("navegador" or
     "node"); `ajeno` False runs the reference programs."""
 
-    def __init__(self, puente, donde: str = "navegador", ajeno: bool = True):
+    # Not a terminal of this machine's; and a page's class has no total time for each
+    # submission (each run has its own limit).
+    terminal = False
+    presupuestos = False
+
+    def __init__(self, puente: Callable, donde: str = "navegador", ajeno: bool = True):
         self.puente, self.donde, self.ajeno = puente, donde, ajeno
 
     @property
-    def referencia(self) -> "Navegador":
+    def referencia(self) -> corredor.Corredor:
         return Navegador(self.puente, self.donde, ajeno=False)
 
     @property
     def aislamiento(self) -> Aislamiento:
         return Aislamiento(self.donde)
 
-    def ejecutar(self, peticiones, avance=None, grupos=None, despues=None):
+    def ejecutar(self, peticiones: list[ejecucion.Peticion], avance: Callable[[int], None] | None = None,
+                 grupos: list[corredor.Grupo | None] | None = None,
+                 despues: corredor.Despues | None = None) -> list[ejecucion.Resultado]:
         """Each batch handed to the page in turn: the requests given, then those that
         follow from their runs (`despues`), as the next batch, until none follows."""
-        resultados = []
+        if any(grupos or []):
+            raise ValueError("the page's runner has no groups' total times")
+        resultados: list[ejecucion.Resultado] = []
         lote = list(peticiones)
         while lote:
             desde = len(resultados)

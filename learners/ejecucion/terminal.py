@@ -18,6 +18,7 @@ import platform
 import signal
 import subprocess
 import time
+from typing import IO
 
 from learners import errores
 
@@ -25,8 +26,9 @@ try:
     import fcntl
     import pty
     import termios
+    TERMINALES = True
 except ImportError:  # the page's Python has no terminals
-    termios = None
+    TERMINALES = False
 
 # The number of read(2) on the machines whose kernel is watched here.
 READ = {"x86_64": 0, "aarch64": 63}.get(platform.machine())
@@ -115,8 +117,9 @@ def por_lineas(argv: list[str], ruta: str, lineas: list[bytes], en_terminal: boo
     input, output and error, as at a terminal) or on pipes (its standard error dropped).
     None when that cannot be known: no terminal here or one that cannot pass these lines,
     a kernel not watched here, or a run that has not ended after `tiempo` seconds."""
-    if READ is None or en_terminal and (termios is None or not cabe(lineas)):
+    if READ is None or en_terminal and (not TERMINALES or not cabe(lineas)):
         return None
+    tubos: tuple[IO[bytes], IO[bytes]] | None = None  # its input and output, when on pipes
     if en_terminal:
         try:
             maestro, esclavo = abrir()
@@ -127,6 +130,8 @@ def por_lineas(argv: list[str], ruta: str, lineas: list[bytes], en_terminal: boo
     else:
         proceso = subprocess.Popen(argv, executable=ruta, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                    stderr=subprocess.DEVNULL, start_new_session=True)
+        assert proceso.stdin is not None and proceso.stdout is not None  # asked for as pipes
+        tubos = proceso.stdin, proceso.stdout
         leer, escribir = proceso.stdout.fileno(), proceso.stdin.fileno()
     os.set_blocking(leer, False)
     salida = bytearray()
@@ -175,8 +180,8 @@ def por_lineas(argv: list[str], ruta: str, lineas: list[bytes], en_terminal: boo
                 dado += len(linea)
             elif en_terminal:
                 dar(FIN_DE_ENTRADA)
-            elif not proceso.stdin.closed:
-                proceso.stdin.close()
+            elif tubos and not tubos[0].closed:
+                tubos[0].close()
             # Until that read has ended, so that the same wait is not seen twice.
             while (proceso.poll() is None and _lecturas_hechas(proceso.pid) == antes
                    and time.monotonic() < limite):
@@ -195,7 +200,7 @@ def por_lineas(argv: list[str], ruta: str, lineas: list[bytes], en_terminal: boo
         if en_terminal:
             os.close(maestro)
         else:
-            for tubo in (proceso.stdin, proceso.stdout):
+            for tubo in tubos or ():
                 try:
                     tubo.close()
                 except BrokenPipeError:

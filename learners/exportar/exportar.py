@@ -12,8 +12,10 @@ question's cases as `ejercicios comprobar` checks a source: nothing is written u
 it passes them all.
 """
 
+from collections.abc import Callable
 import dataclasses
 import functools
+import io
 import os
 import sys
 from typing import TextIO
@@ -112,6 +114,7 @@ def texto_vpl(ejercicio: Ejercicio, todo: bool = False, evaluador: str = "biotes
         if motivo:
             _dejado(ejercicio, caso, motivo, comentarios)
         else:
+            assert salida is not None  # given by en_vpl.esperada with no reason to leave it out
             elegidos.append((caso, salida))
     if con_salto:
         comentarios.append("GIOTES pone un salto de línea al final de la entrada de " + ", ".join(con_salto)
@@ -200,7 +203,7 @@ def texto_moodle(ejercicio: Ejercicio, todo: bool = False, enunciado: str | None
     else:
         titulo, html = ejercicio.nombre, f"<p>Los casos de {ejercicio.nombre}.</p>"
     respuesta = _texto(solucion, "la solución") if solucion is not None else None
-    comentarios = []
+    comentarios: list[str] = []
     pruebas = []
     for caso in _elegidos(ejercicio, todo):
         motivo = moodle.motivo_para_dejarlo(caso)
@@ -216,7 +219,7 @@ def texto_moodle(ejercicio: Ejercicio, todo: bool = False, enunciado: str | None
                           ejemplo.primero(pruebas), comentarios, respuesta)
 
 
-ESCRITORES = {"vpl": texto_vpl, "moodle": texto_moodle}
+ESCRITORES: dict[str, Callable[..., str]] = {"vpl": texto_vpl, "moodle": texto_moodle}
 
 
 def escribir(ruta: str, texto: str, flujo: TextIO | None = None) -> None:
@@ -227,7 +230,8 @@ def escribir(ruta: str, texto: str, flujo: TextIO | None = None) -> None:
         # and its write errors.
         flujo = sys.stdout if flujo is None else flujo
         flujo.flush()
-        flujo.reconfigure(errors="surrogateescape")
+        if isinstance(flujo, io.TextIOWrapper):  # a file's, not a string's
+            flujo.reconfigure(errors="surrogateescape")
         flujo.write(texto)
         return
     try:
@@ -277,14 +281,14 @@ def exportar(operandos: list[str], todo: bool = False, salida: str | None = None
                 _aviso(f"{e}: no se escribe su fichero")
         try:
             os.makedirs(todos, exist_ok=True)
-            for p, _ in textos:
+            for cual, _ in textos:
                 if formato == "vpl":
-                    os.makedirs(os.path.join(todos, p), exist_ok=True)
+                    os.makedirs(os.path.join(todos, cual), exist_ok=True)
         except OSError as e:
             raise errores.ErrorDeUso(f"no puedo crear {visibles.nombre(todos)}: {e.strerror}") from None
-        for p, texto in textos:
-            destino = (os.path.join(todos, p, "vpl_evaluate.cases") if formato == "vpl"
-                       else os.path.join(todos, p + ".xml"))
+        for cual, texto in textos:
+            destino = (os.path.join(todos, cual, "vpl_evaluate.cases") if formato == "vpl"
+                       else os.path.join(todos, cual + ".xml"))
             escribir(destino, texto)
         return 0
     if nombre is None and casos is None:

@@ -21,14 +21,14 @@ REINTENTO = "No es un número válido".encode()
 REGLA = "letras minúsculas sin tildes ni ñ, cifras y guiones (como «fin-de-la-entrada»)"
 
 
-def _libre(existentes):
+def _libre(existentes: list[str]) -> str:
     n = 1
     while f"grabado-{n}" in existentes:
         n += 1
     return f"grabado-{n}"
 
 
-def _preguntar(texto, defecto):
+def _preguntar(texto: str, defecto: str) -> str:
     try:
         respuesta = input(f"{texto} [{defecto}]: ").strip()
     except EOFError:
@@ -44,7 +44,7 @@ def jugar(p: raiz.Programa, args: list[bytes]) -> tuple[bytes, bool]:
     salida = sys.stdout.fileno()
     maestro, esclavo = terminal.abrir(salida if os.isatty(salida) else None)
     proceso = terminal.empezar([p.nombre] + [a.decode("utf-8", "surrogateescape") for a in args],
-                               p.ruta, maestro, esclavo, con_errores=False)
+                               p.ruta_del_programa(), maestro, esclavo, con_errores=False)
     os.set_blocking(maestro, False)
     tecleado = bytearray()
     pendiente = bytearray()  # typed, not yet taken by the program's terminal
@@ -99,9 +99,11 @@ def jugar(p: raiz.Programa, args: list[bytes]) -> tuple[bytes, bool]:
     return bytes(tecleado), cortada
 
 
-def grabar(p: raiz.Programa, fichero: str, args: list[bytes], nombre: str | None, tipo: str | None) -> int:
+def grabar(p: raiz.Programa, fichero: str, args: list[bytes], nombre: str | None, tipo: str | None,
+           quien: corredor.Corredor) -> int:
     """Records one dialogue of p and adds it to `fichero` as a case named `nombre` of kind
-    `tipo` (asked for at a terminal when not given); the exit status."""
+    `tipo` (asked for at a terminal when not given), its output p's rerun through `quien`'s
+    reference runner; the exit status."""
     existentes = []
     if os.path.exists(fichero):
         try:
@@ -116,8 +118,8 @@ def grabar(p: raiz.Programa, fichero: str, args: list[bytes], nombre: str | None
     if interactivo:
         print(f"Grabando {p.nombre}; termina cuando el programa acabe, o con Ctrl-D.", file=sys.stderr)
     tecleado, cortada = jugar(p, args)
-    (repeticion,) = dialogo.de_referencia(p, [dialogo.peticion(p, args, tecleado)])
-    supuesto = "extra" if cortada and not dialogo.termina_solo(p, args, tecleado, repeticion.salida) \
+    (repeticion,) = dialogo.de_referencia(p, [dialogo.peticion(p, args, tecleado)], quien)
+    supuesto = "extra" if cortada and not dialogo.termina_solo(p, args, tecleado, repeticion.salida, quien) \
         or REINTENTO in repeticion.salida else "ejercicio"
     if nombre is None:
         nombre = _preguntar("Nombre del caso", _libre(existentes)) if interactivo else _libre(existentes)
@@ -148,7 +150,7 @@ def grabar_con(programa: str, fichero: str, args: list[bytes], nombre: str | Non
     name of the exercise the cases file makes."""
     with fuentes.carpeta(fuentes.lenguaje(programa) is not None) as carpeta:
         p = raiz.Programa(ejercicio.nombre_de_casos(fichero), "", "", _preparado(programa, carpeta, quien), None)
-        return grabar(p, fichero, args, nombre, tipo)
+        return grabar(p, fichero, args, nombre, tipo, quien)
 
 
 def _preparado(nombre, carpeta, quien):

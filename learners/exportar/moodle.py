@@ -93,7 +93,8 @@ def plantilla() -> str:
     taken by the checker's own function."""
     comparar = "\n\n".join(["import collections", "ANY = None",
                              'Choice = collections.namedtuple("Choice", "start end others")']
-                            + [inspect.getsource(f) for f in (cases.pattern, cases.match, cases.closest)])
+                            + [inspect.getsource(cases.pattern), inspect.getsource(cases.match),
+                               inspect.getsource(cases.closest)])
     return (_PLANTILLA
             .replace("@COMPILAR@", json.dumps([fuentes.C.compilador, *fuentes.C.opciones, "-o", "programa",
                                                "programa.c", *fuentes.C.bibliotecas]))

@@ -26,7 +26,8 @@ FIN = "<!-- Fin del ejemplo. -->"
 
 
 def ejemplo(ejemplos, caso, p):
-    texto = ejemplos.vista(p, caso, "html")
+    from learners.ejecucion import corredor
+    texto = ejemplos.vista(p, caso, "html", corredor.REFERENCIA)
     cabecera, _, cuerpo = texto.partition("\n")
     return (f"{INICIO}\n"
             f"Caso `{caso.name}`; lo que se escribe va en negrita. Más ejemplos: "

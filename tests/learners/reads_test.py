@@ -24,6 +24,7 @@ import unittest
 from learners.casos import cases
 from learners.casos import dialogo
 from learners.casos import raiz
+from learners.ejecucion import corredor
 from learners.ejecucion import terminal
 
 BUILD = None
@@ -62,7 +63,7 @@ class Collection(unittest.TestCase):
         self.assertEqual({p.nombre for p, _ in todos}, {p.nombre for p in raiz.programas(BUILD)})
 
         def uno(p, caso):
-            return prompts(p, caso), dialogo.entrelazar(p, caso.args, caso.input)
+            return prompts(p, caso), dialogo.entrelazar(p, caso.args, caso.input, corredor.REFERENCIA)
 
         with futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 4) as hilos:
             hechos = [(p, c, hilos.submit(uno, p, c)) for p, c in todos]
@@ -149,7 +150,7 @@ class TeachersProgram(unittest.TestCase):
                 if lenguaje not in self.programas:
                     self.skipTest("no C compiler (cc) here")
                 p = raiz.Programa("suma", "", "", self.programas[lenguaje], None)
-                d = dialogo.entrelazar(p, [], entrada)
+                d = dialogo.entrelazar(p, [], entrada, corredor.REFERENCIA)
                 self.assertEqual((d.piezas, d.completo), (piezas, completo))
 
 

@@ -13,7 +13,6 @@ import os
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
@@ -339,6 +338,7 @@ class Budget(Scratch):
     class Corredor:
         """The native runner, standing for one whose group `agotado` has spent its time
         after its first run."""
+        terminal, presupuestos = False, True
 
         def __init__(self, nativo, agotado):
             self.nativo, self.grupos, self.agotado = nativo, [], agotado
@@ -478,7 +478,7 @@ class NoCompiler(Scratch):
                 estado, salida, errores = ejercicios("comprobar", "greeter", self.escribir(nombre, texto),
                                                      env=entorno)
                 self.assertEqual(estado, 2, salida + errores)
-                self.assertIn(f"no encuentro el compilador de C", errores)
+                self.assertIn("no encuentro el compilador de C", errores)
                 self.assertIn(f"instálalo con sudo apt install {paquete}\n", errores)
                 self.assertEqual(salida, "")
 

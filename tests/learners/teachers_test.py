@@ -831,6 +831,7 @@ class MachineFaults(unittest.TestCase):
         """The native runner, standing for a machine whose sandbox could not start the
         second dialogue of a program whose name holds «averiada», nor the compile of a
         source whose name does."""
+        terminal, presupuestos = False, True
 
         def __init__(self, nativo):
             self.nativo, self.vistas = nativo, {}

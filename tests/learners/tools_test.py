@@ -398,6 +398,7 @@ class Anotado:
     """The native runner, noting each request as its run ends (`acabadas`), its reference
     runs too; it fails a run asked for once a check's batch (the one with `despues`) has
     ended (`acabado`)."""
+    terminal, presupuestos = False, True
 
     def __init__(self, nativo):
         self.nativo, self.acabadas, self.acabado = nativo, [], False

@@ -1,8 +1,6 @@
 """The robustness suite's report: a line per program and check, the first failures in
 full with where their input was kept, the figures, and "N passed, N failed"."""
 
-import os
-
 SHOWN = 5  # failures shown in full per program and check
 
 

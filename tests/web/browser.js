@@ -1096,14 +1096,14 @@ const checks = {
       await page.waitForSelector("#teacher-results:not([hidden])", { timeout: 180000 });
       const seen = await page.evaluate(() => window.seen);
       // The command line's progress line: the compiles, then the submissions whose dialogues run.
-      check(seen.some((line) => /^Compilando: \d de 5 programas fuente/.test(line)) &&
+      check(seen.some((line) => /^Compilando: \d de 5\b/.test(line)) &&
             seen.some((line) => /^Comprobando: 4 de 4 entregas, 12 de 12 diálogos/.test(line)),
             `the progress told: ${seen}`);
       const rows = await page.$$eval("#teacher-table tbody tr", (trs) =>
         trs.map((tr) => [...tr.children].map((c) => c.textContent)));
       const byName = Object.fromEntries(rows.map((r) => [r[0], r]));
       check(rows.length === 6 && byName["Ana López"][2] === "3/3" && byName["Ana López"][3] === "10" &&
-            byName["Carla Ruiz"][2] === "2/3" && /^negativos/.test(byName["Carla Ruiz"][4]) &&
+            byName["Carla Ruiz"][2] === "2/3" && /— negativos \(ejercicio\)$/.test(byName["Carla Ruiz"][4]) &&
             byName["Dani Mora"][1] === "no" && /no se puede comprobar/.test(byName["Eva Gil"][4]),
             `the table reads ${JSON.stringify(rows)}`);
       check(/^sorter: 6 entregas; pasan 3/.test(await text(page, "#teacher-summary")), "no summary under the table");
