@@ -55,14 +55,14 @@ copy_into_page(
 # The page's own scripts minified first (the terminal's come so): the fewer bytes before
 # the first prompt, the sooner it comes on a slow line.
 set(MINIFIED ${CMAKE_BINARY_DIR}/minified)
-foreach(name IN ITEMS host.js line-discipline.js page.js solution.js teacher.js)
+foreach(name IN ITEMS host.js line-discipline.js page.js solution.js report-view.js teacher.js)
   add_custom_command(OUTPUT ${MINIFIED}/${name}
                      COMMAND ${ESBUILD} ${WEB}/${name} --minify --target=es2020 --log-level=warning
                              --outfile=${MINIFIED}/${name}
                      DEPENDS ${WEB}/${name} ${WEB}/package-lock.json VERBATIM)
 endforeach()
 foreach(bundle IN ITEMS
-        "ejercicios.js|${XTERM}/xterm/lib/xterm.js;${XTERM}/addon-fit/lib/addon-fit.js;${MINIFIED}/host.js;${MINIFIED}/line-discipline.js;${MINIFIED}/solution.js;${MINIFIED}/teacher.js;${MINIFIED}/page.js"
+        "ejercicios.js|${XTERM}/xterm/lib/xterm.js;${XTERM}/addon-fit/lib/addon-fit.js;${MINIFIED}/host.js;${MINIFIED}/line-discipline.js;${MINIFIED}/solution.js;${MINIFIED}/report-view.js;${MINIFIED}/teacher.js;${MINIFIED}/page.js"
         "ejercicios.css|${XTERM}/xterm/css/xterm.css;${WEB}/style.css;${WEB}/teacher.css")
   string(REPLACE "|" ";" bundle "${bundle}")
   list(POP_FRONT bundle to)

@@ -1043,6 +1043,7 @@
     const report = entry.report;
     element("report-box").hidden = !report;
     element("report").textContent = report ? report.text : "";
+    window.ReportView.render(element("report-box"), element("report"), report);
     // The verdict is the report's last line, said to a screen reader as it arrives.
     const lines = report ? report.text.split("\n").filter((line) => line.trim()) : [];
     element("verdict").textContent = lines.length > 0 ? lines[lines.length - 1] : "";

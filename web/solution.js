@@ -242,7 +242,8 @@
   }
 
   // `ejercicios comprobar PROGRAMA PROGRAMA.c` on the page: the report's text as the
-  // command prints it (its first line is the page's isolation) and its JSON lines.
+  // command prints it (its first line is the page's isolation), its JSON lines and the
+  // failing dialogues it explains, as data.
   async function check(programName, source, options) {
     const o = options || {};
     const name = `${SOURCE}/${programName}.c`;
@@ -257,6 +258,7 @@
       status: text.estado,
       text: text.salida + text.errores,
       json: json.salida.split("\n").filter((l) => l.startsWith("{")).map((l) => JSON.parse(l)),
+      dialogues: text.dialogos || [], // each failing dialogue the text explains, to draw (report-view.js)
     };
   }
 

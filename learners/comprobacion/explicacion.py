@@ -80,6 +80,18 @@ def causa(v: veredictos.Veredicto, tiempo: float, entrega: entregas.Entrega | No
     return None
 
 
+def errores_mostrados(v: veredictos.Veredicto,
+                      entrega: entregas.Entrega | None = None) -> tuple[list[bytes], bool] | None:
+    """What the explanation shows of what the run wrote on standard error, when it did
+    not end as expected (a traceback, named as `traza` names it): its last lines, and
+    whether lines before them were left out; None when it shows none."""
+    r = v.resultado
+    if not r.errores or (r.termino and r.estado == v.dialogo.estado):
+        return None
+    ultimas = cases.lines(traza(r.errores, entrega) if entrega else r.errores)
+    return ultimas[-LINEAS_DE_ERRORES:], len(ultimas) > LINEAS_DE_ERRORES or r.errores_cortados
+
+
 def _en_la_referencia(salida, esperada, inicio):
     """Where the line that starts at `inicio` of the allowed output compared starts in the
     reference's own (the dialogue on the screen is the reference's): the same line, by
@@ -104,14 +116,13 @@ def _explicacion(v, tiempo, estilo, entrega):
         # What it did before is not what it would have done: what it wrote is shown as
         # it is, not against the expected output.
         return cabecera + _entrada(prueba) + lineas + _escrito(r.salida)
-    # What it wrote on standard error when it did not end as expected (a traceback).
-    if r.errores and (not r.termino or r.estado != prueba.estado):
-        errores = traza(r.errores, entrega) if entrega else r.errores
+    mostrados = errores_mostrados(v, entrega)
+    if mostrados:
+        ultimas, cortados = mostrados
         lineas.append("  Lo último que escribió en la salida de errores:")
-        ultimas = cases.lines(errores)
-        if len(ultimas) > LINEAS_DE_ERRORES or r.errores_cortados:
+        if cortados:
             lineas.append("  │ …")
-        lineas += ["  │ " + diferencias.ventana(diferencias.visible(t)) for t in ultimas[-LINEAS_DE_ERRORES:]]
+        lineas += ["  │ " + diferencias.ventana(diferencias.visible(t)) for t in ultimas]
     # Compared with the allowed output nearest to its own (the reference's, or another
     # where the exercise leaves a choice open), as the request's comparison holds them.
     esperada, salida = v.esperada, v.salida

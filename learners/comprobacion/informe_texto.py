@@ -50,27 +50,13 @@ def informar(pedido: pedido.Pedido, entrega: entregas.Entrega,
                   else " (los de tipo extra)")
         linea += (f" Con --todo se {'comprueba' if extra == 1 else 'comprueban'} {extra} "
                   f"caso{'s' if extra != 1 else ''} más{cuales}.")
-    mostrados = 0
     if malos:
         print(LEYENDA_DE_TIPOS, file=flujo)
         print("En lo que sigue, «·» es un blanco, «→» un tabulador, «↵» el final de una línea, "
               "«[fin]» el final de la salida y «^» el primer carácter distinto.\n", file=flujo)
-    # Identical failures are told once, naming every dialogue that fails so (one whose
-    # cause is known is not explained again).
-    iguales: dict[tuple, tuple[list[str], list]] = {}  # a cause: its lines, the verdicts it explains
-    for v in malos:
-        if v.dialogo.aleatoria:
-            if id(v) not in reducidos:
-                continue
-            v = reducidos[id(v)]
-        mostrados += 1
-        igual = explicacion.causa(v, pedido.tiempo, entrega)
-        if igual not in iguales:
-            lineas = explicacion.lineas(v, pedido.tiempo, pedido.estilo, entrega.avisos, entrega)
-            igual = igual or (v.motivo, tuple(lineas[1:]))
-            iguales.setdefault(igual, (lineas, []))
-        iguales[igual][1].append(v)
-    for lineas, suyos in iguales.values():
+    explicados = explicadas(pedido, entrega, reducidos)
+    mostrados = sum(len(suyos) for _, suyos in explicados)
+    for lineas, suyos in explicados:
         print("\n".join(lineas), file=flujo)
         if len(suyos) > 1:
             otros = ", ".join(f"{o.dialogo.nombre} ({o.dialogo.etiqueta})" for o in suyos[1:])
@@ -88,6 +74,29 @@ def informar(pedido: pedido.Pedido, entrega: entregas.Entrega,
         print(f"Para repetir los diálogos al azar: --aleatorio {pedido.aleatorio} --semilla {pedido.semilla}",
               file=flujo)
     print(linea, file=flujo)
+
+
+def explicadas(pedido: pedido.Pedido, entrega: entregas.Entrega,
+               reducidos: dict[int, veredictos.Veredicto]) -> list[tuple[list[str], list[veredictos.Veredicto]]]:
+    """The failures the report explains, in its order: the lines that explain each and
+    the dialogues that fail so, the first the one explained. Identical failures are told
+    once, naming every dialogue that fails so (one whose cause is known is not explained
+    again); a random dialogue is told only made short (`reducidos`)."""
+    iguales: dict[tuple, tuple[list[str], list]] = {}  # a cause: its lines, the verdicts it explains
+    for v in entrega.veredictos:
+        if v.pasa:
+            continue
+        if v.dialogo.aleatoria:
+            if id(v) not in reducidos:
+                continue
+            v = reducidos[id(v)]
+        igual = explicacion.causa(v, pedido.tiempo, entrega)
+        if igual not in iguales:
+            lineas = explicacion.lineas(v, pedido.tiempo, pedido.estilo, entrega.avisos, entrega)
+            igual = igual or (v.motivo, tuple(lineas[1:]))
+            iguales.setdefault(igual, (lineas, []))
+        iguales[igual][1].append(v)
+    return list(iguales.values())
 
 
 def _otras_elecciones(veredictos, flujo):

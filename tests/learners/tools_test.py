@@ -498,7 +498,8 @@ class Page(unittest.TestCase):
     that follow from it as the next batch) over this machine's runs: what it gives back is
     what the command prints, and the process's standard output is left as it was."""
 
-    def test_the_page_gives_what_the_command_prints(self):
+    def atender(self, argv):
+        """What the page's entry gives for `ejercicios ARGV...`, and the page's runner."""
         import signal
         from learners import pagina
         from learners.ejecucion import corredor, navegador
@@ -521,20 +522,86 @@ class Page(unittest.TestCase):
         self.addCleanup(os.chdir, os.getcwd())
         carpeta = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, carpeta)
-        malo = solucion("faulty", "sorter_order")
         antes = sys.stdout
         # The tree the launcher names (the page's is its own).
         with unittest.mock.patch.dict(os.environ, COLUMNS=ANCHO, EJERCICIOS_RAIZ=OPCIONES.build), \
                 corredor.nativo() as nativo:
             quien = Pagina(nativo)
-            dado = pagina.atender({"call": "comprobar", "argv": ["comprobar", "sorter", malo], "cwd": carpeta},
-                                  quien)
+            dado = pagina.atender({"call": "comprobar", "argv": ["comprobar", *argv], "cwd": carpeta}, quien)
         self.assertIs(sys.stdout, antes)
+        return dado, quien
+
+    def test_the_page_gives_what_the_command_prints(self):
+        malo = solucion("faulty", "sorter_order")
+        dado, quien = self.atender(["sorter", malo])
         estado, salida, errores = ejercicios("comprobar", "sorter", malo)
         self.assertEqual((dado["estado"], dado["salida"], dado["errores"]), (estado, salida, errores))
         self.assertIn("  El diálogo hasta ahí:", salida)
         # The dialogues' screens, the reference's runs, are the page's second batch.
         self.assertEqual([[q.referencia for q in lote] for lote in quien.lotes], [[False] * 3, [True] * 3])
+
+    def test_each_failing_dialogue_as_data_to_draw(self):
+        # Each failure the text explains, the expected output and the program's with the
+        # typed lines where the text's dialogue on the screen has them, and the first
+        # difference where the text's caret is: in a line, at a missing newline, at the
+        # end of what a stopped program wrote.
+        casos = [("sorter", "sorter_order", "1", "5", ["negativos (ejercicio)", "repetidos (ejercicio)"]),
+                 ("intake", "intake_missing_newline", "↵", "-", []),
+                 ("countup", "countup_endless", "[fin]", "9",
+                  ["desde-95 (ejercicio)", "desde-menos-2 (ejercicio)", "rechaza-101-y-luego-99 (ejercicio)"])]
+        for programa, malo, esperado, escrito, iguales in casos:
+            with self.subTest(malo=malo):
+                dado, _ = self.atender([programa, solucion("faulty", malo)])
+                (d,) = dado["dialogos"]
+                texto = dado["salida"]
+                self.assertIn(f"✗ {d['titulo']}\n", texto)
+                self.assertEqual(d["iguales"], iguales)
+                if d["pista"]:
+                    self.assertIn(f"  Pista: {d['pista']}\n", texto)
+                for linea in d["parada"]:
+                    self.assertIn(f"  {linea}\n", texto)
+                columnas = [d["esperada"], d["escrita"]]
+                # Up to the difference both say the same; there each has its own character.
+                escritos = ["".join(t for tecleada, t in c["piezas"] if not tecleada) for c in columnas]
+                en = [c["diferencia"] for c in columnas]
+                self.assertEqual(en[0], en[1])
+                self.assertEqual(escritos[0][:en[0]], escritos[1][:en[1]])
+                self.assertEqual([c["marca"] for c in columnas], [esperado, escrito])
+                if esperado == "[fin]":
+                    self.assertEqual(len(escritos[0]), en[0])
+                else:
+                    self.assertEqual(escritos[0][en[0]:en[0] + 1], "\n" if esperado == "↵" else esperado)
+                # The screen the text shows up to the difference, typed lines and all, is
+                # how the expected column reads there.
+                pantalla = "".join(t for _, t in d["esperada"]["piezas"])
+                hasta_ahi = texto.split("  El diálogo ")[1].split("\n  Se esperaba")[0].split("\n")[1:]
+                vistas = [t.removeprefix("  │ ") for t in hasta_ahi if t != "  │ …"]
+                self.assertIn("\n".join(vistas), pantalla)
+                tecleadas = [t for tecleada, t in d["esperada"]["piezas"] if tecleada]
+                self.assertTrue(tecleadas)
+                self.assertIn([True, tecleadas[0]], d["escrita"]["piezas"])
+
+    def test_a_dialogue_drawn_with_the_standard_error_the_text_shows(self):
+        # A traceback, its lines as the text shows them, the source named as given.
+        carpeta = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, carpeta)
+        fuente = os.path.join(carpeta, "sorter.py")
+        with open(fuente, "w", encoding="utf-8") as f:
+            f.write("print('Hola')\nraise ValueError('no sé ordenar')\n")
+        dado, _ = self.atender(["sorter", fuente])
+        d = dado["dialogos"][0]
+        self.assertEqual(d["errores"][-1], "ValueError: no sé ordenar\n")
+        self.assertFalse(d["errores_cortados"])
+        mostradas = dado["salida"].split("  Lo último que escribió en la salida de errores:\n")[1].split("\n")
+        self.assertEqual([t.replace("·", " ").removesuffix("↵") + "\n" for t in mostradas[:len(d["errores"])]],
+                         [f"  │ {t}" for t in d["errores"]])
+
+    def test_no_dialogue_to_draw_where_the_text_explains_none(self):
+        # A passing check, and the JSON lines (which the page draws nothing from).
+        for argv in (["sorter", solucion("c", "sorter")],
+                     ["sorter", solucion("faulty", "sorter_order"), "--json"]):
+            with self.subTest(argv=argv):
+                self.assertEqual(self.atender(argv)[0]["dialogos"], [])
 
     def test_a_reference_run_in_a_batch_is_the_pages_own_program(self):
         # Among a learner's runs, a reference run goes to the page as the page's own build.

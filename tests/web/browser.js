@@ -1107,6 +1107,14 @@ const checks = {
       document.getElementById("verdict").textContent), { timeout: 60000 });
     check(/Se esperaba:[^]*Tu programa escribe:/.test(await text(page, "#report")),
           "the first difference is not shown as the native report shows it");
+    // Drawn from the checker's own data: the values typed, the first difference in the
+    // sorted list (1 expected, 5 written).
+    const drawn = await page.evaluate(() => ({
+      typed: [...document.querySelectorAll(".report-view .side:first-child .typed")].map((b) => b.textContent),
+      marks: [...document.querySelectorAll(".report-view .dialogue:first-child mark")].map((m) => m.textContent) }));
+    check(JSON.stringify(drawn.typed) === JSON.stringify(["5", "4", "3", "2", "1"].map((v) => `tecleado: ${v}\n`)) &&
+          JSON.stringify(drawn.marks) === '["[primer carácter distinto: «1»] 1","[primer carácter distinto: «5»] 5"]',
+          `the failing dialogue is drawn as ${JSON.stringify(drawn)}`);
 
     // Kept for offline use once loaded: with the server gone, a reload still checks (the
     // draft is still there).
@@ -1432,6 +1440,76 @@ const checks = {
     const old = await page.evaluate(() => ({ box: !document.getElementById("report-box").hidden,
                                              verdict: document.getElementById("verdict").textContent }));
     check(!old.box && old.verdict === "", `the old check's result stays: ${JSON.stringify(old)}`);
+  },
+
+  // A failing dialogue drawn: what was expected and what the program wrote side by side
+  // on a laptop and one above the other on a phone, neither cut at its box's edge, the
+  // typed line marked, the first difference in colour and named for a screen reader, the
+  // hint under them, axe-core and the contrast (both themes) clean; «Ver como texto» shows the
+  // command's text as it is, and goes back.
+  async "Mi solución: a failing dialogue side by side, stacked on a phone, its text one click away"(page, { origin }) {
+    await page.evaluateOnNewDocument(STAND_IN);
+    const axe = path.join(ROOT, "web", "node_modules", "axe-core", "axe.min.js");
+    const faults = [];
+    for (const [viewport, scheme] of [[LAPTOP, "light"], [PHONE, "light"], [LAPTOP, "dark"]]) {
+      const on = `${viewport === PHONE ? "phone" : "laptop"}, ${scheme}`;
+      await page.setViewport(viewport);
+      await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+      await page.goto(`${origin}/#multiples`);
+      await waitForState(page, "waiting");
+      await openSolution(page);
+      await pasteInEditor(page, "#include <stdio.h>\nint main(void) {\n  int DIALOGO;\n}");
+      await page.click("#check");
+      await page.waitForSelector(".report-view .dialogue");
+      const seen = await page.evaluate(() => {
+        const box = (e) => e.getBoundingClientRect();
+        const [expected, written] = [...document.querySelectorAll(".report-view .side")];
+        const mark = written.querySelector("mark.first-difference");
+        const reader = mark.querySelector(".for-readers");
+        const pre = written.querySelector("pre");
+        return {
+          captions: [expected, written].map((s) => s.querySelector("figcaption").textContent),
+          beside: box(expected).right <= box(written).left && box(expected).top === box(written).top,
+          above: box(expected).bottom <= box(written).top,
+          cut: [...document.querySelectorAll(".report-view pre")].some((p) => p.scrollWidth > p.clientWidth),
+          typed: [...expected.querySelectorAll(".typed")].map((b) => b.textContent),
+          marks: [expected, written].map((s) => s.querySelector("mark.first-difference").textContent),
+          coloured: getComputedStyle(mark).backgroundColor !== getComputedStyle(pre).backgroundColor,
+          read: getComputedStyle(reader).display !== "none" && box(reader).width <= 1,
+          hint: document.querySelector(".report-view .dialogue-hint").textContent,
+          hintUnder: box(document.querySelector(".report-view .dialogue-hint")).top >= box(written).bottom,
+          also: document.querySelector(".report-view .also").textContent,
+          text: document.getElementById("report").hidden,
+        };
+      });
+      const wanted = viewport === PHONE ? seen.above && !seen.beside : seen.beside;
+      if (!wanted || seen.cut) faults.push(`${on}: the sides are not laid out so: ${JSON.stringify(seen)}`);
+      if (JSON.stringify(seen.captions) !== '["Se esperaba","Tu programa escribe"]' ||
+          JSON.stringify(seen.typed) !== '["tecleado: 7\\n"]' ||
+          JSON.stringify(seen.marks) !== '["[primer carácter distinto: «7»] 7","[primer carácter distinto: «6»] 6"]' ||
+          !seen.coloured || !seen.read || !seen.hintUnder || !seen.text ||
+          seen.hint !== "Pista: Los números no son los esperados: ¿multiplicas hasta 10?" ||
+          seen.also !== "Igual falla ocho (ejercicio).") {
+        faults.push(`${on}: the dialogue is drawn as ${JSON.stringify(seen)}`);
+      }
+      await page.addScriptTag({ path: axe });
+      const found = await page.evaluate(async () => (await window.axe.run(document)).violations
+        .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`));
+      faults.push(...found.map((f) => `${on}: ${f}`), ...(await lowContrast(page)).map((l) => `${on}: under 4.5:1: ${l}`));
+    }
+    check(faults.length === 0, faults.join("\n"));
+    await page.click(".report-as-text");
+    await page.waitForFunction(() => !document.getElementById("report").hidden);
+    const asText = await page.evaluate(() => ({
+      text: document.getElementById("report").textContent, wanted: window.standIn.text,
+      view: document.querySelector(".report-view").hidden,
+      button: document.querySelector(".report-as-text").textContent,
+      expanded: document.querySelector(".report-as-text").getAttribute("aria-expanded") }));
+    check(asText.text === asText.wanted && asText.view && asText.button === "Ver los diálogos" &&
+          asText.expanded === "true", `«Ver como texto» shows ${JSON.stringify(asText)}`);
+    await page.click(".report-as-text");
+    await page.waitForFunction(() => document.getElementById("report").hidden &&
+                               !document.querySelector(".report-view").hidden);
   },
 
   // axe-core finds nothing in «Mi solución» open, the editor's text wider than its box,

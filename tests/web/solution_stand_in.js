@@ -4,7 +4,10 @@
 //             holding "AVISO" compiles with a warning there; progress is reported first
 //   run       writes a greeting, reads a line, writes it back, ends with status 0; stop()
 //             is recorded
-//   check     the report's text ends with its verdict line, a long line above it
+//   check     the report's text ends with its verdict line, a long line above it; for a
+//             source holding "DIALOGO", with a failing dialogue to draw, as the
+//             checker's data has it (learners/pagina.py, `dialogos`); the text is kept
+//             in window.standIn.text
 // window.standIn.unsupported, when set before the page starts, is what supported() says.
 // Loaded with page.evaluateOnNewDocument: it runs before the page's own code, and the
 // page's own engine cannot take its place.
@@ -16,6 +19,22 @@
   const decode = (bytes) => new TextDecoder().decode(bytes);
   const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
   const lineOf = (source, word) => source.split("\n").findIndex((l) => l.includes(word)) + 1;
+
+  // A failing dialogue of multiples: the last product, 70, written as 60; a long line
+  // after it, which a phone wraps.
+  const asked = "Indica el número de la tabla: ";
+  const prompt = (k) => [[false, asked], [true, `${k}\n`]];
+  const products = (last) => [1, 2, 3, 4, 5, 6, 7, 8, 9].map((k) => `7 * ${k} = ${7 * k}\n`).join("") +
+                             `7 * 10 = ${last}\n${"una línea larga ".repeat(12)}\n`;
+  const DIALOGUE = {
+    titulo: "siete (ejercicio): la salida es distinta en la línea 11", nombre: "siete",
+    iguales: ["ocho (ejercicio)"], args: [], parada: [],
+    pista: "Los números no son los esperados: ¿multiplicas hasta 10?", avisos: [], otra: false,
+    esperada: { piezas: [...prompt(7), [false, products(70)]], linea: 1, antes: false, despues: false,
+                diferencia: asked.length + products(70).indexOf("70"), largo: 1, marca: "7" },
+    escrita: { piezas: [...prompt(7), [false, products(60)]], linea: 1, antes: false, despues: false,
+               diferencia: asked.length + products(70).indexOf("70"), largo: 1, marca: "6" },
+  };
 
   const solution = {
     supported: () => standIn.unsupported,
@@ -56,10 +75,11 @@
                    seed: options.seed });
       if (options.onProgress) options.onProgress(1e6, 2e6);
       await sleep(100);
-      return { status: 1, json: {},
-               text: `Caso siete: la salida no es la esperada\n  esperaba «70»\n` +
+      standIn.text = `Caso siete: la salida no es la esperada\n  esperaba «70»\n` +
                      `  escribe «${"7 x 10 = 70, ".repeat(12)}»\n\n` +
-                     `${programName}: falla 1 de 3 diálogos.\n` };
+                     `${programName}: falla 1 de 3 diálogos.\n`;
+      return { status: 1, json: {}, text: standIn.text,
+               dialogues: source.includes("DIALOGO") ? [DIALOGUE] : [] };
     },
     ready: () => Promise.resolve(true),
   };
