@@ -80,7 +80,8 @@ std::vector<std::string_view> nombresParecidos(std::string_view escrito,
 
 std::string textoParecidos(std::string_view escrito) {
     std::string lista;
-    for (const std::string_view nombre : nombresParecidos(escrito)) lista.append(nombre).append("\n");
+    for (const std::string_view nombre : nombresParecidos(escrito))
+        lista.append(nombre).append("\n");
     return lista;
 }
 
