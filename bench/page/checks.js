@@ -4,8 +4,8 @@
 // page's runner (engine/run.js in a worker, as a check runs it) `runs` times each; the
 // median wall time of each set's runs, from the run's message to its end, as JSON.
 //
-//   node bench/page/checks.js PAGE_DIR SPEC.json
-//   SPEC: {"source": FILE, "support": [NAME, FILE], "runs": N, "guard": BYTES, "cap": BYTES,
+//   node bench/page/checks.js PAGE_DIR PLAN.json
+//   PLAN: {"source": FILE, "support": [NAME, FILE], "runs": N, "guard": BYTES, "cap": BYTES,
 //          "sets": {"NAME": {"options": [...], "guard": BYTES}, ...}}
 "use strict";
 
@@ -50,17 +50,17 @@ function runOnce(page, bytes, guard, motor, cap) {
 }
 
 async function main() {
-  const [pageDir, specFile] = process.argv.slice(2);
+  const [pageDir, planFile] = process.argv.slice(2);
   const page = path.resolve(pageDir);
-  const spec = JSON.parse(fs.readFileSync(specFile, "utf8"));
+  const plan = JSON.parse(fs.readFileSync(planFile, "utf8"));
   const motor = require(path.join(page, "engine", "motor.js"));
   const medians = {};
   const built = {};
-  for (const [name, set] of Object.entries(spec.sets)) built[name] = await compile(page, spec.source, spec.support, set.options);
-  const times = Object.fromEntries(Object.keys(spec.sets).map((name) => [name, []]));
+  for (const [name, set] of Object.entries(plan.sets)) built[name] = await compile(page, plan.source, plan.support, set.options);
+  const times = Object.fromEntries(Object.keys(plan.sets).map((name) => [name, []]));
   // The sets' runs taken in turn, so that the machine's load falls on each alike.
-  for (let k = 0; k < spec.runs; k++) {
-    for (const [name, set] of Object.entries(spec.sets)) times[name].push(await runOnce(page, built[name], set.guard, motor, spec.cap));
+  for (let k = 0; k < plan.runs; k++) {
+    for (const [name, set] of Object.entries(plan.sets)) times[name].push(await runOnce(page, built[name], set.guard, motor, plan.cap));
   }
   for (const [name, list] of Object.entries(times)) {
     list.sort((a, b) => a - b);

@@ -42,16 +42,16 @@ def measure(bench):
         apoyo = os.path.join(carpeta, navegador.APOYO)
         with open(apoyo, "wb") as f:
             f.write(navegador.APOYO_C)
-        spec = {"source": os.path.join(bench.root, "bench", "page", "pointers.c"),
+        plan = {"source": os.path.join(bench.root, "bench", "page", "pointers.c"),
                 "support": [navegador.APOYO, apoyo], "runs": bench.options.checks_runs,
                 "cap": limites.SALIDA_MAXIMA,
                 "sets": {"with": {"options": base + navegador.ENLAZAR, "guard": navegador.GUARDA},
                          "without": {"options": base + sin, "guard": 0}}}
-        with open(os.path.join(carpeta, "spec.json"), "w", encoding="utf-8") as f:
-            json.dump(spec, f)
-        bench.say(f"page-checks: {spec['runs']} runs with the page's checks and without ...")
+        with open(os.path.join(carpeta, "plan.json"), "w", encoding="utf-8") as f:
+            json.dump(plan, f)
+        bench.say(f"page-checks: {plan['runs']} runs with the page's checks and without ...")
         r = bench.run(["node", os.path.join(bench.root, "bench", "page", "checks.js"), page,
-                       os.path.join(carpeta, "spec.json")], stdout=subprocess.PIPE, text=True)
+                       os.path.join(carpeta, "plan.json")], stdout=subprocess.PIPE, text=True)
     f = json.loads(r.stdout.strip().splitlines()[-1])  # after what clang says as it loads
     ratio = f["with"] / f["without"]
     bench.row(*row[:2], f"{f['with']:.0f} ms", f"without the checks {f['without']:.0f} ms ({ratio:.2f}×)",

@@ -34,11 +34,13 @@ for found in pkgutil.walk_packages(learners.__path__, "learners."):
     except ImportError:
         pass  # needs what the page has not (a library, a system's call): out of its reach
 # And the codecs the package names: one is found by its name when first used.
-import codecs, re
+import codecs, os, re
+top = os.path.dirname(learners.__file__)
 for found in pkgutil.walk_packages(learners.__path__, "learners."):
-    spec = importlib.util.find_spec(found.name)
-    if spec and spec.origin and spec.origin.endswith(".py"):
-        text = open(spec.origin, encoding="utf-8").read()
+    where = os.path.join(top, *found.name.split(".")[1:])
+    source = os.path.join(where, "__init__.py") if found.ispkg else where + ".py"
+    if os.path.isfile(source):
+        text = open(source, encoding="utf-8").read()
         for name in re.findall(r'(?:encoding=|\\.decode\\(|\\.encode\\()"([\\w-]+)"', text):
             codecs.lookup(name)
 sorted({m.__file__ for m in list(sys.modules.values())
