@@ -15,7 +15,7 @@ const url = require("url");
 const { Worker } = require("worker_threads");
 
 async function compile(page, source, support, options) {
-  const { runClang } = await import(url.pathToFileURL(path.join(page, "clang", "bundle.js")).href);
+  const { runClang } = await import(url.pathToFileURL(path.join(page, "clang", "bundle.mjs")).href);
   const files = { "programa.c": fs.readFileSync(source), [support[0]]: fs.readFileSync(support[1]), salida: {} };
   const said = [];
   const keep = (bytes) => bytes && said.push(Buffer.from(bytes));
