@@ -33,7 +33,7 @@ from learners.ejecucion import limites
 from learners.ejecucion import navegador
 
 # What a zip that is not Moodle's gives as a class: its sources and their headers.
-_FUENTES = set(fuentes.LENGUAJES) | {".py"} | set(moodle.CABECERAS)
+_FUENTES = set(fuentes.LENGUAJES) | set(fuentes.CABECERAS)
 
 
 def atender(pedido, quien: navegador.Navegador, avisar=None) -> dict:
@@ -233,7 +233,7 @@ def _sacar_fuentes(z, miembros, carpeta):
                 if total > moodle.EN_TOTAL or f.tell() + len(trozo) > moodle.POR_FICHERO:
                     return None
                 f.write(trozo)
-        if os.path.splitext(ruta)[1].lower() not in moodle.CABECERAS:
+        if os.path.splitext(ruta)[1].lower() not in fuentes.CABECERAS:
             fuentes_.append(ruta)
     return fuentes_
 

@@ -37,7 +37,6 @@ ENTREGA = "assignsubmission"      # the plugin type of a submission's files
 FICHEROS = "file"                 # the plugin whose files are the program
 RETROALIMENTACION = "assignfeedback_file"
 INFORME = "informe.txt"           # each student's report in the feedback zip
-CABECERAS = (".h", ".hpp", ".hh", ".hxx")  # beside the sources, for the compiler to include
 
 # A name of Moodle's: «Nombre completo_ID_tipo_plugin» and what follows (the name holds
 # no «_»: Moodle writes each as a blank).
@@ -262,7 +261,7 @@ def entrega(alumno: Alumno, grupo: int) -> entregas.Entrega:
         if principal:
             programa = principal[:1] + [f for f in programa if f is not principal[0]]
     cabeceras = [f for f in alumno.ficheros if not f.enlace and elegida in (fuentes.C.nombre, fuentes.CPP.nombre)
-                 and os.path.splitext(f.nombre)[1].lower() in CABECERAS]
+                 and os.path.splitext(f.nombre)[1].lower() in fuentes.CABECERAS]
     usados = {id(f) for f in programa + cabeceras}
     ignorados = [f.nombre for f in alumno.ficheros if not f.enlace and id(f) not in usados]
     ignorados += alumno.otros

@@ -31,6 +31,7 @@ from learners.casos import cases
 from learners.clase import anchura
 from learners.comprobacion import ejecutable
 from learners.comprobacion import entregas
+from learners.comprobacion import fuentes
 
 MINIMO = 12     # symbols of the shortest run that counts as shared
 VENTANA = 4     # winnowing's window: every shared run of MINIMO + VENTANA - 1 symbols is seen
@@ -42,7 +43,6 @@ TRAMOS = 3      # stretches shown with their lines, for each pair
 
 C = "C"
 PYTHON = "Python"
-EXTENSIONES = {".c": C, ".h": C, ".cpp": C, ".cc": C, ".cxx": C, ".hpp": C, ".py": PYTHON}
 
 _CLAVES_C = frozenset("""
 alignas alignof and and_eq asm auto bitand bitor bool break case catch char char8_t char16_t
@@ -74,8 +74,13 @@ _LITERAL = {"texto": "S", "crudo": "S", "caracter": "N", "numero": "N"}
 
 
 def lenguaje(nombre: str) -> str | None:
-    """The language a source's name says (C also for C++), or None: no source."""
-    return EXTENSIONES.get(os.path.splitext(nombre)[1].lower())
+    """The language a source's name says (C also for C++ and their headers), or None: no
+    source. The compiler's own table says it (fuentes)."""
+    extension = os.path.splitext(nombre)[1]
+    tipo = fuentes.de_extension(extension)
+    if tipo == fuentes.PYTHON:
+        return PYTHON
+    return C if tipo is not None or extension.lower() in fuentes.CABECERAS else None
 
 
 def simbolos(nombre: str, datos: bytes) -> list[tuple[str, int]]:

@@ -57,8 +57,9 @@ C = Lenguaje("cc", ["-std=c17", "-O1", "-Wall", "-Wextra"], ["-lm"], "gcc", "C",
 CPP = Lenguaje("c++", ["-std=c++17", "-O1", "-Wall", "-Wextra"], [], "g++", "C++", "c++")
 PYTHON = "python"
 # By extension, whatever its case (A.CC, X.CPP), but for GCC's own convention: .C is C++.
-LENGUAJES = {".c": C, ".cpp": CPP, ".cc": CPP, ".cxx": CPP, ".py": PYTHON}
+LENGUAJES: dict[str, Lenguaje | str] = {".c": C, ".cpp": CPP, ".cc": CPP, ".cxx": CPP, ".py": PYTHON}
 MAYUSCULAS = {".C": CPP}
+CABECERAS = (".h", ".hpp", ".hh", ".hxx")  # beside a program's sources, for the compiler to include
 # As VPL's run scripts compile (`comprobar --como-vpl`): no standard or optimization
 # asked, the math and util libraries; the same warnings here, for the hints.
 COMO_VPL = {"opciones": ["-Wall", "-Wextra"], "bibliotecas": ["-lm", "-lutil"]}
@@ -76,7 +77,7 @@ class _Falta(Exception):
     """What a source needs is not there (its compiler, python3, read permission)."""
 
 
-def _de_extension(extension):
+def de_extension(extension: str) -> Lenguaje | str | None:
     """The language an extension names, whatever its case (but .C, C++ as in GCC)."""
     return MAYUSCULAS.get(extension) or LENGUAJES.get(extension.lower())
 
@@ -84,7 +85,7 @@ def _de_extension(extension):
 def lenguaje(nombre: str) -> Lenguaje | str | None:
     """What the named file is as a source (a Lenguaje or PYTHON), or None when it is not
     one: then it is to be run as a program, or it is no file at all."""
-    tipo = _de_extension(os.path.splitext(nombre)[1])
+    tipo = de_extension(os.path.splitext(nombre)[1])
     try:
         modo = os.lstat(nombre).st_mode
     except OSError:
@@ -231,7 +232,7 @@ class Compilacion:
             self.copias[base] = f"{salida}.fuente{k}"
             with open(self.copias[base], "wb") as f:
                 f.write(_leido(ruta))
-        compilados = [b for b, r in self.ficheros.items() if r == nombre or _de_extension(os.path.splitext(r)[1])]
+        compilados = [b for b, r in self.ficheros.items() if r == nombre or de_extension(os.path.splitext(r)[1])]
         self.json = _es_gcc(compilador)
         self.clang = _es_clang(compilador)
         argv = ([tipo.compilador] + tipo.opciones + (GCC if self.json else CLANG if self.clang else [])
