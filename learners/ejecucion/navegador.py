@@ -177,6 +177,9 @@ class Navegador:
                     except OSError as e:
                         programas[p.ejecutable] = e.strerror or str(e)
                 c["programa"] = programas[p.ejecutable]
+                if es_python(trozos[c["programa"]] if isinstance(c["programa"], int) else b""):
+                    c["tipo"] = "python"  # the page's own Python runs it (web/engine/python.js)
+                    c["ruta"] = p.ejecutable  # where it is written there, as its traceback names it
             cabeceras.append(c)
         respuesta = self.puente(_empaquetar({"peticiones": cabeceras}, trozos))
         cabecera, datos = _desempaquetar(respuesta.to_bytes())  # a Uint8Array's proxy
@@ -195,6 +198,13 @@ class Navegador:
             if avance:
                 avance(k)
         return resultados
+
+
+def es_python(datos: bytes) -> bool:
+    """A zip application that a python3 runs (a Python source as the checker makes it a
+    program: fuentes._guion)."""
+    linea, _, resto = datos.partition(b"\n")
+    return linea.startswith(b"#!") and linea.rstrip().endswith(b"python3") and resto.startswith(b"PK")
 
 
 def leer(ruta: str) -> bytes:
