@@ -138,6 +138,11 @@ def _matricula(azar):
     return _palabra(azar, 9, string.ascii_uppercase + string.digits)
 
 
+def _matricula_de_cifras(azar):
+    """A plate of digits only, read as a number too: 1000 and up, so never a menu option."""
+    return str(azar.randint(1000, 99999999))
+
+
 def parking(azar, d):
     matriculas = []
     if azar.random() < 0.1:
@@ -148,11 +153,15 @@ def parking(azar, d):
     for _ in range(azar.randint(0, 12)):
         opcion = azar.choice([1, 1, 1, 2, 3, 4, -2] if len(matriculas) < 45 else [2, 3, 4, -2])
         if opcion == 1:
-            matriculas.append(_matricula(azar))
+            matriculas.append(_matricula(azar) if azar.random() < 0.6 else _matricula_de_cifras(azar))
             d.quitable("1", matriculas[-1])
         elif opcion == 3:
             # The search is the programmer's choice (doing nothing is allowed): the last step.
-            buscada = azar.choice(matriculas) if matriculas and azar.random() < 0.7 else _palabra(azar, 9)
+            # The plate looked for is of digits: an option 3 that does nothing reads it as
+            # an option, refuses it and reads the 0 that ends the dialogue, as a search reads
+            # it after the plate; a plate with letters would be text that is not a number.
+            cifras = [m for m in matriculas if m.isdigit() and int(m) >= 1000]
+            buscada = azar.choice(cifras) if cifras and azar.random() < 0.7 else _matricula_de_cifras(azar)
             d.abre("3", buscada, quitable=True)
             break
         else:
