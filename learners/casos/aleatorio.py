@@ -13,6 +13,7 @@ program's entry in ELECCIONES finds it in the reference's output instead."""
 
 from dataclasses import dataclass, field
 import random
+import re
 import string
 
 from learners.casos import cases
@@ -433,6 +434,29 @@ def _en_cada(salida, texto, *otros, hasta=b""):
     return elegidas
 
 
+def _intercambios_con_cero(salida):
+    """household's exchange with a 0 among the two: the exercise's own rule keeps both
+    where they are, the reference exchanges them all the same."""
+    elegidas = []
+    for m in re.finditer(rb"Los valores intercambiados son: (-?\d+) y (-?\d+)\n", salida):
+        if b"0" in (m.group(1), m.group(2)) and m.group(1) != m.group(2):
+            elegidas.append(cases.Choice(m.start(1), m.end(2), [m.group(2) + b" y " + m.group(1)]))
+    return elegidas
+
+
+def _binario_del_valor_absoluto(salida):
+    """radix's binary line for a negative number: the exercise's own steps (the lowest bit,
+    then a signed halving) give the eight lowest digits of its absolute value; the
+    reference shows those of its 32-bit pattern."""
+    decimal = re.search(rb"El n\xc3\xbamero en decimal es (-\d+)", salida)
+    binario = re.search(rb"El n\xc3\xbamero en binario es ((?:[01] ){8})", salida)
+    if not decimal or not binario:
+        return []
+    absoluto = -int(decimal.group(1))
+    suyo = "".join(f"{(absoluto >> (7 - k)) & 1} " for k in range(8)).encode()
+    return [] if suyo == binario.group(1) else [cases.Choice(binario.start(1), binario.end(1), [suyo])]
+
+
 # The choices a program's output has wherever it shows them, by program: from its
 # reference's output, the Choice list that holds them.
 ELECCIONES = {
@@ -441,6 +465,10 @@ ELECCIONES = {
                                         "El resultado de la división es: ".encode()),
     # What the listing shows of a model, which nothing fills: any text in its line.
     "parking": lambda salida: _en_cada(salida, b"modelo: ", (b"modelo: ", cases.ANY, b"\n"), hasta=b"\n"),
+    # The exercise's menu numbers its exit entry 5, as the perfect-number check before it.
+    "trio": lambda salida: _en_cada(salida, b"\n6 Salir\n", b"\n5 Salir\n"),
+    "household": _intercambios_con_cero,
+    "radix": _binario_del_valor_absoluto,
 }
 
 

@@ -113,7 +113,7 @@ class Reports(unittest.TestCase):
         ("radius_far", "radius", [], ["  │ El·area·de·la·circunferencia·de·radio·1.00·es·3.300↵",
                                       Sin("casi el esperado")]),
         # Past the 80th column the shown lines start further on; the caret goes with them.
-        ("contacts_years", "contacts", [], ["  │ …u·numero·de·teléfono·es·0034600111222·y·tiene·30·añosEl·",
+        ("contacts_years", "contacts", [], ["  │ …·su·numero·de·teléfono·es·00346001112·y·tiene·30·añosEl·",
                                             "Pista: Falta la «ñ»: se esperaba «ñ» y tu programa escribe «n»."]),
         # Neither of the power line's allowed wordings: told against the nearest one.
         ("reckoner_power_accent", "reckoner", [],
