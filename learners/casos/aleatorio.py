@@ -435,13 +435,19 @@ def _en_cada(salida, texto, *otros, hasta=b""):
 
 
 def _intercambios_con_cero(salida):
-    """household's exchange with a 0 among the two: the exercise's own rule keeps both
-    where they are, the reference exchanges them all the same."""
-    elegidas = []
-    for m in re.finditer(rb"Los valores intercambiados son: (-?\d+) y (-?\d+)\n", salida):
-        if b"0" in (m.group(1), m.group(2)) and m.group(1) != m.group(2):
-            elegidas.append(cases.Choice(m.start(1), m.end(2), [m.group(2) + b" y " + m.group(1)]))
-    return elegidas
+    """household's exchanges with a 0 among the two: the exercise's own rule keeps both
+    where they are, the reference exchanges them all the same. One choice for all of them
+    at once, so that a program keeps to one of the two rules."""
+    con_cero = [m for m in re.finditer(rb"Los valores intercambiados son: (-?\d+) y (-?\d+)\n", salida)
+                if b"0" in (m.group(1), m.group(2)) and m.group(1) != m.group(2)]
+    if not con_cero:
+        return []
+    inicio, fin = con_cero[0].start(1), con_cero[-1].end(2)
+    suyo, desde = b"", inicio
+    for m in con_cero:
+        suyo += salida[desde:m.start(1)] + m.group(2) + b" y " + m.group(1)
+        desde = m.end(2)
+    return [cases.Choice(inicio, fin, [suyo])]
 
 
 def _binario_del_valor_absoluto(salida):
