@@ -12,6 +12,8 @@ answer (the Pyodide worker blocks on Atomics.wait while other workers run):
     a checked program (a WebAssembly module built here) runs under a WASI layer of its
     own in a worker that sees nothing but its standard streams, stopped at its time
     limit (the worker terminated) and its output cap;
+    a Python program (a source made a zip application: fuentes) runs in a Pyodide of its
+    own (web/engine/python.js), with the same limits;
     a reference program runs the page's own build of it (NAME.js and NAME.wasm), with
     the variables its request adds as its environment, and its standard error kept.
 
