@@ -15,7 +15,7 @@ const puppeteer = require(path.join(ROOT, "web", "node_modules", "puppeteer-core
 // Serves pageDir; gives { origin, stop }.
 function servePage(pageDir) {
   return new Promise((resolve, reject) => {
-    const server = spawn("python3", [path.join(ROOT, "web", "serve.py"), "--port", "0", pageDir],
+    const server = spawn("python3", [path.join(ROOT, "web", "serve.py"), "--port", "0", "--with-parent", pageDir],
                          { stdio: ["ignore", "pipe", "inherit"] });
     let said = "";
     server.on("error", reject);
