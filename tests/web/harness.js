@@ -86,6 +86,7 @@ async function launchBrowser() {
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
     headless: true,
+    pipe: true, // spoken to over a pipe: it ends when this process does, however that ends
     args,
   });
   const close = browser.close.bind(browser);
