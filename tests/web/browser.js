@@ -1377,7 +1377,11 @@ const checks = {
     });
     await page.goto(`${origin}/#noughts`);
     await waitForState(page, "waiting");
-    await page.waitForNetworkIdle({ idleTime: 300 });
+    // The last of what a first visit does: the statement shown, the service worker
+    // answering for the page, noughts kept by it (the list marks it).
+    await page.waitForSelector("#statement-text h3");
+    await page.waitForFunction(() => navigator.serviceWorker.controller &&
+                               document.querySelector('a[data-name="noughts"] .offline'), { timeout: 15000 });
     check(!paths.includes("/editor.js"), "the page loaded the editor");
     check(bytes <= 120 * 1024, `the page and noughts weigh ${(bytes / 1024).toFixed(1)} KiB`);
   },
