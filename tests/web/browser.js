@@ -334,6 +334,7 @@ const checks = {
     await waitForState(page, "waiting");
     await type(page, ["7", "Enter"]);
     await waitForState(page, "ended");
+    await settled(page); // the end's line drawn
     const before = await allText(page);
     await type(page, ["Enter"]);
     await settled(page);
