@@ -243,7 +243,8 @@ async function contrastEverywhere(page, origin) {
   await page.waitForSelector("#editors .cm-content .tok-keyword, #editors .cm-content span");
   low.push(...await lowContrast(page));
   await page.goto(`${origin}/#multiplos`);
-  await page.waitForSelector("#unknown:not([hidden])");
+  // The answer whole, with the names it may mean (their links' colour too).
+  await page.waitForFunction(() => /¿Quisiste decir .+\?$/.test(document.getElementById("unknown").textContent));
   low.push(...await lowContrast(page));
   return low;
 }
@@ -874,9 +875,9 @@ const checks = {
     await page.waitForFunction(() => location.hash === "#noughts");
     await page.goto(`${origin}/#nougths`);
     await page.waitForSelector("#unknown:not([hidden])");
-    check(await text(page, "#unknown") ===
-          "No hay ningún ejercicio llamado «nougths». ¿Quisiste decir noughts?",
-          `the unknown name is answered ${await text(page, "#unknown")}`);
+    // The names it may mean come once the launcher's rule has loaded.
+    await waitForText(page, "#unknown", "No hay ningún ejercicio llamado «nougths». ¿Quisiste decir noughts?")
+      .catch(async () => check(false, `the unknown name is answered ${await text(page, "#unknown")}`));
   },
 
   // A mistyped name in the address gets what `ejercicios NAME` suggests: one table of
