@@ -502,9 +502,11 @@ class ReportsOfResults(unittest.TestCase):
                 self.assertEqual(len(pantallas), len(set(pantallas)), pantallas)
 
     def test_a_short_random_dialogue_as_a_check_alone_shows_it(self):
-        # The same short dialogues as the command shows, made in the batch.
-        _, texto, _ = self.comprobar("boxoffice", ["boxoffice_takings"], {"aleatorio": 40, "semilla": "1"})
-        _, salida, _ = ejercicios("comprobar", "--aleatorio", "40", "--semilla", "1", "boxoffice",
+        # The same short dialogues as the command shows, made in the batch (with the same
+        # time limit, which no try of the shortening reaches).
+        _, texto, _ = self.comprobar("boxoffice", ["boxoffice_takings"],
+                                     {"aleatorio": 40, "semilla": "1", "tiempo": float(TIEMPO)})
+        _, salida, _ = ejercicios("comprobar", "--tiempo", TIEMPO, "--aleatorio", "40", "--semilla", "1", "boxoffice",
                                   solucion("faulty", "boxoffice_takings"))
         self.assertEqual(texto, salida)
 
