@@ -778,7 +778,9 @@ const checks = {
     await page.goto(`${origin}/#Noughts`);
     await page.waitForFunction(() => location.hash === "#noughts");
     await page.goto(`${origin}/#nougths`);
-    await page.waitForSelector("#unknown:not([hidden])");
+    // The names it may mean come once the launcher's rule is loaded, after the first sentence.
+    await page.waitForFunction(() => !document.getElementById("unknown").hidden &&
+                                      !/»\.$/.test(document.getElementById("unknown").textContent));
     check(await text(page, "#unknown") ===
           "No hay ningún ejercicio llamado «nougths». ¿Quisiste decir noughts?",
           `the unknown name is answered ${await text(page, "#unknown")}`);
