@@ -860,6 +860,8 @@ class Moodle(unittest.TestCase):
         ("[pulsa](javascript:alert(1))", "<p>[pulsa](javascript:alert(1))</p>"),
         ('[a](http://x.org/"onmouseover="y)', '<a href="http://x.org/%22onmouseover=%22y">a</a>'),
         ("`<b>` fuera de <i>", "<code>&lt;b&gt;</code> fuera de &lt;i&gt;"),
+        ("antes\n\n<!-- una nota\nde quien lo escribe -->\ndespués <!-- otra -->",
+         "<p>antes</p>\n<p>después </p>"),  # a comment is the author's, not the learners'
         ("## Ejemplo\ntambién", "<h4>Ejemplo</h4>\n<p>también</p>"),  # a teacher's file goes whole
     ]
 
