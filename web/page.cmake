@@ -53,7 +53,8 @@ copy_into_page(
         "${CODEMIRROR}/LICENSE|codemirror/LICENSE"
         "${CMAKE_BINARY_DIR}/programs.json|programs.json")
 # The page's own scripts minified first (the terminal's come so): the fewer bytes before
-# the first prompt, the sooner it comes on a slow line.
+# the first prompt, the sooner it comes on a slow line. The terminal's code is a script
+# of its own, fetched first: it runs while the page's code is still on its way.
 set(MINIFIED ${CMAKE_BINARY_DIR}/minified)
 foreach(name IN ITEMS host.js line-discipline.js page.js solution.js report-view.js teacher.js)
   add_custom_command(OUTPUT ${MINIFIED}/${name}
@@ -62,7 +63,8 @@ foreach(name IN ITEMS host.js line-discipline.js page.js solution.js report-view
                      DEPENDS ${WEB}/${name} ${WEB}/package-lock.json VERBATIM)
 endforeach()
 foreach(bundle IN ITEMS
-        "ejercicios.js|${XTERM}/xterm/lib/xterm.js;${XTERM}/addon-fit/lib/addon-fit.js;${MINIFIED}/host.js;${MINIFIED}/line-discipline.js;${MINIFIED}/solution.js;${MINIFIED}/report-view.js;${MINIFIED}/teacher.js;${MINIFIED}/page.js"
+        "xterm.js|${XTERM}/xterm/lib/xterm.js;${XTERM}/addon-fit/lib/addon-fit.js"
+        "ejercicios.js|${MINIFIED}/host.js;${MINIFIED}/line-discipline.js;${MINIFIED}/solution.js;${MINIFIED}/report-view.js;${MINIFIED}/teacher.js;${MINIFIED}/page.js"
         "ejercicios.css|${XTERM}/xterm/css/xterm.css;${WEB}/style.css;${WEB}/teacher.css")
   string(REPLACE "|" ";" bundle "${bundle}")
   list(POP_FRONT bundle to)
