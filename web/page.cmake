@@ -114,7 +114,7 @@ if(NOT EXISTS ${CLANG_DIR}/bundle.js OR NOT EXISTS ${PYODIDE_DIR}/pyodide.mjs)
 endif()
 set(engine_pairs "")
 foreach(name IN ITEMS motor.js run.js compiler.js checker.js checker-module.mjs worker-base.js
-                     node-worker.js)
+                     node-worker.js python.js python-module.mjs python-runs.js)
   list(APPEND engine_pairs "${WEB}/engine/${name}|engine/${name}")
 endforeach()
 # Each ES module of the page is a .mjs (clang's bundle.js is one) and the page's folder

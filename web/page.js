@@ -674,6 +674,14 @@
   // Everything the page asks of the engine goes through this section.
 
   const SKELETON = "#include <stdio.h>\n\nint main(void) {\n    \n    return 0;\n}\n";
+  // The language of the learner's source, chosen beside the editor (Solution.languages)
+  // and kept in this browser: each with its skeleton, its files' extension and types.
+  const LANGUAGES = {
+    C: { skeleton: SKELETON, extension: ".c", types: { "text/x-c": [".c", ".h"] } },
+    Python: { skeleton: "\n", extension: ".py", types: { "text/x-python": [".py"] } },
+  };
+  const LANGUAGE = "ejercicios.lenguaje"; // localStorage
+  let language = LANGUAGES[localStorage.getItem(LANGUAGE)] ? localStorage.getItem(LANGUAGE) : "C";
   const SAVE_AFTER = 400; // ms after the last change, the draft is saved
   const PANEL_OPEN = "ejercicios.solucion-abierta"; // localStorage: the panel was open
   const ISOLATING = "ejercicios.aislando"; // sessionStorage: reloaded once for isolation
@@ -789,8 +797,8 @@
         .then(([Editor, draft]) => {
           entry.editor = Editor.create({
             parent: entry.box,
-            doc: typeof draft === "string" ? draft : SKELETON,
-            label: `Tu solución de ${entry.name}, en C`,
+            doc: typeof draft === "string" ? draft : LANGUAGES[language].skeleton,
+            label: `Tu solución de ${entry.name}, en ${language}`,
             onChange: () => {
               warmEngine();
               clearTimeout(entry.timer);
@@ -924,7 +932,7 @@
     solutionSay("Compilando…");
     let result;
     try {
-      result = await Solution.compile(source, { onProgress: progress("el compilador") });
+      result = await Solution.compile(source, { language, onProgress: progress("el compilador") });
     } catch (error) {
       solutionSay(`No se pudo compilar: ${failure(error)}`);
       return null;
@@ -938,7 +946,9 @@
     const counts = { error: 0, aviso: 0 };
     for (const d of result.diagnostics || []) counts[KINDS[d.kind] || "aviso"]++;
     const plural = (n, word) => `${n} ${word}${n === 1 ? "" : word.endsWith("r") ? "es" : "s"}`;
-    if (!result.compiled) {
+    if (result.compiled && language === "Python") {
+      solutionSay("Python no se compila: «Ejecutar» y «Comprobar» lo usan tal cual.");
+    } else if (!result.compiled) {
       solutionSay(`No compila: ${plural(Math.max(counts.error, 1), "error")}. Están en la lista, ` +
                   "bajo el editor.");
     } else if (counts.aviso > 0) {
@@ -1027,7 +1037,7 @@
     if (!Solution || !entry.editor) return;
     const random = Math.max(0, parseInt(element("check-random").value, 10) || 0);
     const seed = element("check-seed").value.trim();
-    const options = { all: element("check-all").checked, random,
+    const options = { all: element("check-all").checked, random, language,
                       onProgress: progress("el comprobador") };
     if (/^\d+$/.test(seed)) options.seed = Number(seed);
     working(true);
@@ -1056,7 +1066,7 @@
     element("verdict").textContent = lines.length > 0 ? lines[lines.length - 1] : "";
   }
 
-  const C_FILES = [{ description: "Programas en C", accept: { "text/x-c": [".c", ".h"] } }];
+  const sourceFiles = () => [{ description: `Programas en ${language}`, accept: LANGUAGES[language].types }];
   const cancelled = (error) => error && error.name === "AbortError";
 
   async function openFile(entry) {
@@ -1065,7 +1075,7 @@
       return;
     }
     try {
-      const [handle] = await window.showOpenFilePicker({ types: C_FILES });
+      const [handle] = await window.showOpenFilePicker({ types: sourceFiles() });
       const file = await handle.getFile();
       entry.editor.setText(await file.text());
       entry.handle = handle;
@@ -1080,17 +1090,18 @@
     if (!window.showSaveFilePicker) {
       const link = document.createElement("a");
       link.href = URL.createObjectURL(new Blob([text], { type: "text/x-c" }));
-      link.download = `${entry.name}.c`;
+      link.download = `${entry.name}${LANGUAGES[language].extension}`;
       document.body.append(link);
       link.click();
       link.remove();
       setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-      element("draft-state").textContent = `Descargado como ${entry.name}.c.`;
+      element("draft-state").textContent = `Descargado como ${link.download}.`;
       return;
     }
     try {
       const handle = entry.handle ||
-        await window.showSaveFilePicker({ suggestedName: `${entry.name}.c`, types: C_FILES });
+        await window.showSaveFilePicker({ suggestedName: `${entry.name}${LANGUAGES[language].extension}`,
+                                          types: sourceFiles() });
       const writable = await handle.createWritable();
       await writable.write(text);
       await writable.close();
@@ -1122,6 +1133,28 @@
   element("check").addEventListener("click", withEditor(checkSolution));
   element("stop").addEventListener("click", stopRun);
   element("open-file").addEventListener("click", withEditor(openFile));
+  // The language choice, before «Abrir un fichero»: a skeleton left as it was becomes the
+  // other language's, and what was compiled or checked is another language's source.
+  const languageChoice = document.createElement("select");
+  languageChoice.id = "language";
+  languageChoice.setAttribute("aria-label", "Lenguaje de tu solución");
+  for (const name of Object.keys(LANGUAGES)) languageChoice.add(new Option(name, name, false, name === language));
+  languageChoice.addEventListener("change", () => {
+    const was = LANGUAGES[language];
+    language = languageChoice.value;
+    localStorage.setItem(LANGUAGE, language);
+    element("open-file").textContent = `Abrir un fichero ${LANGUAGES[language].extension}`;
+    for (const entry of solutions.values()) {
+      if (entry.editor && entry.editor.text() === was.skeleton) entry.editor.setText(LANGUAGES[language].skeleton);
+      entry.compiled = entry.report = null;
+    }
+    if (shownSolution) {
+      showDiagnostics(shownSolution);
+      showReport(shownSolution);
+    }
+  });
+  element("open-file").before(languageChoice);
+  element("open-file").textContent = `Abrir un fichero ${LANGUAGES[language].extension}`;
   element("save-file").addEventListener("click", withEditor(saveFile));
   element("file-input").addEventListener("change", () => {
     const file = element("file-input").files[0];

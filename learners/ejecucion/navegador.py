@@ -12,6 +12,8 @@ answer (the Pyodide worker blocks on Atomics.wait while other workers run):
     a checked program (a WebAssembly module built here) runs under a WASI layer of its
     own in a worker that sees nothing but its standard streams, stopped at its time
     limit (the worker terminated) and its output cap;
+    a Python program (a source made a zip application: fuentes) runs in a Pyodide of its
+    own (web/engine/python.js), with the same limits;
     a reference program runs the page's own build of it (NAME.js and NAME.wasm), with
     the variables its request adds as its environment, and its standard error kept.
 
@@ -177,6 +179,9 @@ class Navegador:
                     except OSError as e:
                         programas[p.ejecutable] = e.strerror or str(e)
                 c["programa"] = programas[p.ejecutable]
+                if es_python(trozos[c["programa"]] if isinstance(c["programa"], int) else b""):
+                    c["tipo"] = "python"  # the page's own Python runs it (web/engine/python.js)
+                    c["ruta"] = p.ejecutable  # where it is written there, as its traceback names it
             cabeceras.append(c)
         respuesta = self.puente(_empaquetar({"peticiones": cabeceras}, trozos))
         cabecera, datos = _desempaquetar(respuesta.to_bytes())  # a Uint8Array's proxy
@@ -195,6 +200,13 @@ class Navegador:
             if avance:
                 avance(k)
         return resultados
+
+
+def es_python(datos: bytes) -> bool:
+    """A zip application that a python3 runs (a Python source as the checker makes it a
+    program: fuentes._guion)."""
+    linea, _, resto = datos.partition(b"\n")
+    return linea.startswith(b"#!") and linea.rstrip().endswith(b"python3") and resto.startswith(b"PK")
 
 
 def leer(ruta: str) -> bytes:

@@ -41,6 +41,9 @@ async function start(where) {
   pyodide.FS.writeFile("/usr/bin/clang", "");
   pyodide.FS.chmod("/usr/bin/clang", 0o755);
   pyodide.FS.symlink("/usr/bin/clang", "/usr/bin/cc");
+  // And the interpreter a Python source is made a program for (the runner runs it in a
+  // Pyodide of its own: python.js).
+  pyodide.FS.symlink("/usr/bin/clang", "/usr/bin/python3");
   pyodide.globals.set("puente", batch);
   pyodide.runPython(`
 import os, sys

@@ -9,6 +9,7 @@
   "use strict";
 
   const CHUNK = 1 << 20; // bytes of an answer handed over at a time
+  const { PythonRuns } = typeof require === "function" ? require("./python-runs.js") : self.EnginePythonRuns;
   const SIGNALS = { SIGABRT: 6, SIGFPE: 8, SIGKILL: 9, SIGSEGV: 11, SIGXFSZ: 25 };
 
   // A message: a JSON header, the lengths of its pieces added as "trozos", then the pieces.
@@ -103,6 +104,7 @@
     let active = 0;
     const waiting = [];
     const running = new Set(); // the run workers going
+    let pythons = null; // the workers of a learner's Python runs (python-runs.js), once asked
 
     function slot() {
       if (active < parallel) {
@@ -195,6 +197,10 @@
       const buffers = outputBuffers(request.guardar, request.guardar_errores);
       const entrada = pieces[request.entrada];
       let message;
+      if (request.tipo === "python") {
+        if (!pythons) pythons = PythonRuns({ spawn, slot, release });
+        return { ...(await pythons.run(request, pieces[request.programa], entrada, buffers)), ...readBuffers(buffers) };
+      }
       if (request.tipo === "programa") {
         if (typeof request.programa === "string") return { error: request.programa };
         let module;
@@ -352,6 +358,7 @@
         for (const c of compilers) c.worker.terminate();
         if (checker) checker.terminate();
         for (const worker of running) worker.terminate();
+        if (pythons) pythons.close();
         for (const p of pending.values()) p.resolve({ detenido: true });
         pending.clear();
       },

@@ -380,6 +380,9 @@ async function runReference(message) {
   }
 }
 
+// Its streams, for the worker that runs a learner's Python (python.js).
+self.engineRunParts = { outputs, fixedRead, sharedRead, sharedWrite, activityOf, Stopped };
+
 self.onmessage = (event) => {
   const message = event.data;
   (message.kind === "wasi" ? runWasi(message) : runReference(message)).then(
