@@ -341,7 +341,8 @@ const checks = {
     await settled(page);
     await type(page, ["Enter"]);
     await settled(page);
-    check((await screenText(page)).includes("7 * 10 = 70"), "Intro took the table away");
+    // The screen is drawn a frame after the terminal has taken the writes: wait for it.
+    await waitForScreen(page, "7 * 10 = 70").catch(() => check(false, "Intro took the table away"));
     check(await allText(page) === before, "Intro after the end wrote on the terminal");
     check(await state(page) === "ended", `after Intro the run is ${await state(page)}`);
     await type(page, ["r"]);
