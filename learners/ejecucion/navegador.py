@@ -48,9 +48,8 @@ GUARDA = 64 * 1024
 # any other), each ending the program as the signal a system sends; and null taken
 # for an address like any other, so that clang keeps what it would otherwise drop as
 # undefined (a store through `p[k]` with p null), and the guard sees it.
-ENLAZAR = [f"-Wl,--max-memory={MEMORIA}", "-Wl,--stack-first", f"-Wl,-z,stack-size={PILA + GUARDA}",
-           "-fsanitize=null,integer-divide-by-zero", "-fno-sanitize-recover=all",
-           "-fno-delete-null-pointer-checks"]
+CODIGO = ["-fsanitize=null,integer-divide-by-zero", "-fno-sanitize-recover=all", "-fno-delete-null-pointer-checks"]
+ENLAZAR = [f"-Wl,--max-memory={MEMORIA}", "-Wl,--stack-first", f"-Wl,-z,stack-size={PILA + GUARDA}", *CODIGO]
 COMPILADORES = ("cc", "c++", "gcc", "g++", "clang", "clang++")
 _SERIES = itertools.count(1)  # each `ejecutar`'s number, which its messages carry
 # And a source of the page's own, linked with every program. Standard output as a
@@ -62,7 +61,11 @@ _SERIES = itertools.count(1)  # each `ejecutar`'s number, which its messages car
 # through a weak reference, so that a source without one would link and abort; here it
 # is a strong one, made only when the source defines no main of either form, so that
 # the link fails («undefined symbol: main») as a system's does.
+# It is compiled once, before the first compile that links it, and its object linked
+# from then on (a compile of two sources costs half as much again as one of one); the
+# source goes with each compile when it could not be.
 APOYO = "__pagina.c"
+APOYO_O = "__pagina.o"  # it compiled, once a session (`_apoyo`), and linked as such
 APOYO_C = b"""#pragma clang diagnostic ignored "-Weverything" /* the learner's warnings only */
 #include <stdio.h>
 #include <unistd.h>
@@ -125,6 +128,8 @@ class Navegador:
     terminal = False
     presupuestos = False
 
+    _apoyo: bytes | None = None  # APOYO compiled, once it has been (for every runner of the session)
+
     def __init__(self, puente: Callable, donde: str = "navegador", ajeno: bool = True):
         self.puente, self.donde, self.ajeno = puente, donde, ajeno
 
@@ -143,6 +148,9 @@ class Navegador:
         ended (`despues`) with the next message, until every one has ended."""
         if any(grupos or []):
             raise ValueError("the page's runner has no groups' total times")
+        compiles = [p for p in peticiones if _compila(p)]
+        if compiles and Navegador._apoyo is None:
+            Navegador._apoyo = self._compilar_apoyo(compiles[0].tiempo)
         serie = next(_SERIES)
         todas: list[ejecucion.Peticion] = []
         resultados: list[ejecucion.Resultado | None] = []
@@ -185,12 +193,13 @@ class Navegador:
             c = {"argv": p.argv, "tiempo": p.tiempo, "guardar": p.guardar,
                  "guardar_errores": p.guardar_errores, "entrada": trozo(p.entrada),
                  "salida_maxima": limites.SALIDA_MAXIMA}
-            if os.path.basename(p.ejecutable) in COMPILADORES and p.enlaces:
+            if _compila(p):
+                apoyo = (APOYO, APOYO_C) if Navegador._apoyo is None else (APOYO_O, Navegador._apoyo)
                 c["tipo"] = "compilar"
-                c["enlazar"] = ENLAZAR + [APOYO]
+                c["enlazar"] = ENLAZAR + [apoyo[0]]
                 c["fichero"] = limites.FICHERO
                 c["ficheros"] = {e.nombre: trozo(leer(e.fuera)) for e in p.enlaces if not e.escribible}
-                c["ficheros"][APOYO] = trozo(APOYO_C)
+                c["ficheros"][apoyo[0]] = trozo(apoyo[1])
                 c["salida"] = next(e.nombre for e in p.enlaces if e.escribible)
             elif not self.ajeno or p.referencia:
                 c["tipo"] = "referencia"
@@ -221,6 +230,24 @@ class Navegador:
             ficheros = {nombre: datos[indice] for nombre, indice in (r.get("ficheros") or {}).items()}
             hechas.append((r["indice"], Hecha(resultado, ficheros)))
         return hechas
+
+
+    def _compilar_apoyo(self, tiempo: float) -> bytes | None:
+        """APOYO compiled by the page, with a compile's limits: its object, or None."""
+        c = {"tipo": "compilar", "argv": ["clang", "-c", APOYO, *CODIGO, "-o", f"salida/{APOYO_O}"],
+             "enlazar": [], "tiempo": tiempo, "guardar": 0, "guardar_errores": limites.ERRORES_GUARDADOS,
+             "entrada": 0, "salida_maxima": limites.SALIDA_MAXIMA, "fichero": limites.FICHERO,
+             "ficheros": {APOYO: 1}, "salida": "salida"}
+        respuesta = self.puente(_empaquetar({"serie": next(_SERIES), "desde": 0, "peticiones": [c]}, [b"", APOYO_C]))
+        cabecera, datos = _desempaquetar(respuesta.to_bytes())
+        (r,) = cabecera["resultados"]
+        objeto = (r.get("ficheros") or {}).get(APOYO_O)
+        return datos[objeto] if r.get("estado") == 0 and objeto is not None else None
+
+
+def _compila(p: ejecucion.Peticion) -> bool:
+    """A compile, which the page's clang makes."""
+    return os.path.basename(p.ejecutable) in COMPILADORES and bool(p.enlaces)
 
 
 @dataclass

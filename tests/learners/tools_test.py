@@ -664,6 +664,42 @@ class Page(unittest.TestCase):
         self.assertEqual(numeros, [numeros[0]] * 4 + [numeros[4]] * 4)
         self.assertNotEqual(numeros[0], numeros[4])
 
+    def test_the_pages_own_source_compiled_once_and_linked_as_an_object(self):
+        # The page's support source is compiled by itself before the first compile that
+        # links it, and its object goes with every compile from then on; while it has
+        # not compiled (here, the first time), each compile takes the source.
+        from learners.ejecucion import aislamiento, ejecucion, navegador
+        compilados = []
+
+        def puente(mensaje):
+            # The support's first compile fails; its next one gives the object.
+            cabecera, trozos = navegador._desempaquetar(bytes(mensaje))
+            (c,) = cabecera["peticiones"]
+            apoyo = c["argv"][1] == "-c"
+            compilados.append((apoyo, {n: trozos[i] for n, i in c["ficheros"].items() if n.startswith("__pagina")}))
+            objeto = apoyo and len(compilados) > 1
+            resultado = {"indice": cabecera["desde"], "salida": 0, "errores": 0, "estado": 0 if objeto or not apoyo else 1}
+            if objeto:
+                resultado["ficheros"] = {navegador.APOYO_O: 1}
+            return _Respuesta(navegador._empaquetar({"resultados": [resultado]}, [b"", b"objeto"]))
+
+        carpeta = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, carpeta)
+        fuente = os.path.join(carpeta, "a.c")
+        with open(fuente, "wb") as f:
+            f.write(b"int main(void) { return 0; }\n")
+        compilar = ejecucion.Peticion(["cc", "a.c", "-o", "salida/programa"], "/usr/bin/cc",
+                                      enlaces=[aislamiento.Enlace(fuente, "a.c"),
+                                               aislamiento.Enlace(carpeta, "salida", escribible=True)])
+        self.addCleanup(setattr, navegador.Navegador, "_apoyo", navegador.Navegador._apoyo)
+        navegador.Navegador._apoyo = None
+        for _ in range(3):
+            navegador.Navegador(puente).ejecutar([compilar], despues=lambda k, r: [])
+        fuente_de_apoyo = {navegador.APOYO: navegador.APOYO_C}
+        self.assertEqual(compilados, [(True, fuente_de_apoyo), (False, fuente_de_apoyo),
+                                      (True, fuente_de_apoyo), (False, {navegador.APOYO_O: b"objeto"}),
+                                      (False, {navegador.APOYO_O: b"objeto"})])
+
 
 class UsageErrors(unittest.TestCase):
     def test_usage_errors(self):

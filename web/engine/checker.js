@@ -31,10 +31,12 @@ function batch(request) {
   }
 }
 
-// Python with the learners' package imported: a memory of Pyodide taken so when the page
-// is built (engine/checker-memory.bin, made by snapshot.mjs through `make` below), which
-// starts it several times sooner than importing them again; Pyodide started and the
-// package imported when the memory is not there. Its files are not in the memory: the
+// Python with the learners' package imported. A class's checker (the teacher's page)
+// starts from a memory of Pyodide taken so when the page is built (engine/checker-
+// memory.bin, made by snapshot.mjs through `make` below), several times sooner than
+// Pyodide starts and imports the package, which a learner's checker does (the memory
+// would be a third more to fetch for one check), and a class's too when the memory is
+// not there (offline, where it was not kept). Its files are not in the memory: the
 // package's zip is unpacked either way.
 const MEMORY = "engine/checker-memory.bin";
 const PRELUDE = `
@@ -58,8 +60,8 @@ async function python(memory, making) {
   return loaded;
 }
 
-async function start(where) {
-  const memory = await self.engineFetch(MEMORY).catch(() => null);
+async function start(where, fromMemory) {
+  const memory = fromMemory ? await self.engineFetch(MEMORY).catch(() => null) : null;
   pyodide = await python(memory, false);
   // The compiler the checker looks for on PATH: clang's name, so that its text
   // diagnostics are read (the runner sends the compile to the real one).
@@ -112,7 +114,7 @@ self.onmessage = async (event) => {
   }
   if (message.init) {
     try {
-      await start(message.where);
+      await start(message.where, message.memory);
       self.postMessage({ ready: true });
     } catch (error) {
       self.postMessage({ failed: String((error && error.message) || error) });

@@ -84,7 +84,7 @@
   // checker CHECKER_MEMORY), one at least and one per processor at most.
   const COMPILER_MEMORY = 450 * 2 ** 20;
   const CHECKER_MEMORY = 300 * 2 ** 20;
-  const BUDGET_MOST = 2 * 2 ** 30;
+  const BUDGET_MOST = 4 * 2 ** 30;
   function share(cores, memory) {
     const budget = Math.min(memory / 2, BUDGET_MOST);
     const compilers = Math.floor((budget - CHECKER_MEMORY) / COMPILER_MEMORY);
@@ -331,7 +331,9 @@
       } while (at < bytes.length);
     }
 
-    function startChecker() {
+    // fromMemory: a class's checker, started from the memory the page keeps of it
+    // (checker.js), when it is not started yet.
+    function startChecker(fromMemory) {
       if (checkerReady) return checkerReady;
       checker = spawn("checker.js");
       checkerReady = new Promise((resolve, reject) => {
@@ -354,7 +356,7 @@
             p.resolve(m);
           }
         });
-        checker.post({ init: true, where });
+        checker.post({ init: true, where, memory: Boolean(fromMemory) });
       });
       return checkerReady;
     }
@@ -365,7 +367,7 @@
     async function ask(call, fields, onProgress) {
       // A class's compiles come all at once: every compiler loads while the checker does.
       if (call === "clase") while (compilers.length < compilersAtMost) startCompiler().worker.post({ warm: true });
-      await startChecker();
+      await startChecker(call === "clase");
       return new Promise((resolve) => {
         const id = nextId++;
         pending.set(id, { resolve, onProgress });
@@ -376,7 +378,7 @@
     return {
       ask,
       message, // a message's bytes (as the checker's runner packs it), its answer's bytes
-      ready: () => startChecker(),
+      ready: () => startChecker(false),
 
       // Every worker ended, runs included; what was asked and not answered is answered
       // {detenido: true}. The motor is not used again.
