@@ -13,6 +13,7 @@ program's entry in ELECCIONES finds it in the reference's output instead."""
 
 from dataclasses import dataclass, field
 import random
+import re
 import string
 
 from learners.casos import cases
@@ -138,6 +139,11 @@ def _matricula(azar):
     return _palabra(azar, 9, string.ascii_uppercase + string.digits)
 
 
+def _matricula_de_cifras(azar):
+    """A plate of digits only, read as a number too: 1000 and up, so never a menu option."""
+    return str(azar.randint(1000, 99999999))
+
+
 def parking(azar, d):
     matriculas = []
     if azar.random() < 0.1:
@@ -148,11 +154,15 @@ def parking(azar, d):
     for _ in range(azar.randint(0, 12)):
         opcion = azar.choice([1, 1, 1, 2, 3, 4, -2] if len(matriculas) < 45 else [2, 3, 4, -2])
         if opcion == 1:
-            matriculas.append(_matricula(azar))
+            matriculas.append(_matricula(azar) if azar.random() < 0.6 else _matricula_de_cifras(azar))
             d.quitable("1", matriculas[-1])
         elif opcion == 3:
             # The search is the programmer's choice (doing nothing is allowed): the last step.
-            buscada = azar.choice(matriculas) if matriculas and azar.random() < 0.7 else _palabra(azar, 9)
+            # The plate looked for is of digits: an option 3 that does nothing reads it as
+            # an option, refuses it and reads the 0 that ends the dialogue, as a search reads
+            # it after the plate; a plate with letters would be text that is not a number.
+            cifras = [m for m in matriculas if m.isdigit() and int(m) >= 1000]
+            buscada = azar.choice(cifras) if cifras and azar.random() < 0.7 else _matricula_de_cifras(azar)
             d.abre("3", buscada, quitable=True)
             break
         else:
@@ -424,6 +434,35 @@ def _en_cada(salida, texto, *otros, hasta=b""):
     return elegidas
 
 
+def _intercambios_con_cero(salida):
+    """household's exchanges with a 0 among the two: the exercise's own rule keeps both
+    where they are, the reference exchanges them all the same. One choice for all of them
+    at once, so that a program keeps to one of the two rules."""
+    con_cero = [m for m in re.finditer(rb"Los valores intercambiados son: (-?\d+) y (-?\d+)\n", salida)
+                if b"0" in (m.group(1), m.group(2)) and m.group(1) != m.group(2)]
+    if not con_cero:
+        return []
+    inicio, fin = con_cero[0].start(1), con_cero[-1].end(2)
+    suyo, desde = b"", inicio
+    for m in con_cero:
+        suyo += salida[desde:m.start(1)] + m.group(2) + b" y " + m.group(1)
+        desde = m.end(2)
+    return [cases.Choice(inicio, fin, [suyo])]
+
+
+def _binario_del_valor_absoluto(salida):
+    """radix's binary line for a negative number: the exercise's own steps (the lowest bit,
+    then a signed halving) give the eight lowest digits of its absolute value; the
+    reference shows those of its 32-bit pattern."""
+    decimal = re.search(rb"El n\xc3\xbamero en decimal es (-\d+)", salida)
+    binario = re.search(rb"El n\xc3\xbamero en binario es ((?:[01] ){8})", salida)
+    if not decimal or not binario:
+        return []
+    absoluto = -int(decimal.group(1))
+    suyo = "".join(f"{(absoluto >> (7 - k)) & 1} " for k in range(8)).encode()
+    return [] if suyo == binario.group(1) else [cases.Choice(binario.start(1), binario.end(1), [suyo])]
+
+
 # The choices a program's output has wherever it shows them, by program: from its
 # reference's output, the Choice list that holds them.
 ELECCIONES = {
@@ -432,6 +471,10 @@ ELECCIONES = {
                                         "El resultado de la división es: ".encode()),
     # What the listing shows of a model, which nothing fills: any text in its line.
     "parking": lambda salida: _en_cada(salida, b"modelo: ", (b"modelo: ", cases.ANY, b"\n"), hasta=b"\n"),
+    # The exercise's menu numbers its exit entry 5, as the perfect-number check before it.
+    "trio": lambda salida: _en_cada(salida, b"\n6 Salir\n", b"\n5 Salir\n"),
+    "household": _intercambios_con_cero,
+    "radix": _binario_del_valor_absoluto,
 }
 
 

@@ -45,8 +45,9 @@ def informar(pedido: pedido.Pedido, entrega: entregas.Entrega,
     linea = _resumen(p, entrega.veredictos)
     extra = 0 if pedido.todo else sum(c.kind == "extra" for c in ejercicio.casos(p))
     if not malos and extra:
-        cuales = (": entrada no válida, fin de la entrada, textos largos y resultados de más de 32 bits, "
-                  "con la elección del programa de referencia" if p.referencia and not p.propios
+        cuales = (": entrada no válida, fin de la entrada, textos largos, resultados de más de 32 bits "
+                  "y lo que el enunciado deja abierto, con la elección del programa de referencia"
+                  if p.referencia and not p.propios
                   else " (los de tipo extra)")
         linea += (f" Con --todo se {'comprueba' if extra == 1 else 'comprueban'} {extra} "
                   f"caso{'s' if extra != 1 else ''} más{cuales}.")

@@ -8,7 +8,8 @@ escribe», above the open points and the example, so that the statement holds it
 every text of the program's own sources (its .cpp and the header beside it), in their
 order, as C literals: whatever a case or a random dialogue checks is one of them, or
 the console's, which the page's reading section quotes. The rest of the page is written
-by hand and left alone. A missing page is made with its title, list and example. The
+by hand and left alone; a program whose open points («Puntos abiertos») hold one of its
+own must be named in the manual's PUNTOS ABIERTOS section too. A missing page is made with its title, list and example. The
 index, docs/programas/README.md, is written whole from the program list.
 
     PYTHONPATH=. tests/learners/pages.py --build build/release --write    rewrites the examples
@@ -97,6 +98,26 @@ def _indice(programas):
     return "\n".join(lineas) + "\n"
 
 
+def sin_manual(fuente, programas):
+    """The programs whose page lists an open point of their own (not only what every program
+    leaves open about unexpected input, «Lo que hace c...») and that the manual's
+    PUNTOS ABIERTOS section does not name."""
+    with open(os.path.join(fuente, "man", "ejercicios.1.in"), encoding="utf-8") as f:
+        manual = f.read()
+    _, _, seccion = manual.partition('.SH "PUNTOS ABIERTOS"\n')
+    seccion = seccion.partition("\n.SH ")[0]
+    nombrados = {n for l in seccion.split("\n") if l.startswith((".B ", ".BR "))
+                 for n in re.findall(r"\w+", l.split(" ", 1)[1])}
+    faltan = []
+    for p in programas:
+        with open(os.path.join(fuente, "docs", "programas", p.nombre + ".md"), encoding="utf-8") as f:
+            puntos = f.read().partition("## Puntos abiertos\n")[2].partition("\n## ")[0]
+        propios = [l for l in puntos.split("\n") if l.startswith("- ") and not l.startswith("- Lo que hace c")]
+        if propios and p.nombre not in nombrados:
+            faltan.append(p.nombre)
+    return faltan
+
+
 def main():
     opciones = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     opciones.add_argument("--build", required=True, help="a build tree (its share/ejercicios and libexec)")
@@ -134,6 +155,11 @@ def main():
         if args.write:
             with open(indice, "w", encoding="utf-8") as f:
                 f.write(nuevo)
+    faltan = sin_manual(args.source, raiz.programas())
+    if faltan:
+        print("open points of these programs' pages missing from the manual's PUNTOS ABIERTOS "
+              "(man/ejercicios.1.in): " + ", ".join(faltan))
+        return 1
     if args.check and viejas:
         print("out of date (PYTHONPATH=. tests/learners/pages.py --build BUILD --write rewrites them):")
         for ruta in viejas:

@@ -113,7 +113,7 @@ class Reports(unittest.TestCase):
         ("radius_far", "radius", [], ["  │ El·area·de·la·circunferencia·de·radio·1.00·es·3.300↵",
                                       Sin("casi el esperado")]),
         # Past the 80th column the shown lines start further on; the caret goes with them.
-        ("contacts_years", "contacts", [], ["  │ …u·numero·de·teléfono·es·0034600111222·y·tiene·30·añosEl·",
+        ("contacts_years", "contacts", [], ["  │ …·su·numero·de·teléfono·es·00346001112·y·tiene·30·añosEl·",
                                             "Pista: Falta la «ñ»: se esperaba «ñ» y tu programa escribe «n»."]),
         # Neither of the power line's allowed wordings: told against the nearest one.
         ("reckoner_power_accent", "reckoner", [],
@@ -121,6 +121,14 @@ class Reports(unittest.TestCase):
           "  Se esperaba (la respuesta permitida más parecida a la tuya):\n"
           "  │ El·resultado·de·la·división·es:·49.000000↵", Sin("potencia·es"),
           "Pista: Falta la tilde: se esperaba «ó» y tu programa escribe «o»."]),
+        # Next to answers the exercise allows, none of them: still a failure.
+        ("trio_exit_seven", "trio", [], ["✗ suma (ejercicio): la salida es distinta en la línea 14",
+                                         "  │ 7·Salir↵", Sin("otra elección")]),
+        # Each rule for an exchange with a 0 by itself, but not one rule for both.
+        ("household_zero_half", "household", [],
+         ["✗ intercambio-tambien-con-ceros (ejercicio): la salida es distinta en la línea 33",
+          "  Se esperaba (la respuesta permitida más parecida a la tuya):\n"
+          "  │ [+]·Los·valores·intercambiados·son:·8·y·0↵"]),
         ("greeter_status", "greeter", [], ["✗ tres (ejercicio): terminó con el estado 1 y se esperaba 0",
                                            "¿termina main con «return 0»?"]),
         # A loop that never ends is reported as such, with what came before it.
