@@ -134,3 +134,26 @@ test("a run's worker serves the next run, but for one whose run outran its time"
   motor.close();
   assert.deepStrictEqual(spawned.map((w) => w.terminated), [true, true]);
 });
+
+test("runs and compiles share the processors: a compile going leaves one run fewer at once", async () => {
+  // Two processors, a compile that never ends and two runs: one run at a time.
+  const events = [];
+  const compile = compilers([null]);
+  const run = standIns("run.js", (message, tell) => {
+    events.push("run");
+    setImmediate(() => {
+      events.push("end");
+      tell({ end: { estado: 0 } });
+    });
+  });
+  const spawn = (script) => (script === "run.js" ? run : compile).spawn(script);
+  const motor = Motor({ spawn, parallel: 2, where: "node" });
+  const { header, pieces } = unpack(compiles([60]));
+  const both = unpack(runs([60, 60]));
+  const first = header.peticiones.concat(both.header.peticiones.map((r) => ({ ...r, entrada: 0, bytes: r.bytes && 1 })));
+  const pieceOf = [pieces[0], both.pieces[1]];
+  await motor.message(pack({ serie: 1, desde: 0, peticiones: first }, pieceOf));
+  await motor.message(pack({ serie: 1, desde: first.length, peticiones: [] }, []));
+  assert.deepStrictEqual(events, ["run", "end", "run", "end"]);
+  motor.close();
+});

@@ -106,17 +106,26 @@
     const running = new Set(); // the run workers going
     const idle = []; // run workers whose last run ended by itself, kept for the next run
 
+    // Runs and compiles share the processors: while compiles go, as many fewer runs start
+    // (one at least), so that a run's time is not spent waiting for a processor.
+    let compiling = 0;
+    const room = () => Math.max(1, parallel - compiling);
     function slot() {
-      if (active < parallel) {
+      if (active < room()) {
         active++;
         return Promise.resolve();
       }
       return new Promise((resolve) => waiting.push(resolve));
     }
+    function wake() {
+      while (waiting.length && active < room()) {
+        active++;
+        waiting.shift()();
+      }
+    }
     function release() {
-      const next = waiting.shift();
-      if (next) next();
-      else active--;
+      active--;
+      wake();
     }
 
     // A clang worker: started for a compiler of the pool, and again in its place after a
@@ -176,7 +185,14 @@
           });
           worker.post({ id, argv, files });
         });
-      const result = compiler.queue.then(run);
+      const counted = () => {
+        compiling++;
+        return run().finally(() => {
+          compiling--;
+          wake();
+        });
+      };
+      const result = compiler.queue.then(counted);
       compiler.queue = result.then(() => {}, () => {});
       result.then(() => compiler.load--, () => compiler.load--);
       return result;
