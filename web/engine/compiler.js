@@ -21,23 +21,10 @@ function load(fetchProgress) {
   return clang;
 }
 
-// A small program compiled and linked once loaded: clang's first compiles run several
-// times slower than the later ones (the engine compiles its code as it first runs), and
-// a warm compiler's first compile of a class is as quick as the rest.
-const WARM = "#include <stdio.h>\n#include <stdlib.h>\nint main(int argc, char **argv) {\n" +
-  "    char line[64];\n    if (fgets(line, sizeof line, stdin)) printf(\"%d %s\", atoi(line) + argc, argv[0]);\n" +
-  "    return 0;\n}\n";
-let warming = Promise.resolve();
-
 self.onmessage = async (event) => {
   if (event.data.warm) {
-    // Loaded ahead of its first compile, and warmed: a class's compilers, while the
-    // checker loads.
-    warming = load(() => {}).then(({ runClang }) =>
-      runClang(["clang", "-Wall", "calentar.c", "-o", "salida/calentar"],
-               { "calentar.c": new TextEncoder().encode(WARM), salida: {} },
-               { stdout: () => {}, stderr: () => {}, decodeASCII: false, fetchProgress: () => {} }),
-    ).catch(() => {});
+    // Loaded ahead of its first compile: a class's compilers, while the checker loads.
+    load(() => {});
     return;
   }
   const { id, argv, files } = event.data;
@@ -62,7 +49,6 @@ self.onmessage = async (event) => {
   };
   try {
     const { runClang } = await load(options.fetchProgress);
-    await warming;
     self.postMessage({ id, started: true });
     const tree = await runClang(argv, files, options);
     self.postMessage({ id, status: 0, stderr: joined(), files: tree });

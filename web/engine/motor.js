@@ -84,7 +84,7 @@
   // checker CHECKER_MEMORY), one at least and one per processor at most.
   const COMPILER_MEMORY = 450 * 2 ** 20;
   const CHECKER_MEMORY = 300 * 2 ** 20;
-  const BUDGET_MOST = 4 * 2 ** 30;
+  const BUDGET_MOST = 2 * 2 ** 30;
   function share(cores, memory) {
     const budget = Math.min(memory / 2, BUDGET_MOST);
     const compilers = Math.floor((budget - CHECKER_MEMORY) / COMPILER_MEMORY);
