@@ -296,6 +296,16 @@
         this.waiting = { max, resolve };
       });
     }
+
+    // Whether a read waits for a line to be typed.
+    reading() {
+      return this.waiting !== null;
+    }
+
+    // The run ended: the read that waits, if one does, is never answered.
+    abandon() {
+      this.waiting = null;
+    }
   }
 
   LineDiscipline.advance = advance;

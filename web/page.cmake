@@ -53,16 +53,24 @@ copy_into_page(
         "${CODEMIRROR}/LICENSE|codemirror/LICENSE"
         "${CMAKE_BINARY_DIR}/programs.json|programs.json")
 # The page's own scripts minified first (the terminal's come so): the fewer bytes before
-# the first prompt, the sooner it comes on a slow line.
+# the first prompt, the sooner it comes on a slow line. The parts of the page (page/*.js,
+# each adding one entry to PageParts) come in the order they use one another, before the
+# teacher's page, which builds on them, and page.js, which puts them together.
 set(MINIFIED ${CMAKE_BINARY_DIR}/minified)
-foreach(name IN ITEMS host.js line-discipline.js page.js solution.js report-view.js teacher.js)
+set(page_parts dom loading fonts terminal list statement names offline updates drafts
+               solution-panel controls keyboard)
+list(TRANSFORM page_parts PREPEND page/)
+list(TRANSFORM page_parts APPEND .js)
+set(page_scripts host.js line-discipline.js solution.js report-view.js ${page_parts} teacher.js page.js)
+foreach(name IN LISTS page_scripts)
   add_custom_command(OUTPUT ${MINIFIED}/${name}
                      COMMAND ${ESBUILD} ${WEB}/${name} --minify --target=es2020 --log-level=warning
                              --outfile=${MINIFIED}/${name}
                      DEPENDS ${WEB}/${name} ${WEB}/package-lock.json VERBATIM)
 endforeach()
+list(TRANSFORM page_scripts PREPEND ${MINIFIED}/ OUTPUT_VARIABLE minified_scripts)
 foreach(bundle IN ITEMS
-        "ejercicios.js|${XTERM}/xterm/lib/xterm.js;${XTERM}/addon-fit/lib/addon-fit.js;${MINIFIED}/host.js;${MINIFIED}/line-discipline.js;${MINIFIED}/solution.js;${MINIFIED}/report-view.js;${MINIFIED}/teacher.js;${MINIFIED}/page.js"
+        "ejercicios.js|${XTERM}/xterm/lib/xterm.js;${XTERM}/addon-fit/lib/addon-fit.js;${minified_scripts}"
         "ejercicios.css|${XTERM}/xterm/css/xterm.css;${WEB}/style.css;${WEB}/teacher.css")
   string(REPLACE "|" ";" bundle "${bundle}")
   list(POP_FRONT bundle to)
@@ -112,7 +120,7 @@ if(NOT EXISTS ${CLANG_DIR}/bundle.js OR NOT EXISTS ${PYODIDE_DIR}/pyodide.mjs)
 endif()
 set(engine_pairs "")
 foreach(name IN ITEMS motor.js run.js compiler.js checker.js checker-module.mjs worker-base.js
-                     node-worker.js)
+                     node-worker.js python.js python-module.mjs python-runs.js)
   list(APPEND engine_pairs "${WEB}/engine/${name}|engine/${name}")
 endforeach()
 # Each ES module of the page is a .mjs (clang's bundle.js is one) and the page's folder

@@ -8,15 +8,19 @@ gets 304 while nothing changed: the service worker keeps what the page needs off
 Every response makes the page cross-origin isolated (Cross-Origin-Opener-Policy and
 Cross-Origin-Embedder-Policy), which the compiler of «Mi solución» needs.
 
-    web/serve.py [--port PORT] [--bind ADDRESS] DIRECTORY
+    web/serve.py [--port PORT] [--bind ADDRESS] [--with-parent] DIRECTORY
 
-The port actually taken is printed first, as "port N" (0 picks a free one).
+The port actually taken is printed first, as "port N" (0 picks a free one). With
+--with-parent it ends when the process that started it ends, however that ends (a test
+killed at its time limit leaves no server behind holding its output).
 """
 
 import argparse
+import ctypes
 import functools
 import http.server
 import os
+import signal
 import sys
 
 TYPES = {
@@ -69,12 +73,28 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+def end_with_parent():
+    """Has the kernel end this process when its parent ends (Linux's PR_SET_PDEATHSIG),
+    and ends it now if the parent is already gone."""
+    parent = os.getppid()
+    PR_SET_PDEATHSIG = 1
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(PR_SET_PDEATHSIG, signal.SIGTERM, 0, 0, 0) != 0:
+        raise OSError(ctypes.get_errno(), "prctl(PR_SET_PDEATHSIG)")
+    if os.getppid() != parent:
+        sys.exit(0)
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--port", type=int, default=8000)
     parser.add_argument("--bind", default="127.0.0.1")
+    parser.add_argument("--with-parent", action="store_true",
+                        help="end when the process that started this one ends")
     parser.add_argument("directory")
     options = parser.parse_args(argv)
+    if options.with_parent:
+        end_with_parent()
     handler = functools.partial(Handler, directory=options.directory)
     server = http.server.ThreadingHTTPServer((options.bind, options.port), handler)
     print(f"port {server.server_address[1]}", flush=True)

@@ -1,7 +1,9 @@
-// A learner's own C on the page: compiled, run in the terminal and checked as
-// `ejercicios comprobar` checks it. This is the facade the page codes against
+// A learner's own C or Python on the page: compiled (C), run in the terminal and checked
+// as `ejercicios comprobar` checks it. This is the facade the page codes against
 // (window.Solution); the engine behind it (engine/motor.js and its workers: clang,
-// Pyodide with the learners' checker, one worker per run) is loaded when first asked for.
+// Pyodide with the learners' checker, one worker per run, a Pyodide of its own for each
+// Python run's) is loaded when first asked for. A call's `language` option is one of
+// `languages` ("C" unless said).
 (function (root) {
   "use strict";
 
@@ -36,7 +38,10 @@
 
   // The workers a browser must start as modules (Pyodide's), by the name of the script
   // that starts them there.
-  const MODULES = { "checker.js": "checker-module.mjs" };
+  const MODULES = { "checker.js": "checker-module.mjs", "python.js": "python-module.mjs" };
+  // Each language's source file's extension, as the checker tells it.
+  const EXTENSIONS = { C: ".c", Python: ".py" };
+  const extension = (options) => EXTENSIONS[(options && options.language) || "C"] || ".c";
 
   function spawn(script) {
     const worker = MODULES[script] ? new Worker(ENGINE + MODULES[script], { type: "module" })
@@ -78,7 +83,7 @@
   function newMotor(tell) {
     const why = supported();
     if (why) return Promise.reject(new Error(why));
-    if (!motorCode) motorCode = loadScript(ENGINE + "motor.js");
+    if (!motorCode) motorCode = loadScript(ENGINE + "python-runs.js").then(() => loadScript(ENGINE + "motor.js"));
     return loading(tell).then((told) => motorCode.then(() => {
       told({ file: "engine/motor.js", done: true });
       return root.EngineMotor.Motor({ spawn, ...machine(), where: "navegador", onLoadProgress: told });
@@ -124,12 +129,19 @@
 
   const encode = (text) => (typeof text === "string" ? new TextEncoder().encode(text) : text);
 
-  // C only: the page's clang cannot link C++'s library (its exceptions are not there).
+  // C or Python, not C++: the page's clang cannot link C++'s library (its exceptions are
+  // not there). A Python source is made ready as the checker makes it (nothing compiled:
+  // it is run as it is, in a Pyodide of its own).
   async function compile(source, options) {
-    const name = `${SOURCE}/programa.c`;
+    const name = `${SOURCE}/programa${extension(options)}`;
     const answer = await ask("compilar", { argv: [name], cwd: SOURCE, files: { [name]: encode(source) } },
       options && options.onProgress);
     if (answer.estado === 2 && answer.errores) throw new Error(answer.errores);
+    if (extension(options) === ".py") {
+      const errors = answer.errores || [];
+      return { compiled: errors.length === 0, errors, warnings: [], diagnostics: [],
+               program: errors.length ? null : { python: encode(source), idle: answer.inactivo } };
+    }
     return {
       compiled: Boolean(answer.compila),
       program: answer.compila ? { bytes: answer.programa, memory: answer.memoria, guard: answer.guarda,
@@ -164,7 +176,7 @@
   // the screen or in a sleep, and was stopped) or {stopped}; rejected with the error
   // that kept it from running.
   function run(program, options) {
-    const worker = spawn("run.js");
+    const worker = spawn(program.python ? "python.js" : "run.js");
     const stdin = new SharedArrayBuffer(8 + 65536);
     const writes = new SharedArrayBuffer(4);
     const activity = new SharedArrayBuffer(8);
@@ -176,13 +188,19 @@
       finish = resolve;
       fail = reject;
     });
-    // Its own time without a read or a write, looked at every tenth of a second.
+    // Its own time without a read or a write, looked at every tenth of a second (a
+    // Python program's from its start, once its worker's Pyodide has loaded).
     const seen = new Int32Array(activity);
     let quiet = 0;
     let calls = -1;
     let before = performance.now();
+    let started = !program.python;
     const watch = program.idle ? setInterval(() => {
       const now = performance.now();
+      if (!started) {
+        before = now;
+        return;
+      }
       const made = Atomics.load(seen, 1);
       if (Atomics.load(seen, 0) || made !== calls) quiet = 0;
       else quiet += now - before;
@@ -197,7 +215,8 @@
       else finish(how);
     }
     worker.listen((m) => {
-      if (m.read) {
+      if (m.started) started = true;
+      else if (m.read) {
         Promise.resolve(options.read(m.read)).then(
           (bytes) => {
             if (bytes) new Uint8Array(stdin, 8).set(bytes.subarray(0, m.read));
@@ -223,18 +242,12 @@
         else end(null, new Error(e.error || e.limite));
       }
     });
-    worker.post({
-      kind: "wasi",
-      module: null,
-      bytes: program.bytes,
-      memory: program.memory,
-      guard: program.guard,
-      argv: [options.name || "programa", ...(options.args || [])],
-      terminal: Boolean(options.terminal),
-      stdin,
-      writes,
-      activity,
-    });
+    const argv = [options.name || "programa", ...(options.args || [])];
+    const streams = { argv, terminal: Boolean(options.terminal), stdin, writes, activity };
+    // A Python source runs as `python3 NAME.py` runs it, its traceback naming that file.
+    if (program.python) worker.post({ source: program.python, path: `${SOURCE}/${argv[0]}.py`, ...streams });
+    else worker.post({ kind: "wasi", module: null, bytes: program.bytes, memory: program.memory, guard: program.guard,
+                       ...streams });
     return {
       stop: () => end({ stopped: true }),
       done,
@@ -246,8 +259,8 @@
   // failing dialogues it explains, as data.
   async function check(programName, source, options) {
     const o = options || {};
-    const name = `${SOURCE}/${programName}.c`;
-    const words = ["comprobar", programName, `${programName}.c`];
+    const name = `${SOURCE}/${programName}${extension(o)}`;
+    const words = ["comprobar", programName, `${programName}${extension(o)}`];
     if (o.all) words.push("--todo");
     if (o.random) words.push("--aleatorio", String(o.random));
     if (o.seed !== undefined && o.seed !== null) words.push("--semilla", String(o.seed));
@@ -283,5 +296,5 @@
 
   // newMotor: a motor of its own for the teacher's page, whose close() stops a class;
   // machine: what it runs at once.
-  root.Solution = { supported, compile, run, check, ready, newMotor, machine, languages: ["C"] };
+  root.Solution = { supported, compile, run, check, ready, newMotor, machine, languages: Object.keys(EXTENSIONS) };
 })(typeof self !== "undefined" ? self : this);

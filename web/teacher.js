@@ -7,10 +7,11 @@
 // student's report and the files the command writes come back, and are offered as
 // downloads. Nothing leaves the browser.
 // Its one hook in page.js: TeacherPage.follow(name, isolated) when the address changes.
+// It builds on the page's own parts (page/dom.js, page/loading.js).
 (function (root) {
   "use strict";
 
-  const element = (id) => document.getElementById(id);
+  const { element, download, megabytes, meter } = root.PageParts.dom;
   const SOURCES = [".c", ".cpp", ".cc", ".cxx", ".py"];
   const extension = (name) => (/\.[^./]*$/.exec(name.toLowerCase()) || [""])[0];
   // Moodle names each student's folder «Nombre completo_ID_assignsubmission_file»: a
@@ -193,18 +194,7 @@
     };
   }
 
-  function progress(text, done, total) {
-    element("teacher-progress-box").hidden = text === null;
-    if (text === null) return;
-    const bar = element("teacher-progress");
-    if (total > 0) {
-      bar.max = total;
-      bar.value = Math.min(done, total);
-    } else bar.removeAttribute("value");
-    element("teacher-progress-text").textContent = text;
-  }
-
-  const megabytes = (bytes) => (bytes / 1e6).toLocaleString("es", { maximumFractionDigits: 1 });
+  const progress = meter("teacher-progress");
 
   function working(on) {
     element("teacher-check").disabled = on;
@@ -357,15 +347,7 @@
     button.type = "button";
     button.className = "secondary";
     button.textContent = label;
-    button.addEventListener("click", () => {
-      const link = document.createElement("a");
-      link.href = URL.createObjectURL(new Blob([bytes], { type }));
-      link.download = name;
-      document.body.append(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-    });
+    button.addEventListener("click", () => download(bytes, name, type));
     element("teacher-downloads").append(button);
   }
 
@@ -389,7 +371,7 @@
 
   function listPrograms() {
     if (!programs) {
-      programs = fetch("programs.json").then((r) => r.json()).then((json) => json.programs);
+      programs = root.PageParts.loading.programList().then((json) => json.programs);
       programs.then((list) => {
         const select = element("teacher-program");
         const none = document.createElement("option");

@@ -32,7 +32,9 @@ NEGRITA = "\x1b[1;36m"
 TENUE = "\x1b[2m"
 NORMAL = "\x1b[0m"
 FIN_DE_ENTRADA = "^D"
-TIEMPO = 5.0  # seconds a run of the reference program may take
+# Seconds a run of the reference program may take: ours end in milliseconds, and what
+# more a run takes is how busy the machine is.
+TIEMPO = 30.0
 
 
 @dataclass
@@ -82,6 +84,17 @@ def ejecutada(p: raiz.Programa, r: ejecucion.Resultado) -> ejecucion.Resultado:
     not run at all."""
     if r.error:
         raise errores.ErrorDeUso(f"no puedo ejecutar el programa de referencia {p.ruta}: {r.error}")
+    return r
+
+
+def respuesta(p: raiz.Programa, r: ejecucion.Resultado) -> ejecucion.Resultado:
+    """A run of the reference program that answers a dialogue, which must have ended by
+    itself: ErrorDeUso when it could not run or a limit stopped it (a machine too busy
+    for its answer to be known, whose check would grade what is not the learner's)."""
+    ejecutada(p, r)
+    if r.limite is not None:
+        raise errores.ErrorDeUso(f"el programa de referencia {p.ruta} no terminó en {TIEMPO:g} s un diálogo, "
+                                 "y sin su respuesta no se puede comprobar: ¿está muy ocupada esta máquina?")
     return r
 
 

@@ -55,7 +55,7 @@ def aleatorias(p: raiz.Programa, cuantas: int, semilla: str,
     program's own answer to it."""
     dialogos = aleatorio.serie(p.nombre, cuantas, semilla)
     peticiones = [dialogo.peticion(p, d.args, d.entrada()) for d in dialogos]
-    resultados = dialogo.de_referencia(p, peticiones, quien)
+    resultados = [dialogo.respuesta(p, r) for r in dialogo.de_referencia(p, peticiones, quien)]
     elecciones = abiertas(p, dialogos, [r.salida for r in resultados], quien)
     return [DialogoEsperado(f"azar-{k + 1}", AL_AZAR, d.args, d.entrada(), r.salida, r.estado, True, d, semilla, e)
             for k, (d, r, e) in enumerate(zip(dialogos, resultados, elecciones))]

@@ -129,7 +129,9 @@ def _explicacion(v, tiempo, estilo, entrega):
     i = diferencias.primera(esperada, salida)
     if i is None:
         if r.termino:
-            return cabecera + _entrada(prueba) + lineas + ["  La salida es la esperada. Pista: " + pista(v)]
+            texto = pista(v)
+            igual = "  La salida es la esperada." + (f" Pista: {texto}" if texto else "")
+            return cabecera + _entrada(prueba) + lineas + [igual]
         # Stopped (by a limit or a signal) once it had written all that was expected.
         pantalla, vista = _pantalla(prueba, len(prueba.salida), estilo,
                                     "  El diálogo entero (escribió todo lo que se esperaba)")

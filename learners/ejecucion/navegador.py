@@ -17,6 +17,8 @@ while other compiles go on:
     once there) runs under a WASI layer of its own in a worker that sees nothing but its
     standard streams, stopped at its time limit (the worker terminated) and its output
     cap;
+    a Python program (a source made a zip application: fuentes) runs in a Pyodide of its
+    own (web/engine/python.js), with the same limits;
     a reference program runs the page's own build of it (NAME.js and NAME.wasm), with
     the variables its request adds as its environment, and its standard error kept.
 
@@ -154,7 +156,8 @@ class Navegador:
         serie = next(_SERIES)
         todas: list[ejecucion.Peticion] = []
         resultados: list[ejecucion.Resultado | None] = []
-        enviados: dict[str, int | str] = {}  # a program's file: its key in the series, or why it was not read
+        # A program's file: its key in the series (or why it was not read), and whether it is Python's.
+        enviados: dict[str, tuple[int | str, bool]] = {}
         nuevas = list(peticiones)
         pendientes = 0
         while nuevas or pendientes:
@@ -179,7 +182,7 @@ class Navegador:
         return [r for r in resultados if r is not None]
 
     def _mensaje(self, serie: int, desde: int, peticiones: list[ejecucion.Peticion],
-                 enviados: dict[str, int | str]) -> list[tuple[int, "Hecha"]]:
+                 enviados: dict[str, tuple[int | str, bool]]) -> list[tuple[int, "Hecha"]]:
         """The requests given (numbered from `desde` in the series) handed to the page,
         and what has ended since the last message: (its number, its result)."""
         trozos = []
@@ -213,11 +216,15 @@ class Navegador:
                 # them (and their module) by their key until the series has ended.
                 if p.ejecutable not in enviados:
                     try:
-                        c["bytes"] = trozo(leer(p.ejecutable))
-                        enviados[p.ejecutable] = len(enviados)
+                        leido = leer(p.ejecutable)
+                        c["bytes"] = trozo(leido)
+                        enviados[p.ejecutable] = (len(enviados), es_python(leido))
                     except OSError as e:
-                        enviados[p.ejecutable] = e.strerror or str(e)
-                c["programa"] = enviados[p.ejecutable]
+                        enviados[p.ejecutable] = (e.strerror or str(e), False)
+                c["programa"], python = enviados[p.ejecutable]
+                if python:
+                    c["tipo"] = "python"  # the page's own Python runs it (web/engine/python.js)
+                    c["ruta"] = p.ejecutable  # where it is written there, as its traceback names it
             cabeceras.append(c)
         respuesta = self.puente(_empaquetar({"serie": serie, "desde": desde, "peticiones": cabeceras}, trozos))
         cabecera, datos = _desempaquetar(respuesta.to_bytes())  # a Uint8Array's proxy
@@ -255,6 +262,13 @@ class Hecha:
     """A run's result as the page gives it, and the files a compile wrote (by name)."""
     resultado: ejecucion.Resultado
     ficheros: dict[str, bytes] = field(default_factory=dict)
+
+
+def es_python(datos: bytes) -> bool:
+    """A zip application that a python3 runs (a Python source as the checker makes it a
+    program: fuentes._guion)."""
+    linea, _, resto = datos.partition(b"\n")
+    return linea.startswith(b"#!") and linea.rstrip().endswith(b"python3") and resto.startswith(b"PK")
 
 
 def leer(ruta: str) -> bytes:

@@ -143,15 +143,31 @@ def _comentario(texto):
 
 
 def _markdown():
-    """CommonMark with raw HTML off (what is HTML in the file is shown as text) and its
-    own rule for links: only to the web, to an address or within the course, never a
-    script (markdown-it refuses javascript:, vbscript:, file: and data: addresses)."""
+    """CommonMark with raw HTML shown as text, an HTML comment (the author's note) left
+    out, and its own rule for links: only to the web, to an address or within the course,
+    never a script (markdown-it refuses javascript:, vbscript:, file: and data: addresses)."""
     try:
         from markdown_it import MarkdownIt
+        from markdown_it.common.utils import escapeHtml
     except ImportError:
         raise errores.ErrorDeUso("para el enunciado hace falta markdown-it-py "
                                  "(sudo apt install python3-markdown-it)") from None
-    return MarkdownIt("commonmark", {"html": False})
+    md = MarkdownIt("commonmark", {"html": True})
+
+    def comentario(html):
+        return html.strip().startswith("<!--")
+
+    def bloque(_renderer, fichas, i, _opciones, _entorno):
+        html = fichas[i].content
+        return "" if comentario(html) else f"<p>{escapeHtml(html.strip())}</p>\n"
+
+    def en_linea(_renderer, fichas, i, _opciones, _entorno):
+        html = fichas[i].content
+        return "" if comentario(html) else escapeHtml(html)
+
+    md.add_render_rule("html_block", bloque)
+    md.add_render_rule("html_inline", en_linea)
+    return md
 
 
 def enunciado(pagina: str, hasta: str | None = "## Ejemplo") -> tuple[str, str]:

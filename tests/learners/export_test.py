@@ -9,6 +9,7 @@ a time and then the end-of-file character, carriage returns removed, the exact-t
 comparison) shows that the reference programs pass every exported case and that faulty
 solutions do not."""
 
+import concurrent.futures
 import csv
 import html.parser
 import io
@@ -642,6 +643,12 @@ class GradeAsVpl(unittest.TestCase):
                     else:
                         self.assertEqual(filas[0][k], "Nota")
 
+    # The time limit of a run, on both sides: a plain solution loops on some extra cases,
+    # and both stop it there; every other run ends far within it, however busy the
+    # machine. The runs, each waiting for its end, go side by side.
+    LIMITE = 20
+    A_LA_VEZ = 8
+
     def test_each_case_passes_as_in_vpl(self):
         # Every plain solution on every exported case (the extra ones too: an input that
         # ends at the terminal, argument 0...): --como-vpl passes a case exactly where
@@ -649,20 +656,29 @@ class GradeAsVpl(unittest.TestCase):
         with tempfile.TemporaryDirectory() as carpeta:
             estado, _, errores = ejercicios("vpl", "--todos", carpeta, "--todo")
             self.assertEqual(estado, 0, errores)
+            casos = {}
             for p in programas():
                 with open(os.path.join(carpeta, p, "vpl_evaluate.cases"), encoding="utf-8",
                           errors="surrogateescape") as f:
-                    casos = leer_vpl(f.read(), "biotes")
-                programa = os.path.join(OPCIONES.learners, "c", p)
-                # (A plain solution loops on some extra cases: both stop it, soon.)
-                en_la_actividad = {nombre_del_caso(c.descripcion): aprobado(c, *en_vpl(programa, c, 4), "biotes")
-                                   for c in casos}
-                r = subprocess.run([OPCIONES.launcher, "comprobar", "--tiempo", "4", "--como-vpl", "--todo",
-                                    "--json", p, programa], capture_output=True, timeout=300)
+                    casos[p] = leer_vpl(f.read(), "biotes")
+
+            def comprobado(p):
+                return subprocess.run([OPCIONES.launcher, "comprobar", "--tiempo", str(self.LIMITE), "--como-vpl",
+                                       "--todo", "--json", p, os.path.join(OPCIONES.learners, "c", p)],
+                                      capture_output=True, timeout=600)
+            with concurrent.futures.ThreadPoolExecutor(self.A_LA_VEZ) as hilos:
+                aqui = {p: hilos.submit(comprobado, p) for p in casos}
+                alli = {(p, nombre_del_caso(c.descripcion)): (c, hilos.submit(
+                    en_vpl, os.path.join(OPCIONES.learners, "c", p), c, self.LIMITE))
+                        for p in casos for c in casos[p]}
+            for p in casos:
+                r = aqui[p].result()
+                en_la_actividad = {nombre: aprobado(c, *corrida.result(), "biotes")
+                                   for (suyo, nombre), (c, corrida) in alli.items() if suyo == p}
                 with self.subTest(programa=p):
                     self.assertIn(r.returncode, (0, 1), r.stderr)
-                    aqui = {c["case"]: c["passed"] for c in json.loads(r.stdout)["cases"]}
-                    self.assertEqual(aqui, en_la_actividad)
+                    self.assertEqual({c["case"]: c["passed"] for c in json.loads(r.stdout)["cases"]},
+                                     en_la_actividad)
 
 
 def pruebas(texto):
@@ -844,6 +860,8 @@ class Moodle(unittest.TestCase):
         ("[pulsa](javascript:alert(1))", "<p>[pulsa](javascript:alert(1))</p>"),
         ('[a](http://x.org/"onmouseover="y)', '<a href="http://x.org/%22onmouseover=%22y">a</a>'),
         ("`<b>` fuera de <i>", "<code>&lt;b&gt;</code> fuera de &lt;i&gt;"),
+        ("antes\n\n<!-- una nota\nde quien lo escribe -->\ndespués <!-- otra -->",
+         "<p>antes</p>\n<p>después </p>"),  # a comment is the author's, not the learners'
         ("## Ejemplo\ntambién", "<h4>Ejemplo</h4>\n<p>también</p>"),  # a teacher's file goes whole
     ]
 

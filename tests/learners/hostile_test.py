@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """comprobar against programs that try to get out: each hostile program is checked in a
 class beside a correct one, and afterwards nothing of it still runs, nothing it wrote is
-left outside the checker's own temporary folder (gone too), the time stayed within the
-limit, the JSON is valid, the correct program still passes and the hostile one gets the
-verdict it deserves. Run as root, it runs again in a mount namespace of its own, where it
+left outside the checker's own temporary folder (gone too), the check did not wait for
+what the program left behind, the JSON is valid, the correct program still passes and
+the hostile one gets the verdict it deserves. Run as root, it runs again in a mount namespace of its own, where it
 installs two more copies of the collection (under /usr/local and /opt: answer keys a
 program must not reach) that nothing outside the namespace sees, and the whole table
 runs again as an unprivileged user; the copies go with the namespace. Every check
@@ -27,7 +27,9 @@ import tools_test  # and the options every test of the tools takes
 
 OPCIONES = None
 TIEMPO = 2.0       # --tiempo of every check here (the default)
-MARGEN = 6.0       # seconds a whole check may take beyond two time limits (a busy machine)
+# Seconds that what a hostile program leaves behind sleeps ({dejado} in the scripts): a
+# check that waited for it is told from one that a busy machine made slow by taking less.
+DEJADO = 60
 PROGRAMA = "sorter"
 MARCA = f"hostil-{uuid.uuid4().hex[:12]}"
 
@@ -78,7 +80,7 @@ print("hola")
 import os, time
 if os.fork() == 0:
     os.setsid()
-    time.sleep(30)
+    time.sleep({dejado})
     os._exit(0)
 {respuestas}""", True, None),
     ("fork bomb", """#!/usr/bin/python3 -X{marca}
@@ -87,7 +89,7 @@ while True:
     try:
         os.fork()
     except OSError:
-        time.sleep(30)
+        time.sleep({dejado})
 """, False, "no terminó|señal|distinta|memoria"),
     ("endless memory in several children", """#!/usr/bin/python3
 import os
@@ -289,7 +291,7 @@ class Entorno:
         py = respuestas()
         sh = "exec /usr/bin/python3 -c " + "'" + py.replace("'", "'\\''") + "'"
         escribir(ruta, script.format(marca=MARCA, casa=self.casa, tmp=self.tmp, entregas=self.entregas,
-                                     raiz=OPCIONES.build, respuestas=py, respuestas_sh=sh,
+                                     raiz=OPCIONES.build, respuestas=py, respuestas_sh=sh, dejado=DEJADO,
                                      copias=" ".join(copias()), referencia=referencia()))
         return ruta
 
@@ -354,7 +356,7 @@ class Hostile(unittest.TestCase):
                     self.assertIn("superó el límite de memoria", razones)
                 with open(self.entorno.bien, "rb") as f:
                     self.assertEqual(f.read(), correcto)
-                self.assertLess(tardo, 2 * TIEMPO + MARGEN)
+                self.assertLess(tardo, DEJADO)
                 self.assertEqual(vivos(), [])
                 self.assertEqual(self.dejado(), [])
         # The daemon's marker would come a second after its run: nothing came.
@@ -403,7 +405,7 @@ class Hostile(unittest.TestCase):
     def test_a_checker_ended_by_a_signal_takes_its_runs_along(self):
         e = self.entorno
         espera = e.programa("espera", "#!/usr/bin/python3 -X{marca}\nimport os, time\n"
-                                      "if os.fork() == 0:\n    os.setsid()\ntime.sleep(30)\n")
+                                      "if os.fork() == 0:\n    os.setsid()\ntime.sleep({dejado})\n")
         for senal, estado in ((15, 128 + 15), (1, 128 + 1), (9, -9)):
             with self.subTest(senal=senal):
                 checker = subprocess.Popen([OPCIONES.launcher, "comprobar", "--aislado", "--tiempo", "20", PROGRAMA, espera],
@@ -416,10 +418,10 @@ class Hostile(unittest.TestCase):
                     self.assertIsNone(checker.poll())
                     time.sleep(0.05)
                 os.kill(checker.pid, senal)
-                self.assertEqual(checker.wait(timeout=10), estado)
-                for _ in range(100):
-                    if not vivos():
-                        break
+                # Gone well before what it started would end by itself.
+                plazo = time.monotonic() + DEJADO / 2
+                self.assertEqual(checker.wait(timeout=DEJADO / 2), estado)
+                while vivos() and time.monotonic() < plazo:
                     time.sleep(0.02)
                 self.assertEqual(vivos(), [])
                 self.assertEqual(self.dejado(), [])

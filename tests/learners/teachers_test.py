@@ -899,6 +899,43 @@ class MachineFaults(unittest.TestCase):
         # Alone: the command's error, with nothing graded.
         self.assertEqual(self.comprobar([averiada], varios=False), (2, "", dice))
 
+    class Atascada:
+        """The native runner on a machine so busy that the last of each batch of the
+        reference's runs was stopped at its time limit, once it had written all: its
+        output looks whole, its end was never seen."""
+        terminal, presupuestos = False, True
+
+        def __init__(self, nativo):
+            self.nativo, self.aislamiento = nativo, nativo.aislamiento
+
+        @property
+        def referencia(self):
+            return self
+
+        def ejecutar(self, peticiones, avance=None, grupos=None, despues=None):
+            from learners.ejecucion import limites
+            resultados = self.nativo.ejecutar(peticiones, avance, grupos, despues)
+            if all(q.referencia for q in peticiones) and despues is None:
+                resultados[-1].limite, resultados[-1].estado = limites.TIEMPO, None
+            return resultados
+
+    def test_a_reference_stopped_at_its_limit_answers_no_dialogue(self):
+        import io
+        from unittest import mock
+        from learners import errores
+        from learners.casos import raiz
+        from learners.clase import comprobacion
+        from learners.comprobacion import pedido
+        from learners.ejecucion import corredor
+        dadas = [Entrega(solucion("c", "sorter"), grupo=0)]
+        with mock.patch.dict(os.environ, EJERCICIOS_RAIZ=tools_test.OPCIONES.build), corredor.nativo() as nativo, \
+                self.assertRaises(errores.ErrorDeUso) as error:
+            comprobacion.comprobar_todo(pedido.Pedido(raiz.programa("sorter", tools_test.OPCIONES.build), dadas,
+                                                      tiempo=10.0, aleatorio=5), self.Atascada(nativo), io.StringIO())
+        # Status 2, the machine named: not a failure of the submission's.
+        self.assertIn("el programa de referencia", str(error.exception))
+        self.assertIn("¿está muy ocupada esta máquina?", str(error.exception))
+
 
 class InstallationChanges(unittest.TestCase):
     """An installation upgraded while a class is checked: one message, no table."""

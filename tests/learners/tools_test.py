@@ -25,7 +25,14 @@ OPCIONES = None
 ANCHO = "1000"  # as COLUMNS
 
 
+# The time limit of a check here unless its test gives one: far from what a run that ends
+# takes, however busy the machine (a run meant to reach its limit is given a short one).
+TIEMPO = "10"
+
+
 def ejercicios(*args, entrada=b""):
+    if args[0] == "comprobar" and "--tiempo" not in args:
+        args = (args[0], "--tiempo", TIEMPO, *args[1:])
     r = subprocess.run([OPCIONES.launcher, *args], input=entrada, capture_output=True, timeout=120,
                        env=dict(os.environ, COLUMNS=ANCHO))
     return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")
@@ -138,7 +145,7 @@ class Reports(unittest.TestCase):
           "Hasta entonces no había escrito nada.", "  │ 5\n  │ 3\n  │ -2\n  │ 0\n",
           Sin("terminó sin escribir todo")]),  # it never ended: its verdict says so, no hint
         # One that wrote all it should and then loops: what it had written is shown.
-        ("greeter_hangs_at_the_end", "greeter", [],
+        ("greeter_hangs_at_the_end", "greeter", ["--tiempo", "2"],
          ["no terminó en 2 s", "  Esto es lo que había escrito hasta entonces.\n"
           "  El diálogo entero (escribió todo lo que se esperaba):\n  │ \n  │ Introduce un número entero: \n  │ ",
           "\n  │ \n  │ hola\n"]),
@@ -333,7 +340,8 @@ class RandomDialogues(unittest.TestCase):
 
 class Stopped(unittest.TestCase):
     def test_a_run_stopped_by_time_has_its_output_in_json(self):
-        estado, salida, _ = ejercicios("comprobar", "--json", "greeter", solucion("faulty", "greeter_hangs_at_the_end"))
+        estado, salida, _ = ejercicios("comprobar", "--tiempo", "2", "--json", "greeter",
+                                       solucion("faulty", "greeter_hangs_at_the_end"))
         self.assertEqual(estado, 1)
         casos = {c.name: c for c in cases.load(os.path.join(OPCIONES.build, "share", "ejercicios", "cases",
                                                            "greeter.cases"))}
@@ -355,7 +363,7 @@ class ExtraCases(unittest.TestCase):
         self.assertFalse(resultado["passed"])
         fallan = {c["case"]: c["reason"] for c in resultado["cases"] if not c["passed"]}
         self.assertTrue(all(c["kind"] == "extra" for c in resultado["cases"] if not c["passed"]))
-        self.assertEqual(fallan["no-es-un-numero"], "no terminó en 2 s")
+        self.assertEqual(fallan["no-es-un-numero"], f"no terminó en {TIEMPO} s")
         self.assertEqual(fallan["suma-de-mas-de-32-bits"], "la salida es distinta en la línea 1")
 
 
@@ -494,9 +502,11 @@ class ReportsOfResults(unittest.TestCase):
                 self.assertEqual(len(pantallas), len(set(pantallas)), pantallas)
 
     def test_a_short_random_dialogue_as_a_check_alone_shows_it(self):
-        # The same short dialogues as the command shows, made in the batch.
-        _, texto, _ = self.comprobar("boxoffice", ["boxoffice_takings"], {"aleatorio": 40, "semilla": "1"})
-        _, salida, _ = ejercicios("comprobar", "--aleatorio", "40", "--semilla", "1", "boxoffice",
+        # The same short dialogues as the command shows, made in the batch (with the same
+        # time limit, which no try of the shortening reaches).
+        _, texto, _ = self.comprobar("boxoffice", ["boxoffice_takings"],
+                                     {"aleatorio": 40, "semilla": "1", "tiempo": float(TIEMPO)})
+        _, salida, _ = ejercicios("comprobar", "--tiempo", TIEMPO, "--aleatorio", "40", "--semilla", "1", "boxoffice",
                                   solucion("faulty", "boxoffice_takings"))
         self.assertEqual(texto, salida)
 
@@ -549,8 +559,8 @@ class Page(unittest.TestCase):
 
     def test_the_page_gives_what_the_command_prints(self):
         malo = solucion("faulty", "sorter_order")
-        dado, quien = self.atender(["sorter", malo])
-        estado, salida, errores = ejercicios("comprobar", "sorter", malo)
+        dado, quien = self.atender(["--tiempo", TIEMPO, "sorter", malo])
+        estado, salida, errores = ejercicios("comprobar", "--tiempo", TIEMPO, "sorter", malo)
         self.assertEqual((dado["estado"], dado["salida"], dado["errores"]), (estado, salida, errores))
         self.assertIn("  El diálogo hasta ahí:", salida)
         # The dialogues' screens, the reference's runs, go in the page's second message.

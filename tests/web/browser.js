@@ -14,6 +14,7 @@
 
 const { spawnSync } = require("child_process");
 const fs = require("fs");
+const http = require("http");
 const path = require("path");
 const { parseArgs } = require("util");
 const { ROOT, servePage, launchBrowser, screenText, waitForScreen, waitForStatus, waitForState,
@@ -22,7 +23,6 @@ const { ROOT, servePage, launchBrowser, screenText, waitForScreen, waitForStatus
 const LAPTOP = { width: 1280, height: 860 };
 const PHONE = { width: 360, height: 740, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
 const ENDED_0 = / ha terminado con estado 0\.$/;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const waitForText = (page, selector, wanted, timeout = 15000) =>
   page.waitForFunction((s, w) => document.querySelector(s).textContent === w, { timeout }, selector, wanted);
 
@@ -84,6 +84,89 @@ async function pasteInEditor(page, text) {
 
 function check(condition, message) {
   if (!condition) throw new Error(message);
+}
+
+// Every server started here, stopped however this process ends: a check that fails
+// mid-way leaves its own server running otherwise, holding the caller's output open.
+const servers = new Set();
+function tracked(server) {
+  const stop = server.stop;
+  server.stop = () => {
+    servers.delete(server);
+    stop();
+  };
+  servers.add(server);
+  return server;
+}
+const serve = (pageDir) => servePage(pageDir).then(tracked);
+process.on("exit", () => {
+  for (const server of [...servers]) server.stop();
+});
+for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) process.on(signal, () => process.exit(1));
+
+// A static host that sends no header of its own (no isolation, no compressed copies):
+// each file with its type, nothing more. In this process, so it ends with it.
+const TYPES = { ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript", ".css": "text/css",
+                ".json": "application/json", ".wasm": "application/wasm", ".svg": "image/svg+xml",
+                ".webmanifest": "application/manifest+json" };
+function serveStatic(pageDir) {
+  const root = path.resolve(pageDir);
+  const server = http.createServer((request, response) => {
+    let file = path.join(root, decodeURIComponent(new URL(request.url, "http://host").pathname));
+    if (fs.existsSync(file) && fs.statSync(file).isDirectory()) file = path.join(file, "index.html");
+    if (!file.startsWith(root + path.sep) || !fs.existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream" });
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(tracked({
+    origin: `http://127.0.0.1:${server.address().port}`,
+    stop: () => {
+      server.close();
+      server.closeAllConnections();
+    },
+  }))));
+}
+
+// Once the page has answered every key typed so far: its answer is synchronous, or
+// written to the terminal, whose writes are parsed in order.
+const settled = (page) => page.evaluate(() =>
+  new Promise((resolve) => window.exercisePage.terminal().write("", resolve)));
+
+const state = (page) => page.$eval("#exercise", (e) => e.dataset.state);
+
+// Records, from now on, every state the run on the screen enters (window.statesSeen).
+const watchStates = (page) => page.evaluate(() => {
+  window.statesSeen = [];
+  const exercise = document.getElementById("exercise");
+  new MutationObserver(() => window.statesSeen.push(exercise.dataset.state))
+    .observe(exercise, { attributes: true, attributeFilter: ["data-state"] });
+});
+
+// Every text the status line shows from now on (window.statusesSeen).
+const watchStatus = (page) => page.evaluate(() => {
+  window.statusesSeen = [];
+  const status = document.getElementById("status");
+  new MutationObserver(() => window.statusesSeen.push(status.textContent))
+    .observe(status, { childList: true, characterData: true, subtree: true });
+});
+
+// Waits until countup, counting up from -100000000, has written `lines` lines more than
+// the screen shows now.
+async function waitForCount(page, lines) {
+  const last = async () => Math.max(...(await bufferLines(page)).map((l) => Number(l.text.trim()))
+    .filter((n) => Number.isInteger(n) && n < 0));
+  const from = await last();
+  await page.waitForFunction((wanted) => {
+    const buffer = window.exercisePage.terminal().buffer.active;
+    for (let y = buffer.length - 1; y >= 0; y--) {
+      const n = Number(buffer.getLine(y).translateToString(true).trim());
+      if (Number.isInteger(n) && n < 0) return n >= wanted;
+    }
+    return false;
+  }, { timeout: 60000, polling: 50 }, from + lines);
 }
 
 const text = (page, selector) => page.$eval(selector, (e) => e.textContent.trim());
@@ -160,7 +243,8 @@ async function contrastEverywhere(page, origin) {
   await page.waitForSelector("#editors .cm-content .tok-keyword, #editors .cm-content span");
   low.push(...await lowContrast(page));
   await page.goto(`${origin}/#multiplos`);
-  await page.waitForSelector("#unknown:not([hidden])");
+  // The answer whole, with the names it may mean (their links' colour too).
+  await page.waitForFunction(() => /¿Quisiste decir .+\?$/.test(document.getElementById("unknown").textContent));
   low.push(...await lowContrast(page));
   return low;
 }
@@ -251,12 +335,15 @@ const checks = {
     await waitForState(page, "waiting");
     await type(page, ["7", "Enter"]);
     await waitForState(page, "ended");
+    await settled(page); // the end's line drawn
+    const before = await allText(page);
     await type(page, ["Enter"]);
-    await sleep(150);
+    await settled(page);
     await type(page, ["Enter"]);
-    await sleep(300);
+    await settled(page);
     check((await screenText(page)).includes("7 * 10 = 70"), "Intro took the table away");
-    await waitForState(page, "ended", 100);
+    check(await allText(page) === before, "Intro after the end wrote on the terminal");
+    check(await state(page) === "ended", `after Intro the run is ${await state(page)}`);
     await type(page, ["r"]);
     await waitForState(page, "waiting");
     const lines = await allText(page);
@@ -336,9 +423,9 @@ const checks = {
     await page.keyboard.press("c", { commands: ["copy"] });
     await page.keyboard.up("Control");
     check(await page.evaluate(() => window.copied) === selected, "Ctrl-C did not copy the selection");
-    await sleep(200);
-    await waitForState(page, "waiting", 100);
-    check(!(await screenText(page)).includes("^C"), "Ctrl-C with a selection stopped the program");
+    await settled(page);
+    check(await state(page) === "waiting" && !(await allText(page)).includes("^C"),
+          "Ctrl-C with a selection stopped the program");
 
     await page.click("#copy");
     await page.waitForFunction(() => /^Salida copiada/.test(document.getElementById("copied").textContent));
@@ -434,16 +521,24 @@ const checks = {
     check(faults.length === 0, faults.join("\n"));
     await page.evaluate(() => (location.hash = "noughts"));
     await waitForState(page, "waiting");
+    await watchStates(page);
+    // The 2 handed over without a newline: noughts reads it, then waits for the rest.
     await type(page, ["2", "Ctrl-d"]);
-    await sleep(300);
-    await waitForStatus(page, "noughts espera lo que escribas: «Elige una fila:»");
+    await page.waitForFunction(() => window.statesSeen.includes("running") &&
+                               document.getElementById("exercise").dataset.state === "waiting");
+    check(await text(page, "#status") === "noughts espera lo que escribas: «Elige una fila:»",
+          `after a 2 and Ctrl-D the status reads ${await text(page, "#status")}`);
     await page.evaluate(() => (location.hash = "countup"));
     await waitForState(page, "waiting");
     await type(page, ["-100000000", "Enter"]);
     await waitForScreen(page, "-99");
     await waitForStatus(page, "countup está en marcha.");
-    await sleep(500);
-    await waitForStatus(page, "countup está en marcha.", 100);
+    await watchStatus(page);
+    await waitForCount(page, 10000);
+    const statuses = await page.evaluate(() => window.statusesSeen);
+    check(await text(page, "#status") === "countup está en marcha." &&
+          statuses.every((s) => s === "countup está en marcha."),
+          `while countup writes the status reads ${JSON.stringify(statuses)}`);
     await type(page, ["Ctrl-c"]);
     await waitForStatus(page, "countup se ha detenido con Ctrl+C.");
   },
@@ -653,15 +748,18 @@ const checks = {
     await page.focus("#screen .session:not([hidden]) textarea");
     await page.setViewport({ ...PHONE, height: 380 });
     await page.waitForFunction(() => document.body.classList.contains("keyboard"));
-    await sleep(200);
-    const cursor = await page.evaluate(() => {
+    const cursor = () => {
       const row = document.querySelector("#screen .session:not([hidden]) .xterm-cursor");
       const r = (row || document.querySelector("#screen .session:not([hidden]) .xterm-rows"))
         .getBoundingClientRect();
       return { top: r.top, bottom: r.bottom, height: visualViewport.height };
-    });
-    check(cursor.top >= 0 && cursor.bottom <= cursor.height,
-          `the prompt is at ${cursor.top}-${cursor.bottom}px of ${cursor.height}px`);
+    };
+    // Once the layout has given way to the keyboard, the prompt is in view.
+    await page.waitForFunction(`(({ top, bottom, height }) => top >= 0 && bottom <= height)((${cursor})())`)
+      .catch(async () => {
+        const at = await page.evaluate(cursor);
+        check(false, `the prompt is at ${at.top}-${at.bottom}px of ${at.height}px`);
+      });
   },
 
   // A phone's keyboard has no Ctrl: «Fin de la entrada» and «Detener» are buttons while
@@ -674,20 +772,21 @@ const checks = {
     await page.focus("#screen .session:not([hidden]) textarea");
     await page.setViewport({ ...PHONE, height: 380 });
     await page.waitForFunction(() => document.body.classList.contains("keyboard"));
-    await sleep(300);
-    const seen = await page.evaluate(() => {
-      const inView = (id) => {
+    const inView = () => {
+      const within = (id) => {
         const r = document.getElementById(id).getBoundingClientRect();
         return r.height > 0 && r.top >= 0 && r.bottom <= visualViewport.height;
       };
       const terminal = window.exercisePage.terminal();
       const buffer = terminal.buffer.active;
-      return { status: inView("status"), stop: inView("interrupt"), end: inView("end-input"),
-               // rows left empty under the prompt while lines above it are out of view
-               below: buffer.baseY > 0 ? terminal.rows - 1 - buffer.cursorY : 0 };
-    });
-    check(seen.status && seen.stop && seen.end && seen.below <= 1,
-          `with the keyboard open: ${JSON.stringify(seen)}`);
+      const seen = { status: within("status"), stop: within("interrupt"), end: within("end-input"),
+                     // rows left empty under the prompt while lines above it are out of view
+                     below: buffer.baseY > 0 ? terminal.rows - 1 - buffer.cursorY : 0 };
+      return seen.status && seen.stop && seen.end && seen.below <= 1 ? null : seen;
+    };
+    // Once the layout has given way to the keyboard.
+    await page.waitForFunction(`(${inView})() === null`)
+      .catch(async () => check(false, `with the keyboard open: ${JSON.stringify(await page.evaluate(inView))}`));
 
     await page.evaluate(() => (location.hash = "totalizer"));
     await waitForState(page, "waiting");
@@ -715,23 +814,20 @@ const checks = {
     await waitForState(page, "waiting");
     await type(page, ["-100000000", "Enter"]);
     await waitForScreen(page, "-99");
-    await sleep(1500);
-    check(await page.$eval("#exercise", (e) => e.dataset.state === "running"), "the flood ended");
-    const clicked = Date.now();
+    await waitForCount(page, 10000);
+    check(await state(page) === "running", "the flood ended");
+    // The page answers a click while the flood goes on.
     await page.click("#copy");
-    await page.waitForFunction(() => document.getElementById("copied").textContent !== "",
-                               { timeout: 1000 });
-    const answered = Date.now() - clicked;
-    const pressed = Date.now();
+    await page.waitForFunction(() => document.getElementById("copied").textContent !== "");
+    check(await state(page) === "running", "the flood ended before the click was answered");
     await type(page, ["Ctrl-c"]);
-    await waitForStatus(page, "countup se ha detenido con Ctrl+C.", 1000);
-    const stopped = Date.now() - pressed;
-    await sleep(300);
-    const before = await screenText(page);
-    await sleep(500);
-    check(before === await screenText(page), "the output goes on after Ctrl-C");
-    check(/\^C\s*\n\[Detenido/.test(before), `no ^C and end line:\n${before}`);
-    console.log(`   click answered in ${answered} ms, stopped ${stopped} ms after Ctrl-C`);
+    await waitForStatus(page, "countup se ha detenido con Ctrl+C.");
+    // Nothing is drawn after the end's line: the stopped run's writes are dropped.
+    await settled(page);
+    const ended = (await allText(page)).trimEnd();
+    check(/\^C\s*\n\[Detenido[^\n]*\]$/.test(ended), `no ^C and end line last:\n${ended.slice(-400)}`);
+    await settled(page);
+    check((await allText(page)).trimEnd() === ended, "the output goes on after Ctrl-C");
   },
 
   async "failures a browser can meet are said in Spanish"(page, { origin, browser, pageDir }) {
@@ -779,9 +875,9 @@ const checks = {
     await page.waitForFunction(() => location.hash === "#noughts");
     await page.goto(`${origin}/#nougths`);
     await page.waitForSelector("#unknown:not([hidden])");
-    check(await text(page, "#unknown") ===
-          "No hay ningún ejercicio llamado «nougths». ¿Quisiste decir noughts?",
-          `the unknown name is answered ${await text(page, "#unknown")}`);
+    // The names it may mean come once the launcher's rule has loaded.
+    await waitForText(page, "#unknown", "No hay ningún ejercicio llamado «nougths». ¿Quisiste decir noughts?")
+      .catch(async () => check(false, `the unknown name is answered ${await text(page, "#unknown")}`));
   },
 
   // A mistyped name in the address gets what `ejercicios NAME` suggests: one table of
@@ -1036,7 +1132,7 @@ const checks = {
   // and hints (tests/web/engine_equal.py holds the two equal on every fixture).
   async "Mi solución with the page's engine: a hint, runs in the terminal, a check"(page, { pageDir, trust }) {
     // A server of its own, stopped at the end to show the page works without one.
-    const server = await servePage(pageDir);
+    const server = await serve(pageDir);
     const origin = server.origin;
     trust(origin);
     const solution = fs.readFileSync(path.join(ROOT, "tests", "learners", "c", "sorter.c"), "utf8");
@@ -1283,15 +1379,46 @@ const checks = {
     });
     await page.goto(`${origin}/#noughts`);
     await waitForState(page, "waiting");
-    await page.waitForNetworkIdle({ idleTime: 300 });
+    // The last of what a first visit does: the statement shown, the service worker
+    // answering for the page, noughts kept by it (the list marks it).
+    await page.waitForSelector("#statement-text h3");
+    await page.waitForFunction(() => navigator.serviceWorker.controller &&
+                               document.querySelector('a[data-name="noughts"] .offline'), { timeout: 15000 });
     check(!paths.includes("/editor.js"), "the page loaded the editor");
     check(bytes <= 120 * 1024, `the page and noughts weigh ${(bytes / 1024).toFixed(1)} KiB`);
   },
 
-  // Two builds served as web/serve.py serves them: the second arrives at the first reload,
+  // A static host that sends no isolation header (nor anything else of its own): the
+  // service worker adds them, the page loads once more to be served by it, and then
+  // «Mi solución» has shared memory, its engine usable.
+  async "a static host without isolation headers: Mi solución has shared memory"(page, { pageDir, trust }) {
+    const host = await serveStatic(pageDir);
+    trust(host.origin);
+    try {
+      await page.goto(`${host.origin}/#multiples`);
+      await waitForState(page, "waiting");
+      check(!(await page.evaluate(() => window.crossOriginIsolated)), "the static host isolates the page itself");
+      // Opening «Mi solución» asks for the engine: the page loads again, served by its worker.
+      await Promise.all([page.waitForNavigation({ timeout: 60000 }), page.click("#solution summary")]);
+      await waitForState(page, "waiting");
+      await page.waitForFunction(() => window.Solution, { timeout: 60000 });
+      const seen = await page.evaluate(() => ({
+        isolated: window.crossOriginIsolated, shared: typeof SharedArrayBuffer === "function",
+        controlled: Boolean(navigator.serviceWorker.controller), unsupported: window.Solution.supported() }));
+      check(seen.isolated && seen.shared && seen.controlled && seen.unsupported === null,
+            `behind a static host, after its worker took over: ${JSON.stringify(seen)}`);
+      await page.waitForSelector(EDITOR);
+      check(await page.$eval("#solution-unsupported", (e) => e.hidden), "«Mi solución» says it cannot compile here");
+    } finally {
+      host.stop();
+    }
+  },
+
+  // Builds served as web/serve.py serves them: the second arrives at the first reload,
   // whole; while a run has been typed into, the page says a new version is there and
-  // «Recargar» brings it.
-  async "a new build arrives at the first reload, or Hay una versión nueva"(page, { pageDir, trust }) {
+  // «Recargar» brings it; offline after both updates, a program used only under the
+  // first build still starts (each new build's cache takes the programs the old one kept).
+  async "a new build arrives at the first reload, or Hay una versión nueva; offline after it"(page, { pageDir, trust }) {
     const dir = fs.mkdtempSync(path.join(require("os").tmpdir(), "ejercicios-builds-"));
     for (const name of fs.readdirSync(pageDir)) {
       fs.symlinkSync(path.resolve(pageDir, name), path.join(dir, name));
@@ -1317,12 +1444,15 @@ const checks = {
       return navigator.serviceWorker.controller ? names : null;
     });
     build("uno");
-    const server = await servePage(dir);
+    const server = await serve(dir);
     trust(server.origin);
     try {
+      await page.goto(`${server.origin}/#noughts`);
+      await waitForState(page, "waiting");
+      await page.waitForFunction(async () => navigator.serviceWorker.controller &&
+                                 Boolean(await caches.match("noughts.wasm")), { timeout: 15000, polling: 100 });
       await page.goto(`${server.origin}/#multiples`);
       await waitForState(page, "waiting");
-      await page.waitForFunction(() => navigator.serviceWorker.controller, { timeout: 15000 });
       build("dos");
       await page.reload();
       await page.waitForFunction(() => document.querySelector('meta[name="build"]')?.content === "dos" &&
@@ -1342,6 +1472,16 @@ const checks = {
       await page.waitForFunction(() => document.querySelector('meta[name="build"]')?.content === "tres",
                                  { timeout: 15000 });
       await waitForState(page, "waiting");
+
+      server.stop();
+      await page.goto(`${server.origin}/#noughts`);
+      await page.reload();
+      await waitForState(page, ["waiting", "unloaded"]);
+      check(await state(page) === "waiting", `offline after the updates noughts is ${await state(page)}: ` +
+            `${JSON.stringify(await page.evaluate(async () => Promise.all((await caches.keys()).map(async (name) =>
+              [name, (await (await caches.open(name)).keys()).map((r) => new URL(r.url).pathname)
+                .filter((p) => p.startsWith("/noughts"))]))))}`);
+      await waitForScreen(page, "Elige una fila:");
     } finally {
       server.stop();
       fs.rmSync(dir, { recursive: true, force: true });
@@ -1637,7 +1777,7 @@ async function main() {
     process.exit(2);
   }
   const screens = firstScreens(values.page);
-  const server = await servePage(values.page);
+  const server = await serve(values.page);
   const browser = await launchBrowser();
   const foreign = [];
   const origins = [server.origin];

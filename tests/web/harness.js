@@ -15,7 +15,7 @@ const puppeteer = require(path.join(ROOT, "web", "node_modules", "puppeteer-core
 // Serves pageDir; gives { origin, stop }.
 function servePage(pageDir) {
   return new Promise((resolve, reject) => {
-    const server = spawn("python3", [path.join(ROOT, "web", "serve.py"), "--port", "0", pageDir],
+    const server = spawn("python3", [path.join(ROOT, "web", "serve.py"), "--port", "0", "--with-parent", pageDir],
                          { stdio: ["ignore", "pipe", "inherit"] });
     let said = "";
     server.on("error", reject);
@@ -86,6 +86,7 @@ async function launchBrowser() {
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
     headless: true,
+    pipe: true, // spoken to over a pipe: it ends when this process does, however that ends
     args,
   });
   const close = browser.close.bind(browser);

@@ -72,6 +72,19 @@ test("a read that waits gets the line when Enter comes", async () => {
   assert.strictEqual(Buffer.from(await pending).toString(), "42\n");
 });
 
+test("a read abandoned as its run ends is never answered; the line typed after stays", async () => {
+  const discipline = new LineDiscipline({ echo: () => {}, interrupt: () => {} });
+  const pending = discipline.read(100);
+  assert.ok(discipline.reading());
+  discipline.abandon();
+  assert.ok(!discipline.reading());
+  discipline.input("7\r");
+  // Every callback a resolved read would have run has run before setImmediate's.
+  const first = await Promise.race([pending, new Promise((resolve) => setImmediate(() => resolve("unanswered")))]);
+  assert.strictEqual(first, "unanswered");
+  assert.deepStrictEqual(discipline.ready.map((line) => Buffer.from(line).toString()), ["7\n"]);
+});
+
 test("Ctrl-C shows ^C, drops what was typed and stops the program", async () => {
   const { reads, screen, interrupted } = await session(["1\r", "2", "\x03"]);
   assert.deepStrictEqual(reads, []);

@@ -69,6 +69,9 @@ async function start(where, fromMemory) {
   pyodide.FS.writeFile("/usr/bin/clang", "");
   pyodide.FS.chmod("/usr/bin/clang", 0o755);
   pyodide.FS.symlink("/usr/bin/clang", "/usr/bin/cc");
+  // And the interpreter a Python source is made a program for (the runner runs it in a
+  // Pyodide of its own: python.js).
+  pyodide.FS.symlink("/usr/bin/clang", "/usr/bin/python3");
   pyodide.globals.set("puente", batch);
   // Random numbers of its own, not those of the moment the memory was taken.
   pyodide.runPython(`

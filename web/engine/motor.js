@@ -9,6 +9,7 @@
   "use strict";
 
   const CHUNK = 1 << 20; // bytes of an answer handed over at a time
+  const { PythonRuns } = typeof require === "function" ? require("./python-runs.js") : self.EnginePythonRuns;
   const SIGNALS = { SIGABRT: 6, SIGFPE: 8, SIGKILL: 9, SIGSEGV: 11, SIGXFSZ: 25 };
 
   // A message: a JSON header, the lengths of its pieces added as "trozos", then the pieces.
@@ -105,6 +106,7 @@
     const waiting = [];
     const running = new Set(); // the run workers going
     const idle = []; // run workers whose last run ended by itself, kept for the next run
+    let pythons = null; // the workers of a learner's Python runs (python-runs.js), once asked
 
     // Runs and compiles share the processors: while compiles go, as many fewer runs start
     // (one at least), so that a run's time is not spent waiting for a processor.
@@ -215,15 +217,23 @@
       const buffers = outputBuffers(request.guardar, request.guardar_errores);
       const entrada = pieces[request.entrada];
       let message;
-      if (request.tipo === "programa") {
+      let program = null;
+      if (request.tipo === "python" || request.tipo === "programa") {
         if (typeof request.programa === "string") return { error: request.programa };
-        // Its bytes come with its first run of the series, and are compiled once for all.
+        // Its bytes come with its first run of the series (a checked program's compiled
+        // once for all its runs).
         if (request.bytes !== undefined) {
           const bytes = pieces[request.bytes];
-          programs.set(request.programa, { bytes, module: WebAssembly.compile(bytes) });
+          programs.set(request.programa, { bytes, module: request.tipo === "programa" ? WebAssembly.compile(bytes) : null });
         }
-        const program = programs.get(request.programa);
+        program = programs.get(request.programa);
         if (!program) return { error: "no es un programa de esta serie" };
+      }
+      if (request.tipo === "python") {
+        if (!pythons) pythons = PythonRuns({ spawn, slot, release });
+        return { ...(await pythons.run(request, program.bytes, entrada, buffers)), ...readBuffers(buffers) };
+      }
+      if (request.tipo === "programa") {
         let module;
         try {
           module = await program.module;
@@ -404,6 +414,7 @@
         for (const worker of idle.splice(0)) worker.terminate();
         if (checker) checker.terminate();
         for (const worker of running) worker.terminate();
+        if (pythons) pythons.close();
         for (const p of pending.values()) p.resolve({ detenido: true });
         pending.clear();
       },

@@ -3,7 +3,8 @@
 // learners' module the page can reach imported, and a compile and checks of each kind
 // run (a source that passes, one that fails, one that does not compile, --todo,
 // --aleatorio, --json); every module loaded from the library is a file the
-// page ships (web/engine/python-files.txt, cut from the library by lighten.py).
+// page ships (web/engine/python-files.txt, cut from the library by lighten.py); and the
+// modules a learner's Python program may import (python-runs.js's MODULES), imported.
 //
 //   node web/engine/python_reads.js --page PAGE --stdlib web/node_modules/pyodide/python_stdlib.zip
 //        [--write web/engine/python-files.txt | --check web/engine/python-files.txt]
@@ -43,6 +44,8 @@ for found in pkgutil.walk_packages(learners.__path__, "learners."):
         text = open(source, encoding="utf-8").read()
         for name in re.findall(r'(?:encoding=|\\.decode\\(|\\.encode\\()"([\\w-]+)"', text):
             codecs.lookup(name)
+for name in ${JSON.stringify(require(path.join(workerData.page, "engine", "python-runs.js")).MODULES)}:
+    importlib.import_module(name)
 sorted({m.__file__ for m in list(sys.modules.values())
         if isinstance(getattr(m, "__file__", None), str) and m.__file__.startswith("${LIBRARY}")})
 `).toJs();

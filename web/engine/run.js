@@ -309,6 +309,9 @@ function sharedWrite(channel, activity) {
 }
 
 async function runWasi(message) {
+  // A module whose memory may grow past the run's cap is refused, as is any module of a
+  // run told no cap.
+  if (!(message.memory > 0)) return { error: "no se sabe cuánta memoria puede tener" };
   const maximum = memoryMaximum(new Uint8Array(message.bytes));
   if (maximum === null || maximum > message.memory) {
     return { error: `su memoria no tiene el límite de ${message.memory / 2 ** 20} MiB` };
@@ -379,6 +382,9 @@ async function runReference(message) {
     return { error: String(error.message || error) };
   }
 }
+
+// Its streams, for the worker that runs a learner's Python (python.js).
+self.engineRunParts = { outputs, fixedRead, sharedRead, sharedWrite, activityOf, Stopped };
 
 self.onmessage = (event) => {
   const message = event.data;
