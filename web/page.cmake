@@ -53,9 +53,11 @@ copy_into_page(
         "${CODEMIRROR}/LICENSE|codemirror/LICENSE"
         "${CMAKE_BINARY_DIR}/programs.json|programs.json")
 # The page's own scripts minified first (the terminal's come so): the fewer bytes before
-# the first prompt, the sooner it comes on a slow line. The parts of the page (page/*.js,
-# each adding one entry to PageParts) come in the order they use one another, before the
-# teacher's page, which builds on them, and page.js, which puts them together.
+# the first prompt, the sooner it comes on a slow line. The terminal's code is a script
+# of its own, fetched first: it runs while the page's code is still on its way. The parts
+# of the page (page/*.js, each adding one entry to PageParts) come in the order they use
+# one another, before the teacher's page, which builds on them, and page.js, which puts
+# them together.
 set(MINIFIED ${CMAKE_BINARY_DIR}/minified)
 set(page_parts dom loading fonts terminal list statement names offline updates drafts
                solution-panel controls keyboard)
@@ -70,7 +72,8 @@ foreach(name IN LISTS page_scripts)
 endforeach()
 list(TRANSFORM page_scripts PREPEND ${MINIFIED}/ OUTPUT_VARIABLE minified_scripts)
 foreach(bundle IN ITEMS
-        "ejercicios.js|${XTERM}/xterm/lib/xterm.js;${XTERM}/addon-fit/lib/addon-fit.js;${minified_scripts}"
+        "xterm.js|${XTERM}/xterm/lib/xterm.js;${XTERM}/addon-fit/lib/addon-fit.js"
+        "ejercicios.js|${minified_scripts}"
         "ejercicios.css|${XTERM}/xterm/css/xterm.css;${WEB}/style.css;${WEB}/teacher.css")
   string(REPLACE "|" ";" bundle "${bundle}")
   list(POP_FRONT bundle to)

@@ -10,8 +10,8 @@
 
 const VERSION = "@VERSION@";
 const CACHE = `ejercicios-${VERSION}`;
-const PAGE = ["./", "ejercicios.js", "ejercicios.css", "programs.json", "manifest.webmanifest",
-              "icon.svg", "editor.js"];
+const PAGE = ["./", "xterm.js", "ejercicios.js", "ejercicios.css", "programs.json",
+              "manifest.webmanifest", "icon.svg", "editor.js"];
 // What is kept once used: each program's NAME.js and NAME.wasm (solution.js among them),
 // each statement, and the engine's files (engine/files.json lists them).
 const KEPT_FILE = /\/([a-z0-9]+\.(js|wasm)|statements\/[a-z0-9]+\.html|(engine|clang|pyodide)\/[^/]+)$/;
@@ -46,7 +46,7 @@ self.addEventListener("install", (event) => {
       const paths = (await (await caches.open(name)).keys())
         .map((request) => new URL(request.url).pathname)
         .filter((path) => KEPT_FILE.test(path) && !path.endsWith("/ejercicios.js") &&
-                          !path.endsWith("/editor.js"));
+                          !path.endsWith("/xterm.js") && !path.endsWith("/editor.js"));
       await keep(cache, paths).catch(() => {});
     }
   })());

@@ -21,9 +21,9 @@ SOLUTION = os.path.join("tests", "learners", "c", "sorter.c")
 MOST_PHONE_MS = 1000
 MOST_ENGINE_BYTES = 20e6
 MOST_COMPILE_MS = 3000
-# What the page is: the document, its script and style, the program list, its icon
-# and manifest; what the program is: NAME.js and NAME.wasm.
-PAGE = {"/", "/ejercicios.js", "/ejercicios.css", "/programs.json", "/icon.svg",
+# What the page is: the document, its scripts (the terminal's, its own) and style, the
+# program list, its icon and manifest; what the program is: NAME.js and NAME.wasm.
+PAGE = {"/", "/xterm.js", "/ejercicios.js", "/ejercicios.css", "/programs.json", "/icon.svg",
         "/manifest.webmanifest"}
 
 

@@ -912,7 +912,7 @@ const checks = {
     });
     await page.goto(`${origin}/#noughts`);
     await page.waitForFunction(() => window.fetchedBefore !== undefined);
-    const page_ = ["/ejercicios.js", "/ejercicios.css", "/programs.json", "/noughts.js", "/noughts.wasm",
+    const page_ = ["/xterm.js", "/ejercicios.js", "/ejercicios.css", "/programs.json", "/noughts.js", "/noughts.wasm",
                    "/icon.svg", "/manifest.webmanifest"];
     const other = (await page.evaluate(() => window.fetchedBefore)).filter((file) => !page_.includes(file));
     check(other.length === 0, `fetched before the first prompt: ${other.join(", ")}`);
@@ -928,7 +928,7 @@ const checks = {
     page.on("response", (response) => headers.set(new URL(response.url()).pathname, response.headers()));
     await page.goto(`${origin}/#noughts`);
     await waitForState(page, "waiting");
-    const wanted = { "/": "text/html", "/ejercicios.js": "text/javascript",
+    const wanted = { "/": "text/html", "/xterm.js": "text/javascript", "/ejercicios.js": "text/javascript",
                      "/ejercicios.css": "text/css", "/programs.json": "application/json",
                      "/noughts.js": "text/javascript", "/noughts.wasm": "application/wasm" };
     for (const [file, type] of Object.entries(wanted)) {

@@ -36,9 +36,34 @@ function shapedProxy(origin, { bitsPerSecond, latencyMs }) {
   const target = new URL(origin);
   const PIECE = 4096; // bytes sent at a time: the line's pace, not the writer's
   // One direction of the line: each piece waits for the line to be free, takes its time
-  // on it, then the delay.
+  // on it, then the delay; a connection's end comes with its last piece. What the line
+  // carries is one queue, delivered in the order it came by one timer: a timer for each
+  // piece, each set from a late event loop's clock, could fire out of order and mix a
+  // response's bytes or cut it short.
   const line = () => {
     let free = 0;
+    let queue = []; // { to, piece (null: the end), due }, in the order they came
+    let next = 0; // the first not delivered
+    let timer = null;
+    const deliver = () => {
+      timer = null;
+      for (; next < queue.length && queue[next].due <= Date.now(); next++) {
+        const { to, piece } = queue[next];
+        if (to.destroyed) continue;
+        if (piece) to.write(piece);
+        else to.end();
+      }
+      if (next === queue.length) {
+        queue = [];
+        next = 0;
+      } else {
+        timer = setTimeout(deliver, queue[next].due - Date.now());
+      }
+    };
+    const send = (to, piece, due) => {
+      queue.push({ to, piece, due });
+      if (timer === null) timer = setTimeout(deliver, due - Date.now());
+    };
     return (from, to) => {
       let last = 0;
       from.on("data", (chunk) => {
@@ -46,10 +71,10 @@ function shapedProxy(origin, { bitsPerSecond, latencyMs }) {
           const piece = chunk.subarray(at, at + PIECE);
           free = Math.max(free, Date.now()) + (piece.length * 8 * 1000) / bitsPerSecond;
           last = free + latencyMs;
-          setTimeout(() => to.destroyed || to.write(piece), last - Date.now());
+          send(to, piece, last);
         }
       });
-      from.on("end", () => setTimeout(() => to.destroyed || to.end(), Math.max(0, last - Date.now())));
+      from.on("end", () => send(to, null, Math.max(last, Date.now())));
     };
   };
   const down = line();

@@ -63,6 +63,7 @@
       this.pending = 0; // bytes of program output the screen has still to draw
       this.drained = null; // wakes a write that waits for the screen
       this.escaped = false; // Esc was the last key: Tab leaves the terminal
+      this.fitted = null; // what the terminal was last fitted to (fitToBox)
     }
 
     // The terminal is opened once its box is on the screen: one opened while hidden
@@ -98,11 +99,16 @@
 
     // The widest line of the program's first screen fits: the font shrinks for it, down
     // to the smallest size, and past that (or at a size the learner chose) the terminal
-    // is wider than its box and scrolls.
+    // is wider than its box and scrolls. Each size tried is measured anew, a layout of the
+    // page: a terminal whose box, chosen size and columns are those it was last fitted to
+    // is left as it is.
     fitToBox() {
       if (!this.terminal || this.box.clientWidth === 0) return;
       const wanted = this.program.columns || 0;
       const chosen = fonts.chosen();
+      const fitted = (proposed) => proposed &&
+        `${this.box.clientWidth}x${this.box.clientHeight} ${chosen} ${proposed.cols}x${proposed.rows}`;
+      if (this.fitted && fitted(this.fit.proposeDimensions()) === this.fitted) return;
       let size = chosen || fonts.size;
       for (;;) {
         if (this.terminal.options.fontSize !== size) this.terminal.options.fontSize = size;
@@ -112,6 +118,7 @@
           const cols = Math.max(proposed.cols, wanted);
           const rows = Math.max(proposed.rows, 8);
           if (cols !== this.terminal.cols || rows !== this.terminal.rows) this.terminal.resize(cols, rows);
+          this.fitted = fitted(proposed);
           return;
         }
         size = Math.max(fonts.smallest, Math.floor(size * proposed.cols / wanted * 2) / 2 - 0.5);
