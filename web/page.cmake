@@ -180,6 +180,18 @@ add_custom_command(OUTPUT ${PAGE_DIR}/engine/ejercicios.zip
                    DEPENDS ${learner_files} ${case_files} ${CMAKE_BINARY_DIR}/programs.json
                            ${WEB}/engine/zip.cmake VERBATIM)
 list(APPEND page_files ${PAGE_DIR}/engine/ejercicios.zip)
+# The checker's memory once its package is imported, which a class's checker starts from
+# (snapshot.mjs): fetched by the teacher's page alone, and so neither kept with the
+# engine's files for offline use nor counted in what the engine loads.
+add_custom_command(OUTPUT ${PAGE_DIR}/engine/checker-memory.bin
+                   COMMAND ${NODE_PROGRAM} ${WEB}/engine/snapshot.mjs ${PAGE_DIR}
+                           ${PAGE_DIR}/engine/checker-memory.bin
+                   DEPENDS ${PAGE_DIR}/engine/ejercicios.zip ${PAGE_DIR}/pyodide/python_stdlib.zip
+                           ${PAGE_DIR}/engine/checker.js ${PAGE_DIR}/engine/node-worker.js
+                           ${PAGE_DIR}/engine/worker-base.js ${PAGE_DIR}/pyodide/pyodide.mjs
+                           ${PAGE_DIR}/pyodide/pyodide.asm.mjs ${PAGE_DIR}/pyodide/pyodide.asm.wasm
+                           ${WEB}/engine/snapshot.mjs VERBATIM)
+list(APPEND page_files ${PAGE_DIR}/engine/checker-memory.bin)
 # What the page keeps for offline use once the engine has been loaded: every file of it
 # but Node's own.
 # engine/sizes.json, written last (finish.cmake), has each file's bytes as it is and

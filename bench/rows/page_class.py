@@ -44,12 +44,18 @@ def measure(bench):
     words = ["--varios", "--todo", PROGRAM, *sources]
     node = ["node", os.path.join(bench.root, "web", "check-node.js"), "--page", page]
     bench.say(f"page-class: {SUBMISSIONS} sources checked on the page's engine and natively, {runs} runs each ...")
+    # The machine's load over the last minute, before and after: the engine's compiles
+    # and runs spread over its processors, and a busy machine slows them more than the
+    # native class.
+    loads = [os.getloadavg()[0]]
     # The plain solution fails some extra cases: status 1 is its answer, on both.
     engine, native = bench.time([("/dev/null", "/dev/null", node + words),
                                  ("/dev/null", "/dev/null", [launcher, "comprobar", *words])], runs, 1)
+    loads.append(os.getloadavg()[0])
     ratio = engine.seconds / native.seconds
     result = "PASS" if ratio <= AT_MOST else "FAIL"
     bench.row(NAME, run, bench.seconds(engine.seconds),
               f"the native class {bench.seconds(native.seconds)} ({bench.ratio(engine.seconds, native.seconds)})",
               target, result)
-    return f"page-class: median of {runs} runs over {SUBMISSIONS} sources, the two in turns"
+    return (f"page-class: median of {runs} runs over {SUBMISSIONS} sources, the two in turns, "
+            f"load average {min(loads):.0f} to {max(loads):.0f} on its {os.cpu_count()} CPUs")

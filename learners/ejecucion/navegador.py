@@ -1,7 +1,11 @@
 """The page's runner: the checker's runs (`corredor.Corredor`) made by Web Workers, for
-the learners' package run in the page by Pyodide. Each batch of requests goes to the
-page's JavaScript (web/engine/motor.js) as one message, and this thread waits for its
-answer (the Pyodide worker blocks on Atomics.wait while other workers run):
+the learners' package run in the page by Pyodide. The requests go to the page's
+JavaScript (web/engine/motor.js) as messages of a series (one `ejecutar`), and this
+thread waits for each message's answer, the results of the series' runs that have
+ended since the last one, one at least (the Pyodide worker blocks on Atomics.wait
+while other workers run); the requests that follow from those (`despues`) go with the
+next message, so that a source's dialogues start as soon as its compile has ended,
+while other compiles go on:
 
     a compile (`cc ...`, its source and output folder bound by `enlaces`) is clang's, in
     the compiler's worker, and what it builds is written where the request says; it has
@@ -9,9 +13,10 @@ answer (the Pyodide worker blocks on Atomics.wait while other workers run):
     for the next compile), the memory of a run (`limites.MEMORIA`, the maximum written
     into the page's clang when the page is built: web/engine/limits.py) and its files'
     size (`limites.FICHERO`);
-    a checked program (a WebAssembly module built here) runs under a WASI layer of its
-    own in a worker that sees nothing but its standard streams, stopped at its time
-    limit (the worker terminated) and its output cap;
+    a checked program (a WebAssembly module built here, sent once a series and compiled
+    once there) runs under a WASI layer of its own in a worker that sees nothing but its
+    standard streams, stopped at its time limit (the worker terminated) and its output
+    cap;
     a Python program (a source made a zip application: fuentes) runs in a Pyodide of its
     own (web/engine/python.js), with the same limits;
     a reference program runs the page's own build of it (NAME.js and NAME.wasm), with
@@ -21,6 +26,8 @@ A message is a JSON header and the bytes it names (`_empaquetar`, and its twin i
 motor.js)."""
 
 from collections.abc import Callable
+from dataclasses import dataclass, field
+import itertools
 import json
 import os
 import struct
@@ -43,10 +50,10 @@ GUARDA = 64 * 1024
 # any other), each ending the program as the signal a system sends; and null taken
 # for an address like any other, so that clang keeps what it would otherwise drop as
 # undefined (a store through `p[k]` with p null), and the guard sees it.
-ENLAZAR = [f"-Wl,--max-memory={MEMORIA}", "-Wl,--stack-first", f"-Wl,-z,stack-size={PILA + GUARDA}",
-           "-fsanitize=null,integer-divide-by-zero", "-fno-sanitize-recover=all",
-           "-fno-delete-null-pointer-checks"]
+CODIGO = ["-fsanitize=null,integer-divide-by-zero", "-fno-sanitize-recover=all", "-fno-delete-null-pointer-checks"]
+ENLAZAR = [f"-Wl,--max-memory={MEMORIA}", "-Wl,--stack-first", f"-Wl,-z,stack-size={PILA + GUARDA}", *CODIGO]
 COMPILADORES = ("cc", "c++", "gcc", "g++", "clang", "clang++")
+_SERIES = itertools.count(1)  # each `ejecutar`'s number, which its messages carry
 # And a source of the page's own, linked with every program. Standard output as a
 # system's C library has it: unbuffered on a terminal (the page's), so that a prompt
 # shows before the program reads (the page's library does not flush it when a program
@@ -56,7 +63,11 @@ COMPILADORES = ("cc", "c++", "gcc", "g++", "clang", "clang++")
 # through a weak reference, so that a source without one would link and abort; here it
 # is a strong one, made only when the source defines no main of either form, so that
 # the link fails («undefined symbol: main») as a system's does.
+# It is compiled once, before the first compile that links it, and its object linked
+# from then on (a compile of two sources costs half as much again as one of one); the
+# source goes with each compile when it could not be.
 APOYO = "__pagina.c"
+APOYO_O = "__pagina.o"  # it compiled, once a session (`_apoyo`), and linked as such
 APOYO_C = b"""#pragma clang diagnostic ignored "-Weverything" /* the learner's warnings only */
 #include <stdio.h>
 #include <unistd.h>
@@ -119,6 +130,8 @@ class Navegador:
     terminal = False
     presupuestos = False
 
+    _apoyo: bytes | None = None  # APOYO compiled, once it has been (for every runner of the session)
+
     def __init__(self, puente: Callable, donde: str = "navegador", ajeno: bool = True):
         self.puente, self.donde, self.ajeno = puente, donde, ajeno
 
@@ -133,37 +146,63 @@ class Navegador:
     def ejecutar(self, peticiones: list[ejecucion.Peticion], avance: Callable[[int], None] | None = None,
                  grupos: list[corredor.Grupo | None] | None = None,
                  despues: corredor.Despues | None = None) -> list[ejecucion.Resultado]:
-        """Each batch handed to the page in turn: the requests given, then those that
-        follow from their runs (`despues`), as the next batch, until none follows."""
+        """The requests handed to the page, and each that follows from a run that has
+        ended (`despues`) with the next message, until every one has ended."""
         if any(grupos or []):
             raise ValueError("the page's runner has no groups' total times")
-        resultados: list[ejecucion.Resultado] = []
-        lote = list(peticiones)
-        while lote:
-            desde = len(resultados)
-            resultados += self._lote(lote, None if avance is None else lambda k: avance(desde + k))
-            lote = [p for k, r in enumerate(resultados[desde:], desde) for p, _ in despues(k, r)] if despues else []
-        return resultados
+        compiles = [p for p in peticiones if _compila(p)]
+        if compiles and Navegador._apoyo is None:
+            Navegador._apoyo = self._compilar_apoyo(compiles[0].tiempo)
+        serie = next(_SERIES)
+        todas: list[ejecucion.Peticion] = []
+        resultados: list[ejecucion.Resultado | None] = []
+        # A program's file: its key in the series (or why it was not read), and whether it is Python's.
+        enviados: dict[str, tuple[int | str, bool]] = {}
+        nuevas = list(peticiones)
+        pendientes = 0
+        while nuevas or pendientes:
+            desde = len(todas)
+            todas += nuevas
+            resultados += [None] * len(nuevas)
+            pendientes += len(nuevas)
+            hechas = self._mensaje(serie, desde, nuevas, enviados)
+            nuevas = []
+            pendientes -= len(hechas)
+            for k, resultado in hechas:
+                salida = next((e.fuera for e in todas[k].enlaces if e.escribible), None)
+                for nombre, datos in resultado.ficheros.items():
+                    if salida and "/" not in nombre and nombre not in ("", ".", ".."):
+                        with open(os.path.join(salida, nombre), "wb") as f:
+                            f.write(datos)
+                resultados[k] = resultado.resultado
+                if avance:
+                    avance(k)
+                if despues:
+                    nuevas += [p for p, _ in despues(k, resultado.resultado)]
+        return [r for r in resultados if r is not None]
 
-    def _lote(self, peticiones, avance):
+    def _mensaje(self, serie: int, desde: int, peticiones: list[ejecucion.Peticion],
+                 enviados: dict[str, tuple[int | str, bool]]) -> list[tuple[int, "Hecha"]]:
+        """The requests given (numbered from `desde` in the series) handed to the page,
+        and what has ended since the last message: (its number, its result)."""
         trozos = []
 
         def trozo(datos):
             trozos.append(bytes(datos))
             return len(trozos) - 1
 
-        programas = {}
         cabeceras = []
         for p in peticiones:
             c = {"argv": p.argv, "tiempo": p.tiempo, "guardar": p.guardar,
                  "guardar_errores": p.guardar_errores, "entrada": trozo(p.entrada),
                  "salida_maxima": limites.SALIDA_MAXIMA}
-            if os.path.basename(p.ejecutable) in COMPILADORES and p.enlaces:
+            if _compila(p):
+                apoyo = (APOYO, APOYO_C) if Navegador._apoyo is None else (APOYO_O, Navegador._apoyo)
                 c["tipo"] = "compilar"
-                c["enlazar"] = ENLAZAR + [APOYO]
+                c["enlazar"] = ENLAZAR + [apoyo[0]]
                 c["fichero"] = limites.FICHERO
                 c["ficheros"] = {e.nombre: trozo(leer(e.fuera)) for e in p.enlaces if not e.escribible}
-                c["ficheros"][APOYO] = trozo(APOYO_C)
+                c["ficheros"][apoyo[0]] = trozo(apoyo[1])
                 c["salida"] = next(e.nombre for e in p.enlaces if e.escribible)
             elif not self.ajeno or p.referencia:
                 c["tipo"] = "referencia"
@@ -173,33 +212,56 @@ class Navegador:
                 c["tipo"] = "programa"
                 c["memoria"] = MEMORIA
                 c["guarda"] = GUARDA
-                if p.ejecutable not in programas:
+                # Its bytes go once a series, with the first run of it: the page keeps
+                # them (and their module) by their key until the series has ended.
+                if p.ejecutable not in enviados:
                     try:
-                        programas[p.ejecutable] = trozo(leer(p.ejecutable))
+                        leido = leer(p.ejecutable)
+                        c["bytes"] = trozo(leido)
+                        enviados[p.ejecutable] = (len(enviados), es_python(leido))
                     except OSError as e:
-                        programas[p.ejecutable] = e.strerror or str(e)
-                c["programa"] = programas[p.ejecutable]
-                if es_python(trozos[c["programa"]] if isinstance(c["programa"], int) else b""):
+                        enviados[p.ejecutable] = (e.strerror or str(e), False)
+                c["programa"], python = enviados[p.ejecutable]
+                if python:
                     c["tipo"] = "python"  # the page's own Python runs it (web/engine/python.js)
                     c["ruta"] = p.ejecutable  # where it is written there, as its traceback names it
             cabeceras.append(c)
-        respuesta = self.puente(_empaquetar({"peticiones": cabeceras}, trozos))
+        respuesta = self.puente(_empaquetar({"serie": serie, "desde": desde, "peticiones": cabeceras}, trozos))
         cabecera, datos = _desempaquetar(respuesta.to_bytes())  # a Uint8Array's proxy
-        resultados = []
-        for k, (p, r) in enumerate(zip(peticiones, cabecera["resultados"])):
+        hechas = []
+        for r in cabecera["resultados"]:
             resultado = ejecucion.Resultado(datos[r["salida"]], datos[r["errores"]], r.get("estado"),
                                             r.get("senal"), r.get("limite"), r.get("error"),
                                             memoria=bool(r.get("memoria")),
                                             errores_cortados=bool(r.get("errores_cortados")))
-            salida = next((e.fuera for e in p.enlaces if e.escribible), None)
-            for nombre, indice in (r.get("ficheros") or {}).items():
-                if salida and "/" not in nombre and nombre not in ("", ".", ".."):
-                    with open(os.path.join(salida, nombre), "wb") as f:
-                        f.write(datos[indice])
-            resultados.append(resultado)
-            if avance:
-                avance(k)
-        return resultados
+            ficheros = {nombre: datos[indice] for nombre, indice in (r.get("ficheros") or {}).items()}
+            hechas.append((r["indice"], Hecha(resultado, ficheros)))
+        return hechas
+
+
+    def _compilar_apoyo(self, tiempo: float) -> bytes | None:
+        """APOYO compiled by the page, with a compile's limits: its object, or None."""
+        c = {"tipo": "compilar", "argv": ["clang", "-c", APOYO, *CODIGO, "-o", f"salida/{APOYO_O}"],
+             "enlazar": [], "tiempo": tiempo, "guardar": 0, "guardar_errores": limites.ERRORES_GUARDADOS,
+             "entrada": 0, "salida_maxima": limites.SALIDA_MAXIMA, "fichero": limites.FICHERO,
+             "ficheros": {APOYO: 1}, "salida": "salida"}
+        respuesta = self.puente(_empaquetar({"serie": next(_SERIES), "desde": 0, "peticiones": [c]}, [b"", APOYO_C]))
+        cabecera, datos = _desempaquetar(respuesta.to_bytes())
+        (r,) = cabecera["resultados"]
+        objeto = (r.get("ficheros") or {}).get(APOYO_O)
+        return datos[objeto] if r.get("estado") == 0 and objeto is not None else None
+
+
+def _compila(p: ejecucion.Peticion) -> bool:
+    """A compile, which the page's clang makes."""
+    return os.path.basename(p.ejecutable) in COMPILADORES and bool(p.enlaces)
+
+
+@dataclass
+class Hecha:
+    """A run's result as the page gives it, and the files a compile wrote (by name)."""
+    resultado: ejecucion.Resultado
+    ficheros: dict[str, bytes] = field(default_factory=dict)
 
 
 def es_python(datos: bytes) -> bool:

@@ -511,10 +511,18 @@ class ReportsOfResults(unittest.TestCase):
         self.assertEqual(texto, salida)
 
 
+class _Respuesta(bytes):
+    """An answer of the page to its runner, as Pyodide hands it over (a Uint8Array's proxy)."""
+
+    def to_bytes(self):
+        return bytes(self)
+
+
 class Page(unittest.TestCase):
-    """The page's entry, run here with the page's runner (each batch handed on, the runs
-    that follow from it as the next batch) over this machine's runs: what it gives back is
-    what the command prints, and the process's standard output is left as it was."""
+    """The page's entry, run here with the page's runner (each message's requests handed
+    on, the runs that follow from their results in the next message) over this machine's
+    runs: what it gives back is what the command prints, and the process's standard
+    output is left as it was."""
 
     def atender(self, argv):
         """What the page's entry gives for `ejercicios ARGV...`, and the page's runner."""
@@ -531,9 +539,9 @@ class Page(unittest.TestCase):
             def aislamiento(self):
                 return self.nativo.aislamiento
 
-            def _lote(self, peticiones, avance):
+            def _mensaje(self, serie, desde, peticiones, enviados):
                 self.lotes.append(peticiones)
-                return self.nativo.ejecutar(peticiones, avance)
+                return [(k, navegador.Hecha(r)) for k, r in enumerate(self.nativo.ejecutar(peticiones), desde)]
 
         for s in (signal.SIGHUP, signal.SIGTERM):
             self.addCleanup(signal.signal, s, signal.getsignal(s))
@@ -555,7 +563,7 @@ class Page(unittest.TestCase):
         estado, salida, errores = ejercicios("comprobar", "--tiempo", TIEMPO, "sorter", malo)
         self.assertEqual((dado["estado"], dado["salida"], dado["errores"]), (estado, salida, errores))
         self.assertIn("  El diálogo hasta ahí:", salida)
-        # The dialogues' screens, the reference's runs, are the page's second batch.
+        # The dialogues' screens, the reference's runs, go in the page's second message.
         self.assertEqual([[q.referencia for q in lote] for lote in quien.lotes], [[False] * 3, [True] * 3])
 
     def test_each_failing_dialogue_as_data_to_draw(self):
@@ -628,21 +636,87 @@ class Page(unittest.TestCase):
         from learners.ejecucion import navegador
         tipos = []
 
-        class Respuesta(bytes):
-            def to_bytes(self):
-                return bytes(self)
-
         def puente(mensaje):
             cabecera, _ = navegador._desempaquetar(bytes(mensaje))
             tipos.extend(c["tipo"] for c in cabecera["peticiones"])
-            return Respuesta(navegador._empaquetar(
-                {"resultados": [{"salida": 0, "errores": 0, "estado": 0}] * len(cabecera["peticiones"])}, [b""]))
+            return _Respuesta(navegador._empaquetar(
+                {"resultados": [{"indice": cabecera["desde"] + k, "salida": 0, "errores": 0, "estado": 0}
+                                for k in range(len(cabecera["peticiones"]))]}, [b""]))
 
         p = raiz.programa("sorter", OPCIONES.build)
         suya = veredictos.ejecutable_de(solucion("faulty", "sorter_order"), [], "sorter",
                                         dialogos.DialogoEsperado("uno", "ejercicio", [], b"1\n", b"", 0), 1.0)
         navegador.Navegador(puente).ejecutar([suya, dialogo.lecturas(p, [], b"1\n")])
         self.assertEqual(tipos, ["programa", "referencia"])
+
+    def test_what_follows_a_result_goes_while_the_other_runs_go_on(self):
+        # A page that answers each message with one run ended, the last asked first: the
+        # run that follows from it goes with the next message, while the first one still
+        # runs; each result comes back in its request's place; a program's bytes go with
+        # its first run of a series only, and again in the next series.
+        from learners.ejecucion import ejecucion, navegador
+        mensajes = []
+        corriendo = []
+
+        def puente(mensaje):
+            cabecera, _ = navegador._desempaquetar(bytes(mensaje))
+            mensajes.append(cabecera)
+            corriendo.extend(range(cabecera["desde"], cabecera["desde"] + len(cabecera["peticiones"])))
+            k = corriendo.pop()
+            return _Respuesta(navegador._empaquetar(
+                {"resultados": [{"indice": k, "salida": 0, "errores": 1, "estado": k}]}, [b"%d" % k, b""]))
+
+        with tempfile.NamedTemporaryFile() as programa:
+            def peticion():
+                return ejecucion.Peticion([programa.name], programa.name)
+
+            series = [navegador.Navegador(puente).ejecutar([peticion(), peticion()],
+                                                            despues=lambda k, r: [(peticion(), None)] * (k < 2))
+                      for _ in range(2)]
+        for resultados in series:
+            self.assertEqual([(r.estado, r.salida) for r in resultados], [(k, b"%d" % k) for k in range(4)])
+        enviadas = [[(c["programa"], "bytes" in c) for c in m["peticiones"]] for m in mensajes]
+        self.assertEqual(enviadas, [[(0, True), (0, False)], [(0, False)], [], [(0, False)]] * 2)
+        self.assertEqual([m["desde"] for m in mensajes], [0, 2, 3, 3] * 2)
+        numeros = [m["serie"] for m in mensajes]
+        self.assertEqual(numeros, [numeros[0]] * 4 + [numeros[4]] * 4)
+        self.assertNotEqual(numeros[0], numeros[4])
+
+    def test_the_pages_own_source_compiled_once_and_linked_as_an_object(self):
+        # The page's support source is compiled by itself before the first compile that
+        # links it, and its object goes with every compile from then on; while it has
+        # not compiled (here, the first time), each compile takes the source.
+        from learners.ejecucion import aislamiento, ejecucion, navegador
+        compilados = []
+
+        def puente(mensaje):
+            # The support's first compile fails; its next one gives the object.
+            cabecera, trozos = navegador._desempaquetar(bytes(mensaje))
+            (c,) = cabecera["peticiones"]
+            apoyo = c["argv"][1] == "-c"
+            compilados.append((apoyo, {n: trozos[i] for n, i in c["ficheros"].items() if n.startswith("__pagina")}))
+            objeto = apoyo and len(compilados) > 1
+            resultado = {"indice": cabecera["desde"], "salida": 0, "errores": 0, "estado": 0 if objeto or not apoyo else 1}
+            if objeto:
+                resultado["ficheros"] = {navegador.APOYO_O: 1}
+            return _Respuesta(navegador._empaquetar({"resultados": [resultado]}, [b"", b"objeto"]))
+
+        carpeta = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, carpeta)
+        fuente = os.path.join(carpeta, "a.c")
+        with open(fuente, "wb") as f:
+            f.write(b"int main(void) { return 0; }\n")
+        compilar = ejecucion.Peticion(["cc", "a.c", "-o", "salida/programa"], "/usr/bin/cc",
+                                      enlaces=[aislamiento.Enlace(fuente, "a.c"),
+                                               aislamiento.Enlace(carpeta, "salida", escribible=True)])
+        self.addCleanup(setattr, navegador.Navegador, "_apoyo", navegador.Navegador._apoyo)
+        navegador.Navegador._apoyo = None
+        for _ in range(3):
+            navegador.Navegador(puente).ejecutar([compilar], despues=lambda k, r: [])
+        fuente_de_apoyo = {navegador.APOYO: navegador.APOYO_C}
+        self.assertEqual(compilados, [(True, fuente_de_apoyo), (False, fuente_de_apoyo),
+                                      (True, fuente_de_apoyo), (False, {navegador.APOYO_O: b"objeto"}),
+                                      (False, {navegador.APOYO_O: b"objeto"})])
 
 
 class UsageErrors(unittest.TestCase):

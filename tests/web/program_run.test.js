@@ -224,19 +224,26 @@ test("a module whose memory may grow past a run's is refused", async (t) => {
   await t.test("a run told no limit refuses every module", async () => {
     await assert.rejects(execute(wasm(EXIT_0), [], { memory: undefined }), /memoria/);
   });
-  // The checker's runs: one batch to the engine, as learners/ejecucion/navegador.py sends it.
+  // The checker's runs: one message to the engine, as learners/ejecucion/navegador.py sends
+  // it (each program's bytes with its first run), and the series' next ones until all ended.
   await t.test("the checker's runs", async () => {
     const motor = Motor({ spawn: nodeSpawn(WEB), parallel: 2, where: "node" });
     // [its memory's maximum in pages, the run's memory cap, whether it runs]
     const rows = [[null, CHECKER.memoria, false], [allowed + 1, CHECKER.memoria, false], [allowed, undefined, false],
                   [allowed, CHECKER.memoria, true]];
     const peticiones = rows.map(([, memoria], k) => ({
-      tipo: "programa", programa: k + 1, memoria, guarda: 0, argv: ["programa"], tiempo: 60, entrada: 0,
+      tipo: "programa", programa: k, bytes: k + 1, memoria, guarda: 0, argv: ["programa"], tiempo: 60, entrada: 0,
       guardar: 64, guardar_errores: 64, salida_maxima: 1 << 20 }));
     const pieces = [new Uint8Array(0), ...rows.map(([maximum]) => wasm(EXIT_0, { maximum }))];
     try {
-      const { header } = unpack(await motor.batch(pack({ peticiones }, pieces)));
-      const ends = header.resultados.map((r) => (r.estado === 0 || /memoria/.test(r.error) ? r.estado === 0 : r));
+      const resultados = [];
+      let message = pack({ serie: 1, desde: 0, peticiones }, pieces);
+      while (resultados.length < peticiones.length) {
+        resultados.push(...unpack(await motor.message(message)).header.resultados);
+        message = pack({ serie: 1, desde: peticiones.length, peticiones: [] }, []);
+      }
+      resultados.sort((a, b) => a.indice - b.indice);
+      const ends = resultados.map((r) => (r.estado === 0 || /memoria/.test(r.error) ? r.estado === 0 : r));
       assert.deepStrictEqual(ends, rows.map(([, , runs]) => runs));
     } finally {
       motor.close();

@@ -1,6 +1,6 @@
 // The learners' own checker (the Python package, run by Pyodide) in a worker: loaded on
 // first use with the package and the exercises' cases (engine/ejercicios.zip, made at
-// build time). Its runner (learners/ejecucion/navegador.py) hands each batch of runs to
+// build time). Its runner (learners/ejecucion/navegador.py) hands each message of runs to
 // the coordinator and waits, blocked on Atomics.wait, for the answer in shared memory.
 "use strict";
 
@@ -10,7 +10,7 @@ const ROOT = "/ejercicios";
 let pyodide = null;
 const channel = { control: new SharedArrayBuffer(16), data: new SharedArrayBuffer(1 << 20) };
 
-// A batch for the coordinator, and its answer once every run has ended.
+// A message for the coordinator, and its answer: the runs that have ended since the last.
 function batch(request) {
   const bytes = request.toJs();
   const ints = new Int32Array(channel.control);
@@ -31,10 +31,38 @@ function batch(request) {
   }
 }
 
-async function start(where) {
+// Python with the learners' package imported. A class's checker (the teacher's page)
+// starts from a memory of Pyodide taken so when the page is built (engine/checker-
+// memory.bin, made by snapshot.mjs through `make` below), several times sooner than
+// Pyodide starts and imports the package, which a learner's checker does (the memory
+// would be a third more to fetch for one check), and a class's too when the memory is
+// not there (offline, where it was not kept). Its files are not in the memory: the
+// package's zip is unpacked either way.
+const MEMORY = "engine/checker-memory.bin";
+const PRELUDE = `
+import os, sys
+os.environ.update({"PATH": "/usr/bin", "EJERCICIOS_RAIZ": "${ROOT}", "NO_COLOR": "1"})
+if "${ROOT}/share/ejercicios" not in sys.path:
+    sys.path.insert(0, "${ROOT}/share/ejercicios")
+sys.dont_write_bytecode = True
+from learners.ejecucion import navegador
+from learners import pagina
+`;
+
+async function python(memory, making) {
   const { loadPyodide } = await self.engineImport("pyodide/pyodide.mjs");
-  pyodide = await loadPyodide({ indexURL: self.enginePath("pyodide/"), stdout: () => {}, stderr: () => {} });
-  pyodide.unpackArchive(await self.engineFetch("engine/ejercicios.zip"), "zip", { extractDir: ROOT });
+  const options = { indexURL: self.enginePath("pyodide/"), stdout: () => {}, stderr: () => {} };
+  if (making) options._makeSnapshot = true;
+  else if (memory) options._loadSnapshot = memory;
+  const loaded = await loadPyodide(options);
+  loaded.unpackArchive(await self.engineFetch("engine/ejercicios.zip"), "zip", { extractDir: ROOT });
+  loaded.runPython(PRELUDE);
+  return loaded;
+}
+
+async function start(where, fromMemory) {
+  const memory = fromMemory ? await self.engineFetch(MEMORY).catch(() => null) : null;
+  pyodide = await python(memory, false);
   // The compiler the checker looks for on PATH: clang's name, so that its text
   // diagnostics are read (the runner sends the compile to the real one).
   pyodide.FS.mkdirTree("/usr/bin");
@@ -45,16 +73,17 @@ async function start(where) {
   // Pyodide of its own: python.js).
   pyodide.FS.symlink("/usr/bin/clang", "/usr/bin/python3");
   pyodide.globals.set("puente", batch);
+  // Random numbers of its own, not those of the moment the memory was taken.
   pyodide.runPython(`
-import os, sys
-os.environ.update({"PATH": "/usr/bin", "EJERCICIOS_RAIZ": "${ROOT}", "NO_COLOR": "1"})
-sys.path.insert(0, "${ROOT}/share/ejercicios")
-sys.dont_write_bytecode = True
-from learners.ejecucion import navegador
-from learners import pagina
+import random
+random.seed()
 quien = navegador.Navegador(puente, "${where}")
-
 `);
+}
+
+// The memory the page starts its checker from, taken after the package's imports.
+async function make() {
+  return (await python(null, true)).makeMemorySnapshot();
 }
 
 // Folders made, files written (each with its folders) and links, then `ejercicios
@@ -82,9 +111,13 @@ function run(message) {
 
 self.onmessage = async (event) => {
   const message = event.data;
+  if (message.make) {
+    make().then((memory) => self.postMessage({ memory }), (error) => self.postMessage({ failed: String(error) }));
+    return;
+  }
   if (message.init) {
     try {
-      await start(message.where);
+      await start(message.where, message.memory);
       self.postMessage({ ready: true });
     } catch (error) {
       self.postMessage({ failed: String((error && error.message) || error) });

@@ -100,23 +100,34 @@
     let checkerReady = null;
     let nextId = 1;
     const pending = new Map();
-    const modules = new Map(); // a program's bytes (as text key of its length and hash) to its Module
+    let closed = false;
+    const series = new Map(); // a series of the checker's messages: {ready, wake, outstanding, programs}
     let active = 0;
     const waiting = [];
     const running = new Set(); // the run workers going
+    const idle = []; // run workers whose last run ended by itself, kept for the next run
     let pythons = null; // the workers of a learner's Python runs (python-runs.js), once asked
 
+    // Runs and compiles share the processors: while compiles go, as many fewer runs start
+    // (one at least), so that a run's time is not spent waiting for a processor.
+    let compiling = 0;
+    const room = () => Math.max(1, parallel - compiling);
     function slot() {
-      if (active < parallel) {
+      if (active < room()) {
         active++;
         return Promise.resolve();
       }
       return new Promise((resolve) => waiting.push(resolve));
     }
+    function wake() {
+      while (waiting.length && active < room()) {
+        active++;
+        waiting.shift()();
+      }
+    }
     function release() {
-      const next = waiting.shift();
-      if (next) next();
-      else active--;
+      active--;
+      wake();
     }
 
     // A clang worker: started for a compiler of the pool, and again in its place after a
@@ -176,41 +187,60 @@
           });
           worker.post({ id, argv, files });
         });
-      const result = compiler.queue.then(run);
+      const counted = () => {
+        compiling++;
+        return run().finally(() => {
+          compiling--;
+          wake();
+        });
+      };
+      const result = compiler.queue.then(counted);
       compiler.queue = result.then(() => {}, () => {});
       result.then(() => compiler.load--, () => compiler.load--);
       return result;
     }
 
-    function moduleOf(bytes) {
-      // The same program run on every dialogue is compiled once per batch.
-      let module = modules.get(bytes);
-      if (!module) {
-        module = WebAssembly.compile(bytes);
-        modules.set(bytes, module);
-      }
-      return module;
+    // A run worker: one kept from an earlier run, or a new one. Each tells its run's end
+    // to whoever holds it now.
+    function runWorker() {
+      const kept = idle.pop();
+      if (kept) return kept;
+      const worker = spawn("run.js");
+      worker.listen((m) => {
+        if (m.end && worker.ended) worker.ended(m.end);
+      });
+      return worker;
     }
 
-    // One run of a program of the batch: its result as navegador.py reads it.
-    async function runOne(request, pieces) {
+    // One run of a program of the series: its result as navegador.py reads it.
+    async function runOne(request, pieces, programs) {
       const buffers = outputBuffers(request.guardar, request.guardar_errores);
       const entrada = pieces[request.entrada];
       let message;
+      let program = null;
+      if (request.tipo === "python" || request.tipo === "programa") {
+        if (typeof request.programa === "string") return { error: request.programa };
+        // Its bytes come with its first run of the series (a checked program's compiled
+        // once for all its runs).
+        if (request.bytes !== undefined) {
+          const bytes = pieces[request.bytes];
+          programs.set(request.programa, { bytes, module: request.tipo === "programa" ? WebAssembly.compile(bytes) : null });
+        }
+        program = programs.get(request.programa);
+        if (!program) return { error: "no es un programa de esta serie" };
+      }
       if (request.tipo === "python") {
         if (!pythons) pythons = PythonRuns({ spawn, slot, release });
-        return { ...(await pythons.run(request, pieces[request.programa], entrada, buffers)), ...readBuffers(buffers) };
+        return { ...(await pythons.run(request, program.bytes, entrada, buffers)), ...readBuffers(buffers) };
       }
       if (request.tipo === "programa") {
-        if (typeof request.programa === "string") return { error: request.programa };
         let module;
         try {
-          module = await moduleOf(pieces[request.programa]);
+          module = await program.module;
         } catch (error) {
           return { error: `no es un programa de WebAssembly: ${error.message}` };
         }
-        message = { kind: "wasi", module, bytes: pieces[request.programa], memory: request.memoria,
-                    guard: request.guarda };
+        message = { kind: "wasi", module, bytes: program.bytes, memory: request.memoria, guard: request.guarda };
       } else {
         message = { kind: "emscripten", name: request.nombre, environment: request.entorno };
       }
@@ -218,28 +248,31 @@
       Object.assign(message, { argv: request.argv, input: entrada, out: buffers.out, err: buffers.err,
                                cap: request.salida_maxima });
       await slot();
-      const worker = spawn("run.js");
+      const worker = runWorker();
       running.add(worker);
+      let stopped = true;
       try {
         const end = await new Promise((resolve) => {
           const timer = setTimeout(() => resolve({ limite: "tiempo" }), request.tiempo * 1000);
-          worker.listen((m) => {
-            if (m.end) {
-              clearTimeout(timer);
-              resolve(m.end);
-            }
-          });
+          worker.ended = (end) => {
+            clearTimeout(timer);
+            stopped = false;
+            resolve(end);
+          };
           worker.post(message);
         });
         return { ...end, ...readBuffers(buffers) };
       } finally {
+        // A worker whose run outran its time is ended; one whose run ended serves the next.
+        worker.ended = null;
         running.delete(worker);
-        worker.terminate();
+        if (stopped || closed) worker.terminate();
+        else idle.push(worker);
         release();
       }
     }
 
-    async function runRequest(request, pieces) {
+    async function runRequest(request, pieces, programs) {
       if (request.tipo === "compilar") {
         const files = {};
         for (const [name, index] of Object.entries(request.ficheros)) files[name] = pieces[index];
@@ -259,23 +292,42 @@
         }
         return { estado: m.status, salida, errores: m.stderr, ficheros, error: m.error };
       }
-      return runOne(request, pieces);
+      return runOne(request, pieces, programs);
     }
 
-    // A batch from the checker's Python: every request run, at most `parallel` at once.
-    async function batch(bytes) {
+    // A message of a series from the checker's Python: its requests started (at most
+    // `parallel` runs at once), and its answer once one at least of the series' runs has
+    // ended since the last answer: each result with its request's number in the series.
+    async function message(bytes) {
       const { header, pieces } = unpack(bytes);
-      modules.clear();
-      const results = await Promise.all(
-        header.peticiones.map((r) =>
-          runRequest(r, pieces).catch((error) => ({ error: String((error && error.message) || error) })),
-        ),
-      );
-      modules.clear();
+      let serie = series.get(header.serie);
+      if (!serie) {
+        // The checker runs one series at a time: the earlier ones, their programs and
+        // modules, are let go.
+        series.clear();
+        serie = { ready: [], wake: null, outstanding: 0, programs: new Map() };
+        series.set(header.serie, serie);
+      }
+      header.peticiones.forEach((r, k) => {
+        serie.outstanding++;
+        runRequest(r, pieces, serie.programs)
+          .catch((error) => ({ error: String((error && error.message) || error) }))
+          .then((result) => {
+            serie.ready.push([header.desde + k, result]);
+            if (serie.wake) serie.wake();
+          });
+      });
+      if (!serie.ready.length) {
+        if (!serie.outstanding) throw new Error("a message of a series that has nothing to run");
+        await new Promise((resolve) => (serie.wake = resolve));
+        serie.wake = null;
+      }
+      const ended = serie.ready.splice(0);
+      serie.outstanding -= ended.length;
       const out = [];
       const piece = (b) => (out.push(b || new Uint8Array(0)), out.length - 1);
-      const resultados = results.map((r) => {
-        const row = { estado: r.estado, senal: r.senal, limite: r.limite, error: r.error, memoria: r.memoria };
+      const resultados = ended.map(([indice, r]) => {
+        const row = { indice, estado: r.estado, senal: r.senal, limite: r.limite, error: r.error, memoria: r.memoria };
         row.errores_cortados = Boolean(r.errores_cortados);
         row.salida = piece(r.salida);
         row.errores = piece(r.errores);
@@ -305,7 +357,9 @@
       } while (at < bytes.length);
     }
 
-    function startChecker() {
+    // fromMemory: a class's checker, started from the memory the page keeps of it
+    // (checker.js), when it is not started yet.
+    function startChecker(fromMemory) {
       if (checkerReady) return checkerReady;
       checker = spawn("checker.js");
       checkerReady = new Promise((resolve, reject) => {
@@ -315,7 +369,7 @@
           } else if (m.ready) resolve();
           else if (m.failed) reject(new Error(m.failed));
           else if (m.batch) {
-            batch(m.batch).then(
+            message(m.batch).then(
               (bytes) => answer(m.channel, bytes),
               (error) => answer(m.channel, pack({ fallo: String(error) }, [])),
             );
@@ -328,7 +382,7 @@
             p.resolve(m);
           }
         });
-        checker.post({ init: true, where });
+        checker.post({ init: true, where, memory: Boolean(fromMemory) });
       });
       return checkerReady;
     }
@@ -339,7 +393,7 @@
     async function ask(call, fields, onProgress) {
       // A class's compiles come all at once: every compiler loads while the checker does.
       if (call === "clase") while (compilers.length < compilersAtMost) startCompiler().worker.post({ warm: true });
-      await startChecker();
+      await startChecker(call === "clase");
       return new Promise((resolve) => {
         const id = nextId++;
         pending.set(id, { resolve, onProgress });
@@ -349,13 +403,15 @@
 
     return {
       ask,
-      batch, // a batch's bytes (as the checker's runner packs it) run, its answer's bytes
-      ready: () => startChecker(),
+      message, // a message's bytes (as the checker's runner packs it), its answer's bytes
+      ready: () => startChecker(false),
 
       // Every worker ended, runs included; what was asked and not answered is answered
       // {detenido: true}. The motor is not used again.
       close() {
+        closed = true;
         for (const c of compilers) c.worker.terminate();
+        for (const worker of idle.splice(0)) worker.terminate();
         if (checker) checker.terminate();
         for (const worker of running) worker.terminate();
         if (pythons) pythons.close();
