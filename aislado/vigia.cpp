@@ -290,8 +290,8 @@ bool filtrar(bool solo, int& aviso) {
     p.volver(SECCOMP_RET_ALLOW);
     p.aqui(ORDEN_FCNTL);  // F_SETLK64 and F_SETLKW64 (13, 14) of a 32-bit entry too
     p.cargar(arg1);
-    for (const int orden : {F_SETLK, F_SETLKW, 13, 14, F_OFD_SETLK, F_OFD_SETLKW})
-        p.si(BPF_JEQ, static_cast<unsigned>(orden), SIN_CERROJOS);
+    for (const int operacion : {F_SETLK, F_SETLKW, 13, 14, F_OFD_SETLK, F_OFD_SETLKW})
+        p.si(BPF_JEQ, static_cast<unsigned>(operacion), SIN_CERROJOS);
     p.volver(SECCOMP_RET_ALLOW);
     p.aqui(TRAZA);
     p.cargar(arg1);
@@ -425,7 +425,7 @@ int dentro(int argc, char** argv) {
         }
     }
     if (i + 1 >= argc) return 125;
-    char** orden = argv + i + 1;
+    char** mandato = argv + i + 1;
     if (fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) fallo("report descriptor");
     // Nothing of this process is the program's to open, read or trace (its descriptors,
     // the report's among them, its memory): not dumpable, its /proc files are root's of
@@ -457,7 +457,7 @@ int dentro(int argc, char** argv) {
         close(tubo[0]);
         if (aviso >= 0) close(aviso);
         sigprocmask(SIG_SETMASK, &antes, nullptr);
-        execvp(orden[0], orden);
+        execvp(mandato[0], mandato);
         const int e = errno;
         if (write(tubo[1], &e, sizeof e) < 0) {
         }

@@ -1,4 +1,4 @@
-# The learners' tools' command line, written once in learners/orden/ordenes.json (which the
+# The learners' tools' command line, written once in learners/gramatica/ordenes.json (which the
 # tools read too), made into what the build needs without Python:
 #   generated/ordenes.inc            the launcher's usage lines, summaries and note
 #   EJERCICIOS_MAN_SINOPSIS          the manual page's synopsis: the launcher, the tools
@@ -6,7 +6,7 @@
 #   EJERCICIOS_MAN_NOTA              where options and a program's arguments go
 #   EJERCICIOS_COMPLETAR_OPCIONES    the completion's options of each tool
 #   EJERCICIOS_COMPLETAR_VALORES     the completion's values of an option that has a few
-set(_fuente ${PROJECT_SOURCE_DIR}/learners/orden/ordenes.json)
+set(_fuente ${PROJECT_SOURCE_DIR}/learners/gramatica/ordenes.json)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_fuente})
 file(READ ${_fuente} _gramatica)
 
@@ -157,7 +157,7 @@ foreach(_var EJERCICIOS_COMPLETAR_OPCIONES EJERCICIOS_COMPLETAR_VALORES)
 endforeach()
 
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/ordenes.inc CONTENT
-"// Made by cmake/grammar.cmake from learners/orden/ordenes.json.
+"// Made by cmake/grammar.cmake from learners/gramatica/ordenes.json.
 inline constexpr std::string_view usoLanzador = ${_lanzador_cxx};
 inline constexpr std::string_view notaOrdenes = ${_nota_cxx};
 inline constexpr Uso usos[] = {

@@ -18,7 +18,7 @@ using namespace lanzador;
 
 namespace {
 
-std::string_view orden = "ejercicios";  // the name it was started as, for its messages
+std::string_view invocado = "ejercicios";  // the name it was started as, for its messages
 
 bool escribirTodo(int descriptor, std::string_view texto) {
     while (!texto.empty()) {
@@ -35,7 +35,7 @@ bool escribirTodo(int descriptor, std::string_view texto) {
 // Like the programs, output that cannot be written is never lost silently.
 int mostrar(std::string_view texto) {
     if (escribirTodo(1, texto)) return 0;
-    std::string aviso(orden);
+    std::string aviso(invocado);
     aviso += ": error de escritura\n";
     escribirTodo(2, aviso);
     return 1;
@@ -47,7 +47,7 @@ int fallar(int estado, std::string_view texto) {
 }
 
 std::string mensaje(std::string_view texto) {
-    std::string s(orden);
+    std::string s(invocado);
     s.append(": ").append(texto).append("\n");
     return s;
 }
@@ -115,22 +115,22 @@ int iniciarOrden(const std::string& base, int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc > 0 && argv[0][0] != '\0') orden = argv[0];
-    if (argc < 2) return mostrar(textoLista(orden));
+    if (argc > 0 && argv[0][0] != '\0') invocado = argv[0];
+    if (argc < 2) return mostrar(textoLista(invocado));
 
     const std::string_view primero = argv[1];
-    if (primero == "-h" || primero == "--help") return mostrar(textoAyuda(orden));
+    if (primero == "-h" || primero == "--help") return mostrar(textoAyuda(invocado));
     if (primero == "--version") return mostrar(textoVersion());
     // For the learners' tools, which name programs too: the names a mistyped one may
     // have meant, one per line.
     if (primero == "--parecidos" && argc == 3) return mostrar(textoParecidos(argv[2]));
     if (primero.starts_with('-'))
         return fallar(2, mensaje("opción desconocida «" + std::string(primero) + "»") + "Prueba «" +
-                             std::string(orden) + " --help».\n");
+                             std::string(invocado) + " --help».\n");
 
     const Programa* programa = buscarPrograma(primero);
     if (programa == nullptr && !esOrden(primero))
-        return fallar(2, textoDesconocido(orden, primero));
+        return fallar(2, textoDesconocido(invocado, primero));
 
     const std::string base = raiz();
     if (base.empty())

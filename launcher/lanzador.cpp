@@ -94,11 +94,11 @@ std::string enumerar(const std::vector<std::string_view>& nombres) {
     return s;
 }
 
-std::string textoLista(std::string_view orden) {
+std::string textoLista(std::string_view invocado) {
     std::size_t ancho = 0;
     for (const Programa& p : programas) ancho = std::max(ancho, p.nombre.size());
     std::string s;
-    s.append("Uso: ").append(orden).append(" ").append(usoLanzador).append("\n");
+    s.append("Uso: ").append(invocado).append(" ").append(usoLanzador).append("\n");
     std::string_view grupo;
     for (const Programa& p : programas) {
         if (p.grupo != grupo) {
@@ -108,7 +108,7 @@ std::string textoLista(std::string_view orden) {
         s.append("  ").append(p.nombre).append(ancho + 2 - p.nombre.size(), ' ');
         s.append(p.descripcion).append("\n");
     }
-    s.append("\nMás: ").append(orden).append(" --help\n");
+    s.append("\nMás: ").append(invocado).append(" --help\n");
     return s;
 }
 
@@ -116,7 +116,7 @@ namespace {
 
 // The help as it reads; each {marca} is filled in from the launcher's name and the
 // tools' grammar.
-constexpr std::string_view plantillaAyuda = R"(Uso: {orden} {uso}
+constexpr std::string_view plantillaAyuda = R"(Uso: {invocado} {uso}
 {usos}
 Inicia uno de los programas de consola de un curso de introducción a la
 programación con los argumentos dados. El programa lee del teclado y escribe
@@ -156,11 +156,11 @@ std::string rellenar(std::string_view plantilla, std::initializer_list<Marca> ma
 
 }  // namespace
 
-std::string textoAyuda(std::string_view orden) {
+std::string textoAyuda(std::string_view invocado) {
     std::string lineasDeUso;
     for (const Uso& u : usos)
         lineasDeUso.append("     ")
-            .append(orden)
+            .append(invocado)
             .append(" ")
             .append(u.orden)
             .append(" ")
@@ -176,7 +176,7 @@ std::string textoAyuda(std::string_view orden) {
                 .append(ancho + 3 - u.orden.size(), ' ')
                 .append(u.resumen)
                 .append("\n");
-    return rellenar(plantillaAyuda, {{"orden", orden},
+    return rellenar(plantillaAyuda, {{"invocado", invocado},
                                      {"uso", usoLanzador},
                                      {"usos", lineasDeUso},
                                      {"resumenes", resumenes},
@@ -190,12 +190,12 @@ std::string textoVersion() {
            "Licencia MIT: se puede usar, copiar, modificar y distribuir libremente.\n";
 }
 
-std::string textoDesconocido(std::string_view orden, std::string_view escrito) {
+std::string textoDesconocido(std::string_view invocado, std::string_view escrito) {
     std::string s;
-    s.append(orden).append(": no hay ningún programa llamado «").append(escrito).append("».\n");
+    s.append(invocado).append(": no hay ningún programa llamado «").append(escrito).append("».\n");
     const auto parecidos = nombresParecidos(escrito);
     if (!parecidos.empty()) s.append("¿Quisiste decir ").append(enumerar(parecidos)).append("?\n");
-    s.append("Escribe «").append(orden).append("» sin argumentos para ver la lista.\n");
+    s.append("Escribe «").append(invocado).append("» sin argumentos para ver la lista.\n");
     return s;
 }
 

@@ -29,7 +29,8 @@ struct Uso {
     std::string_view resumen;
 };
 
-// usoLanzador, notaOrdenes and usos[], as the build wrote them from learners/orden/ordenes.json.
+// usoLanzador, notaOrdenes and usos[], as the build wrote them from
+// learners/gramatica/ordenes.json.
 #include "ordenes.inc"
 
 const Programa* buscarPrograma(std::string_view nombre);
@@ -48,10 +49,10 @@ std::string textoParecidos(std::string_view escrito);
 // "a", "a o b", "a, b o c".
 std::string enumerar(const std::vector<std::string_view>& nombres);
 
-// The texts the launcher prints; `orden` is the name it was started as.
-std::string textoLista(std::string_view orden);
-std::string textoAyuda(std::string_view orden);
+// The texts the launcher prints; `invocado` is the name it was started as.
+std::string textoLista(std::string_view invocado);
+std::string textoAyuda(std::string_view invocado);
 std::string textoVersion();
-std::string textoDesconocido(std::string_view orden, std::string_view escrito);
+std::string textoDesconocido(std::string_view invocado, std::string_view escrito);
 
 }  // namespace lanzador

@@ -17,7 +17,7 @@ from learners.casos import ejercicio  # noqa: E402
 from learners.casos import huella  # noqa: E402
 from learners.casos import raiz  # noqa: E402
 from learners.casos import visibles  # noqa: E402
-from learners.clase import comprobacion  # noqa: E402
+from learners.clase import comprobar  # noqa: E402
 from learners.comprobacion import ejecutable  # noqa: E402
 from learners.comprobacion import entregas  # noqa: E402
 from learners.comprobacion import fuentes  # noqa: E402
@@ -25,8 +25,8 @@ from learners.comprobacion import pedido  # noqa: E402
 from learners.ejecucion import aislamiento  # noqa: E402
 from learners.ejecucion import corredor  # noqa: E402
 from learners.exportar import grabar  # noqa: E402
-from learners.orden import consola  # noqa: E402
-from learners.orden import orden  # noqa: E402
+from learners.gramatica import consola  # noqa: E402
+from learners.gramatica import gramatica  # noqa: E402
 
 
 SIN_REFERENCIA = ("--aleatorio necesita el programa de referencia de un ejercicio de la colección, que "
@@ -59,7 +59,7 @@ def _sobra(operandos, desde):
 
 
 def ejemplo_orden(args, maquina, flujo):
-    leida = orden.leer("ejemplo", args)
+    leida = gramatica.leer("ejemplo", args)
     if leida.ayuda:
         return _ayuda("ejemplo", flujo)
     _sin_argumentos(leida, "ejemplo no ejecuta ninguno")
@@ -70,7 +70,7 @@ def ejemplo_orden(args, maquina, flujo):
 
 
 def comprobar_orden(args, maquina, flujo, comprobada=None):
-    leida = orden.leer("comprobar", args)
+    leida = gramatica.leer("comprobar", args)
     if leida.ayuda:
         return _ayuda("comprobar", flujo)
     varios = leida.opciones.get("varios", False)
@@ -90,7 +90,7 @@ def comprobar_orden(args, maquina, flujo, comprobada=None):
     # Each option is the request's field of the same name.
     with maquina() as quien:
         pedida = pedido.Pedido(p, nombradas, estilo=_estilo(flujo), **leida.opciones)
-        estado = comprobacion.comprobar_todo(pedida, quien, flujo)
+        estado = comprobar.comprobar_todo(pedida, quien, flujo)
         if comprobada:
             comprobada(pedida, quien)
         return estado
@@ -106,7 +106,7 @@ def _fichero(nombre):
 
 
 def grabar_orden(args, maquina, flujo):
-    leida = orden.leer("grabar", args)
+    leida = gramatica.leer("grabar", args)
     if leida.ayuda:
         return _ayuda("grabar", flujo)
     operandos = leida.operandos
@@ -132,7 +132,7 @@ def grabar_orden(args, maquina, flujo):
 
 
 def exportar_orden(args, maquina, flujo):
-    leida = orden.leer("exportar", args)
+    leida = gramatica.leer("exportar", args)
     if leida.ayuda:
         return _ayuda("exportar", flujo)
     _sin_argumentos(leida, "exportar no ejecuta ninguno")
@@ -143,7 +143,7 @@ def exportar_orden(args, maquina, flujo):
 
 
 def _ayuda(nombre, flujo):
-    print(orden.ayuda(nombre), end="", file=flujo)
+    print(gramatica.ayuda(nombre), end="", file=flujo)
     return 0
 
 
@@ -153,12 +153,12 @@ ORDENES = {"ejemplo": ejemplo_orden, "comprobar": comprobar_orden, "grabar": gra
 
 def _ordenar(argv, maquina, flujo, comprobada=None):
     if not argv or argv[0] in ("-h", "--help", "--ayuda"):
-        print(orden.general(), end="", file=flujo)
+        print(gramatica.general(), end="", file=flujo)
         return 0 if argv else 2
     nombre, args = argv[0], argv[1:]
     if nombre not in ORDENES:
         print(f"ejercicios: no conozco la orden «{visibles.nombre(nombre)}»", file=sys.stderr)
-        print(orden.general(), end="", file=sys.stderr)
+        print(gramatica.general(), end="", file=sys.stderr)
         return 2
     try:
         if comprobada and nombre == "comprobar":

@@ -73,10 +73,10 @@ def _informados():
     reducidos), the report's own arguments; a class's reports are none of them."""
     informar, informados = informe_texto.informar, []
 
-    def anotar(pedido, entrega, reducidos, flujo):
-        if not pedido.varios:
-            informados.append((pedido, entrega, reducidos))
-        informar(pedido, entrega, reducidos, flujo)
+    def anotar(pedida, entrega, reducidos, flujo):
+        if not pedida.varios:
+            informados.append((pedida, entrega, reducidos))
+        informar(pedida, entrega, reducidos, flujo)
 
     informe_texto.informar = anotar
     try:
@@ -85,7 +85,7 @@ def _informados():
         informe_texto.informar = informar
 
 
-def dialogos(pedido, entrega, reducidos) -> list[dict]:
+def dialogos(pedida, entrega, reducidos) -> list[dict]:
     """Each failure the report in text explains, in its order, as the page draws it beside
     that text: its verdict's line (`titulo`), the dialogues that fail the same (`iguales`),
     the lines that tell what stopped the run (`parada`), its hint and the compiler's
@@ -96,12 +96,12 @@ def dialogos(pedido, entrega, reducidos) -> list[dict]:
     if entrega.compila is False:
         return []
     vistos = []
-    for lineas, (v, *iguales) in informe_texto.explicadas(pedido, entrega, reducidos):
+    for lineas, (v, *iguales) in informe_texto.explicadas(pedida, entrega, reducidos):
         r = v.resultado
         visto: dict = {"titulo": lineas[0].removeprefix("✗ "), "nombre": v.dialogo.nombre,
                        "iguales": [f"{o.dialogo.nombre} ({o.dialogo.etiqueta})" for o in iguales],
                        "args": [dialogo.texto(a) for a in v.dialogo.args],
-                       "parada": [t.strip() for t in limites.explicacion(r, pedido.tiempo)],
+                       "parada": [t.strip() for t in limites.explicacion(r, pedida.tiempo)],
                        "pista": explicacion.pista(v), "avisos": list(entrega.avisos),
                        "otra": v.esperada != v.dialogo.salida, "esperada": None, "escrita": None}
         if not r.error and r.limite != limites.PRESUPUESTO:

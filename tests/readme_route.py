@@ -13,15 +13,15 @@ def main(readme, fuente):
     with open(readme, encoding="utf-8") as f:
         texto = f.read()
     bloque = texto.split("### Con CMake", 1)[1].split("```sh\n", 1)[1].split("```", 1)[0]
-    orden = bloque.splitlines()[0]
-    if not orden.startswith("cmake -S . -B build/usuario"):
-        sys.exit(f"the route's first command is not the configure step: {orden}")
+    mandato = bloque.splitlines()[0]
+    if not mandato.startswith("cmake -S . -B build/usuario"):
+        sys.exit(f"the route's first command is not the configure step: {mandato}")
     carpeta = tempfile.mkdtemp()
     try:
-        orden = orden.replace("build/usuario", carpeta)
-        r = subprocess.run(["sh", "-c", orden], cwd=fuente, capture_output=True, text=True)
+        mandato = mandato.replace("build/usuario", carpeta)
+        r = subprocess.run(["sh", "-c", mandato], cwd=fuente, capture_output=True, text=True)
         if r.returncode:
-            sys.exit(f"{orden} failed:\n{r.stdout}{r.stderr}")
+            sys.exit(f"{mandato} failed:\n{r.stdout}{r.stderr}")
         with open(f"{carpeta}/CMakeCache.txt", encoding="utf-8") as f:
             cache = f.read()
     finally:
@@ -29,7 +29,7 @@ def main(readme, fuente):
     tipo = re.search(r"^CMAKE_BUILD_TYPE:STRING=(.*)$", cache, re.M)
     if not tipo or tipo.group(1) != "Release":
         sys.exit(f"the README's route builds as {tipo.group(1) if tipo else 'nothing'!r}, not Release")
-    print(f"{orden}: Release")
+    print(f"{mandato}: Release")
 
 
 if __name__ == "__main__":

@@ -41,7 +41,7 @@ function engine(page, onLoadProgress) {
 
 // comprobar's options that take a value, from the tools' one grammar.
 function valued() {
-  const grammar = JSON.parse(fs.readFileSync(path.join(__dirname, "..", "learners", "orden", "ordenes.json"), "utf8"));
+  const grammar = JSON.parse(fs.readFileSync(path.join(__dirname, "..", "learners", "gramatica", "ordenes.json"), "utf8"));
   const order = grammar.ordenes.find((o) => o.nombre === "comprobar");
   return new Set(order.opciones.filter((o) => o.valor).map((o) => o.nombre));
 }

@@ -62,11 +62,11 @@ def vista(p: raiz.Programa, caso: cases.Case, estilo: str, quien: corredor.Corre
     what the program writes."""
     d = dialogo.entrelazar(p, caso.args, caso.input, quien) if p.referencia else None
     mandato = ["$ ejercicios", p.nombre] if p.referencia else [f"$ ./{p.nombre}"]
-    orden = " ".join(mandato + [dialogo.texto(a) for a in caso.args])
+    linea = " ".join(mandato + [dialogo.texto(a) for a in caso.args])
     if not d or b"".join(datos for escrita, datos in d.piezas if not escrita) != caso.output:
         por_que = ("el programa de referencia responde otra cosa" if d else
                    "no hay un programa de referencia que diga dónde va cada respuesta")
-        orden += f"\n(primero lo que se escribe y luego lo que escribe el programa: {por_que})"
+        linea += f"\n(primero lo que se escribe y luego lo que escribe el programa: {por_que})"
         d = dialogo.Dialogo([(True, t) for t in cases.lines(caso.input)] + [(False, caso.output)],
                             estado=caso.status)
     pantalla = dialogo.pantalla(d.piezas, estilo, d.completo)
@@ -79,5 +79,5 @@ def vista(p: raiz.Programa, caso: cases.Case, estilo: str, quien: corredor.Corre
     if d.estado:
         pie += f"(termina con el estado {d.estado})\n"
     if estilo == "html":
-        orden = html.escape(orden, quote=False)
-    return f"── {caso.name} ({caso.kind or 'ejercicio'}) ──\n{orden}\n{pantalla}{pie}"
+        linea = html.escape(linea, quote=False)
+    return f"── {caso.name} ({caso.kind or 'ejercicio'}) ──\n{linea}\n{pantalla}{pie}"

@@ -72,27 +72,27 @@ def _en_la_linea(e, texto):
     return re.sub(rf"^{fichero}:([0-9]+)(:[0-9]+)?: ", r"línea \1: ", texto)
 
 
-def contados(e: entregas.Entrega, pedido: pedido.Pedido | None = None) -> list:
+def contados(e: entregas.Entrega, pedida: pedido.Pedido | None = None) -> list:
     """The verdicts its grade counts: the exercise's cases; the extra ones (the reference's
     own choices, where the exercise leaves the handling open) only with --nota-con-extra,
     and the random dialogues only with --nota-con-azar. None for one that did not run."""
-    cuentan = {"ejercicio"} | ({"extra"} if pedido and pedido.nota_con_extra else set()) \
-        | ({dialogos.AL_AZAR} if pedido and pedido.nota_con_azar else set())
+    cuentan = {"ejercicio"} | ({"extra"} if pedida and pedida.nota_con_extra else set()) \
+        | ({dialogos.AL_AZAR} if pedida and pedida.nota_con_azar else set())
     return [v for v in e.veredictos if v.dialogo.tipo in cuentan] if e.comprobada else []
 
 
-def nota(e: entregas.Entrega, pedido: pedido.Pedido | None = None) -> float:
+def nota(e: entregas.Entrega, pedida: pedido.Pedido | None = None) -> float:
     """Its grade out of 10: the share of the verdicts it counts (`contados`) that pass,
     each weighing the same, as the exported activities weigh their cases. One that did
     not run scores 0."""
-    cuentan = contados(e, pedido)
+    cuentan = contados(e, pedida)
     return 10 * sum(v.pasa for v in cuentan) / len(cuentan) if cuentan else 0.0
 
 
-def titulo_de_la_nota(pedido: pedido.Pedido) -> str:
+def titulo_de_la_nota(pedida: pedido.Pedido) -> str:
     """The grade's column in the sheet, with the rules it was given under."""
-    reglas = ([REGLA_VPL] if pedido.como_vpl else []) + ([REGLA_BLANCOS] if pedido.ignorar_blancos else []) \
-        + ([REGLA_EXTRA] if pedido.nota_con_extra else []) + ([REGLA_AZAR] if pedido.nota_con_azar else [])
+    reglas = ([REGLA_VPL] if pedida.como_vpl else []) + ([REGLA_BLANCOS] if pedida.ignorar_blancos else []) \
+        + ([REGLA_EXTRA] if pedida.nota_con_extra else []) + ([REGLA_AZAR] if pedida.nota_con_azar else [])
     return "Nota" + (f" ({'; '.join(reglas)})" if reglas else "")
 
 
@@ -149,7 +149,7 @@ def _columnas(dadas):
             if any(e.cuenta(tipo)[1] for e in dadas) or (tipo == "ejercicio")]
 
 
-def tabla(pedido: pedido.Pedido, dadas: list[entregas.Entrega], flujo: TextIO) -> None:
+def tabla(pedida: pedido.Pedido, dadas: list[entregas.Entrega], flujo: TextIO) -> None:
     """A class's table, fitted to the screen, and its summary, written on `flujo`."""
     columnas = _columnas(dadas)
     cabecera = ["Entrega", "Compila"] + [t for _, t in columnas] + ["Primer fallo"]
@@ -166,20 +166,20 @@ def tabla(pedido: pedido.Pedido, dadas: list[entregas.Entrega], flujo: TextIO) -
     for linea in anchura.tabla([cabecera] + cuerpo, ancho):
         print(linea, file=flujo)
     print(file=flujo)
-    print(anchura.envuelto(_resumen(pedido.programa.nombre, dadas), ancho), file=flujo)
+    print(anchura.envuelto(_resumen(pedida.programa.nombre, dadas), ancho), file=flujo)
     sin_tiempo = [nombre for nombre, e in zip(nombres, dadas) if e.sin_presupuesto]
     if sin_tiempo:
         cuales = ", ".join(sin_tiempo)
-        print(anchura.envuelto(SIN_PRESUPUESTO.format(tiempo=pedido.tiempo, cuales=cuales), ancho),
+        print(anchura.envuelto(SIN_PRESUPUESTO.format(tiempo=pedida.tiempo, cuales=cuales), ancho),
               file=flujo)
     print(anchura.envuelto(LEYENDA, ancho), file=flujo)
 
 
-def resumen_del_aislamiento(pedido: pedido.Pedido, aislamiento: corredor.Aislamiento) -> str:
+def resumen_del_aislamiento(pedida: pedido.Pedido, aislamiento: corredor.Aislamiento) -> str:
     """The report's first line, the isolation its runs had: a class's broken into lines
     as wide as the screen, like its table; one submission's as it is."""
     resumen = aislamiento.resumen()
-    return anchura.envuelto(resumen, anchura.columnas()) if pedido.varios else resumen
+    return anchura.envuelto(resumen, anchura.columnas()) if pedida.varios else resumen
 
 
 def _resumen(programa, dadas):
@@ -201,17 +201,17 @@ def _resumen(programa, dadas):
     return f"{programa}: {n} entrega{'s' if n != 1 else ''}; {lista}."
 
 
-def hoja(pedido: pedido.Pedido, dadas: list[entregas.Entrega]) -> None:
+def hoja(pedida: pedido.Pedido, dadas: list[entregas.Entrega]) -> None:
     """The table as a grade sheet, every count a cell of its own, so that none is taken
     for a date."""
-    if pedido.csv is None:
+    if pedida.csv is None:
         raise ValueError("no grade sheet was asked for")
     columnas = _columnas(dadas)
     cabecera = ["Alumno", "Entrega", "Compila"]
     for _, titulo in columnas:
         cabecera += [f"{titulo}: pasan", f"{titulo}: de"]
-    cabecera += [titulo_de_la_nota(pedido), "Primer fallo"]
-    if pedido.similitud:
+    cabecera += [titulo_de_la_nota(pedida), "Primer fallo"]
+    if pedida.similitud:
         cabecera += SIMILITUD
     celdas = []
     for alumno, e in zip(alumnos(dadas), dadas):
@@ -219,7 +219,7 @@ def hoja(pedido: pedido.Pedido, dadas: list[entregas.Entrega]) -> None:
         for tipo, _ in columnas:
             bien, total = e.cuenta(tipo)
             suyas += [str(bien), str(total)] if total else ["", ""]
-        celdas.append(suyas + [nota_escrita(nota(e, pedido)), primer_fallo(e)])
-        if pedido.similitud:
+        celdas.append(suyas + [nota_escrita(nota(e, pedida)), primer_fallo(e)])
+        if pedida.similitud:
             celdas[-1] += [e.similares[0].otra, str(e.similares[0].similitud)] if e.similares else ["", ""]
-    hoja_de_calculo.escribir(pedido.csv, cabecera, celdas)
+    hoja_de_calculo.escribir(pedida.csv, cabecera, celdas)

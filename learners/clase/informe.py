@@ -29,76 +29,76 @@ from learners.ejecucion import corredor
 EXTENSION = ".txt"  # of each submission's report
 
 
-def comprobar_salidas(pedido: pedido.Pedido) -> None:
+def comprobar_salidas(pedida: pedido.Pedido) -> None:
     """Every file the report will write can be written: told before anything runs."""
-    if pedido.csv:
-        salidas.comprobar_hoja(pedido.csv)
-    if pedido.informes and salidas.es_zip(pedido.informes):
-        salidas.comprobar_hoja(pedido.informes, "el zip de los informes")
-    elif pedido.informes:
-        salidas.comprobar_carpeta(pedido.informes)
+    if pedida.csv:
+        salidas.comprobar_hoja(pedida.csv)
+    if pedida.informes and salidas.es_zip(pedida.informes):
+        salidas.comprobar_hoja(pedida.informes, "el zip de los informes")
+    elif pedida.informes:
+        salidas.comprobar_carpeta(pedida.informes)
 
 
-def hoja_de_moodle(pedido: pedido.Pedido) -> moodle.Hoja | None:
+def hoja_de_moodle(pedida: pedido.Pedido) -> moodle.Hoja | None:
     """The grading worksheet of `--moodle`, read before anything runs; None without it.
     ErrorDeUso when it cannot be read, or not as Moodle's."""
-    if not pedido.moodle:
+    if not pedida.moodle:
         return None
     try:
-        with open(pedido.moodle, "rb") as f:
+        with open(pedida.moodle, "rb") as f:
             datos = f.read()
     except OSError as e:
-        raise errores.ErrorDeUso(f"no puedo leer la hoja {visibles.escapado(pedido.moodle)}: "
+        raise errores.ErrorDeUso(f"no puedo leer la hoja {visibles.escapado(pedida.moodle)}: "
                                  f"{salidas.motivo(e)}") from None
-    return moodle.leer_hoja(datos, f"la hoja {visibles.escapado(pedido.moodle)}")
+    return moodle.leer_hoja(datos, f"la hoja {visibles.escapado(pedida.moodle)}")
 
 
-def escribir(pedido: pedido.Pedido, aislamiento: corredor.Aislamiento,
+def escribir(pedida: pedido.Pedido, aislamiento: corredor.Aislamiento,
              reducidos: dict[int, veredictos.Veredicto], hoja: moodle.Hoja | None, flujo: TextIO) -> None:
     """The report of the request's submissions, once checked, written on `flujo`;
     `aislamiento`, the isolation their runs had; `reducidos`, a single check's failing
     random dialogues made short (reduccion.Reduccion); `hoja`, the Moodle worksheet
     that `--csv` writes filled. With --similitud, a class's similar submissions: after
     its table, and in each one's JSON line and row."""
-    parecidas = similitud.de_la_clase(pedido.entregas, pedido.umbral) if pedido.similitud else None
-    if pedido.json:
-        for entrega in pedido.entregas:
-            informe_json.escribir(informe_json.linea(pedido, entrega, aislamiento), flujo)
-    elif pedido.varios:
-        clase.tabla(pedido, pedido.entregas, flujo)
-        for nota in moodle.notas(pedido.entregas):
+    parecidas = similitud.de_la_clase(pedida.entregas, pedida.umbral) if pedida.similitud else None
+    if pedida.json:
+        for entrega in pedida.entregas:
+            informe_json.escribir(informe_json.linea(pedida, entrega, aislamiento), flujo)
+    elif pedida.varios:
+        clase.tabla(pedida, pedida.entregas, flujo)
+        for nota in moodle.notas(pedida.entregas):
             print(nota, file=flujo)
         if parecidas:
             print(file=flujo)
             print("\n".join(parecidas.texto(anchura.columnas(flujo))), file=flujo)
     else:
-        informe_texto.informar(pedido, pedido.entregas[0], reducidos, flujo)
-    if pedido.csv and hoja is not None:
-        datos, avisos = moodle.calificada(hoja, pedido.entregas, pedido)
+        informe_texto.informar(pedida, pedida.entregas[0], reducidos, flujo)
+    if pedida.csv and hoja is not None:
+        datos, avisos = moodle.calificada(hoja, pedida.entregas, pedida)
         for aviso in avisos:
             print(f"ejercicios comprobar: {aviso}", file=sys.stderr)
-        salidas.escribir(pedido.csv, datos, "la hoja")
-    elif pedido.csv:
-        clase.hoja(pedido, pedido.entregas)
-    if pedido.informes:
-        escritos = [(nombre, texto(pedido, entrega, reducidos, aislamiento).encode())
-                    for nombre, entrega in zip(nombres_de_informes(pedido.entregas), pedido.entregas)]
-        if salidas.es_zip(pedido.informes):
-            salidas.escribir(pedido.informes, moodle.zip_de_informes(escritos), "el zip de los informes")
+        salidas.escribir(pedida.csv, datos, "la hoja")
+    elif pedida.csv:
+        clase.hoja(pedida, pedida.entregas)
+    if pedida.informes:
+        escritos = [(nombre, texto(pedida, entrega, reducidos, aislamiento).encode())
+                    for nombre, entrega in zip(nombres_de_informes(pedida.entregas), pedida.entregas)]
+        if salidas.es_zip(pedida.informes):
+            salidas.escribir(pedida.informes, moodle.zip_de_informes(escritos), "el zip de los informes")
             return
         for nombre, datos in escritos:
-            ruta = os.path.join(pedido.informes, nombre)
+            ruta = os.path.join(pedida.informes, nombre)
             os.makedirs(os.path.dirname(ruta), exist_ok=True)
             salidas.escribir(ruta, datos, "el informe")
 
 
-def texto(pedido: pedido.Pedido, entrega: entregas.Entrega, reducidos: dict[int, veredictos.Veredicto],
+def texto(pedida: pedido.Pedido, entrega: entregas.Entrega, reducidos: dict[int, veredictos.Veredicto],
           aislamiento: corredor.Aislamiento) -> str:
     """The text a check of this submission alone prints: what could not be checked, as
     the command says it, or its isolation and its report. Random dialogues that were not
     made short are shown as they ran (the first few of them), not left out. Plain text
     whatever the terminal, to be handed to a student: no escape of a terminal in it."""
-    pedido = dataclasses.replace(pedido, estilo="texto")
+    pedida = dataclasses.replace(pedida, estilo="texto")
     salida = io.StringIO()
     if entrega.error:
         print(f"ejercicios comprobar: {entrega.error}", file=salida)
@@ -106,7 +106,7 @@ def texto(pedido: pedido.Pedido, entrega: entregas.Entrega, reducidos: dict[int,
         print(aislamiento.resumen(), file=salida)
         print(file=salida)
         azar = reduccion.primeros(entrega.veredictos)
-        informe_texto.informar(pedido, entrega, {id(v): v for v in azar} | reducidos, salida)
+        informe_texto.informar(pedida, entrega, {id(v): v for v in azar} | reducidos, salida)
     return salida.getvalue()
 
 

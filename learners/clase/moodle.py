@@ -501,23 +501,23 @@ def fputcsv(valor: str) -> bytes:
     return "".join(salida).encode("utf-8")
 
 
-def comentario(e: entregas.Entrega, pedido: pedido.Pedido | None = None) -> str:
+def comentario(e: entregas.Entrega, pedida: pedido.Pedido | None = None) -> str:
     """A short plain summary for the student: how many cases pass, the first failure and
     its hint. As the comment's cell holds it: Moodle keeps a comment as HTML, so «&»,
     «<» and «>» are written as HTML writes them."""
     if e.compila is False:
         texto = clase.primer_fallo(e)
     else:
-        casos = clase.contados(e, pedido)
+        casos = clase.contados(e, pedida)
         bien, total = sum(v.pasa for v in casos), len(casos)
-        texto = f"Pasa {bien} de {total} casos ({clase.nota_escrita(clase.nota(e, pedido))} sobre 10)."
+        texto = f"Pasa {bien} de {total} casos ({clase.nota_escrita(clase.nota(e, pedida))} sobre 10)."
         if not e.pasa:
             texto += f" Primer fallo: {clase.primer_fallo(e)}"
     return html.escape(texto, quote=False)
 
 
 def calificada(hoja: Hoja, dadas: list[entregas.Entrega],
-               pedido: pedido.Pedido | None = None) -> tuple[bytes, list[str]]:
+               pedida: pedido.Pedido | None = None) -> tuple[bytes, list[str]]:
     """The worksheet with the grade and comment of each student checked, every other row,
     cell and byte as it came; and the lines to tell (students left ungraded, and why)."""
     por_id = {int(e.participante.id): e for e in dadas if e.participante}
@@ -535,9 +535,9 @@ def calificada(hoja: Hoja, dadas: list[entregas.Entrega],
             avisos.append(f"{e.visible} queda sin calificar en la hoja: {por_que}")
             salida.append(fila.crudo)
             continue
-        nuevas = {hoja.columna_nota: fputcsv(nota_escrita(clase.nota(e, pedido), maximo))}
+        nuevas = {hoja.columna_nota: fputcsv(nota_escrita(clase.nota(e, pedida), maximo))}
         if hoja.columna_comentarios is not None:
-            nuevas[hoja.columna_comentarios] = fputcsv(comentario(e, pedido))
+            nuevas[hoja.columna_comentarios] = fputcsv(comentario(e, pedida))
         salida.append(b",".join(nuevas.get(k, c.crudo) for k, c in enumerate(fila.celdas)) + fila.fin)
     for e in dadas:
         if e.participante and int(e.participante.id) not in vistos:

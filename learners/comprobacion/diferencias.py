@@ -167,7 +167,7 @@ def _palabra(datos, i):
 
 
 _NUMERO = re.compile(rb"-?\d+(\.\d+)?")
-_ORDEN_QUE_NO_HAY = re.compile(rb"sh: \d+: ([^\n]{1,80}): not found\r?\n")  # what the shell says
+_PROGRAMA_QUE_NO_HAY = re.compile(rb"sh: \d+: ([^\n]{1,80}): not found\r?\n")  # what the shell says
 
 
 def _numero_en(datos, i):
@@ -192,9 +192,9 @@ def pista(esperado: bytes, obtenido: bytes, i: int) -> str | None:
     """A hint for the difference at offset i, or None when no common cause fits."""
     e = esperado[i:]
     o = obtenido[i:]
-    orden = _ORDEN_QUE_NO_HAY.match(o)
-    if orden:  # standard error among the output: VPL's terminal shows it there
-        nombre = orden.group(1).decode("utf-8", "replace")
+    no_hay = _PROGRAMA_QUE_NO_HAY.match(o)
+    if no_hay:  # standard error among the output: VPL's terminal shows it there
+        nombre = no_hay.group(1).decode("utf-8", "replace")
         return (f"Es la salida de errores: tu programa ejecuta con system() «{nombre}», que no es una "
                 "orden de este sistema (system(\"pause\") es de Windows): quita esa llamada.")
     if not o:

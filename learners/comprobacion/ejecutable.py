@@ -211,8 +211,8 @@ def _guion(cabecera):
 def _elf(cabecera):
     if len(cabecera) < 20 or cabecera[5] not in (1, 2):
         return "es un fichero ELF incompleto"
-    orden = "<" if cabecera[5] == 1 else ">"
-    tipo, maquina = struct.unpack(orden + "HH", cabecera[16:20])
+    formato = "<" if cabecera[5] == 1 else ">"
+    tipo, maquina = struct.unpack(formato + "HH", cabecera[16:20])
     if tipo not in (2, 3):  # ET_EXEC, ET_DYN
         return "es un fichero objeto, no un programa enlazado (¿compilaste con -c?)"
     propia = _maquina_propia()

@@ -29,13 +29,13 @@ def escribir(linea: dict, flujo: TextIO) -> None:
     print(json.dumps(linea, ensure_ascii=False), file=flujo)
 
 
-def linea(pedido: pedido.Pedido, e: entregas.Entrega, aislamiento: corredor.Aislamiento) -> dict:
+def linea(pedida: pedido.Pedido, e: entregas.Entrega, aislamiento: corredor.Aislamiento) -> dict:
     """The line of one submission, once checked."""
-    p = pedido.programa
+    p = pedida.programa
     linea = {"program": p.nombre, "executable": e.visible, "passed": e.pasa}
     if e.error:
         return linea | {"error": e.error, "isolation": aislamiento.json()}
-    linea |= {"seed": pedido.semilla if pedido.aleatorio else None, "isolation": aislamiento.json(),
+    linea |= {"seed": pedida.semilla if pedida.aleatorio else None, "isolation": aislamiento.json(),
               "cases": [_caso(p, v) for v in e.veredictos]}
     if e.fuente:
         linea["compiled"] = e.compila
@@ -45,7 +45,7 @@ def linea(pedido: pedido.Pedido, e: entregas.Entrega, aislamiento: corredor.Aisl
             linea["compiler_warnings"] = list(e.avisos)
     if e.sin_presupuesto:
         linea["budget_reached"] = True
-    if pedido.similitud:
+    if pedida.similitud:
         # The others like it, each stretch as the lines [first, last] in it and in the other.
         linea["similar"] = None if e.similares is None else [
             {"executable": s.otra, "similarity": s.similitud,

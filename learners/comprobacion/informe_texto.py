@@ -23,27 +23,27 @@ SIN_PRESUPUESTO = ("Tu programa gastó el tiempo total de la entrega ({segundos:
                    "uno de sus {dialogos} diálogos) y sus últimos diálogos no se ejecutaron enteros.")
 
 
-def _no_compila(pedido, entrega, flujo):
+def _no_compila(pedida, entrega, flujo):
     """A source that does not compile: its verdict and the compiler's first errors."""
     nombre = entrega.visible
     print(f"✗ {nombre} no compila. Lo primero que dice el compilador:", file=flujo)
     print("\n".join(f"  │ {linea}" for linea in entrega.errores), file=flujo)
     print(file=flujo)
-    print(f"{pedido.programa.nombre}: {nombre} no compila.", file=flujo)
+    print(f"{pedida.programa.nombre}: {nombre} no compila.", file=flujo)
 
 
-def informar(pedido: pedido.Pedido, entrega: entregas.Entrega,
+def informar(pedida: pedido.Pedido, entrega: entregas.Entrega,
              reducidos: dict[int, veredictos.Veredicto], flujo: TextIO) -> None:
     """The report of one submission, once checked, written on `flujo`; `reducidos`, the
     failing random dialogues made short (reduccion.Reduccion), stand for their long
     ones, and the others are only counted."""
     if entrega.compila is False:
-        _no_compila(pedido, entrega, flujo)
+        _no_compila(pedida, entrega, flujo)
         return
-    p = pedido.programa
+    p = pedida.programa
     malos = [v for v in entrega.veredictos if not v.pasa]
     linea = _resumen(p, entrega.veredictos)
-    extra = 0 if pedido.todo else sum(c.kind == "extra" for c in ejercicio.casos(p))
+    extra = 0 if pedida.todo else sum(c.kind == "extra" for c in ejercicio.casos(p))
     if not malos and extra:
         cuales = (": entrada no válida, fin de la entrada, textos largos, resultados de más de 32 bits "
                   "y lo que el enunciado deja abierto, con la elección del programa de referencia"
@@ -55,7 +55,7 @@ def informar(pedido: pedido.Pedido, entrega: entregas.Entrega,
         print(LEYENDA_DE_TIPOS, file=flujo)
         print("En lo que sigue, «·» es un blanco, «→» un tabulador, «↵» el final de una línea, "
               "«[fin]» el final de la salida y «^» el primer carácter distinto.\n", file=flujo)
-    explicados = explicadas(pedido, entrega, reducidos)
+    explicados = explicadas(pedida, entrega, reducidos)
     mostrados = sum(len(suyos) for _, suyos in explicados)
     for lineas, suyos in explicados:
         print("\n".join(lineas), file=flujo)
@@ -68,16 +68,16 @@ def informar(pedido: pedido.Pedido, entrega: entregas.Entrega,
         print(f"(y {ocultos} diálogos al azar más que fallan)", file=flujo)
     if entrega.sin_presupuesto:
         n = len(entrega.veredictos)
-        print(SIN_PRESUPUESTO.format(segundos=entrega.grupo_de(n, pedido.tiempo).presupuesto,
-                                     tiempo=pedido.tiempo, dialogos=n), file=flujo)
+        print(SIN_PRESUPUESTO.format(segundos=entrega.grupo_de(n, pedida.tiempo).presupuesto,
+                                     tiempo=pedida.tiempo, dialogos=n), file=flujo)
     _otras_elecciones(entrega.veredictos, flujo)
-    if pedido.aleatorio and malos:
-        print(f"Para repetir los diálogos al azar: --aleatorio {pedido.aleatorio} --semilla {pedido.semilla}",
+    if pedida.aleatorio and malos:
+        print(f"Para repetir los diálogos al azar: --aleatorio {pedida.aleatorio} --semilla {pedida.semilla}",
               file=flujo)
     print(linea, file=flujo)
 
 
-def explicadas(pedido: pedido.Pedido, entrega: entregas.Entrega,
+def explicadas(pedida: pedido.Pedido, entrega: entregas.Entrega,
                reducidos: dict[int, veredictos.Veredicto]) -> list[tuple[list[str], list[veredictos.Veredicto]]]:
     """The failures the report explains, in its order: the lines that explain each and
     the dialogues that fail so, the first the one explained. Identical failures are told
@@ -91,9 +91,9 @@ def explicadas(pedido: pedido.Pedido, entrega: entregas.Entrega,
             if id(v) not in reducidos:
                 continue
             v = reducidos[id(v)]
-        igual = explicacion.causa(v, pedido.tiempo, entrega)
+        igual = explicacion.causa(v, pedida.tiempo, entrega)
         if igual not in iguales:
-            lineas = explicacion.lineas(v, pedido.tiempo, pedido.estilo, entrega.avisos, entrega)
+            lineas = explicacion.lineas(v, pedida.tiempo, pedida.estilo, entrega.avisos, entrega)
             igual = igual or (v.motivo, tuple(lineas[1:]))
             iguales.setdefault(igual, (lineas, []))
         iguales[igual][1].append(v)

@@ -194,14 +194,14 @@ def _sistema(vigia: str, raiz: str | None, sistema: tuple[str, ...]) -> tuple[Mo
     return tuple(tabla)
 
 
-def _orden(tabla: Iterable[Montaje]) -> list[str]:
+def _mandato(tabla: Iterable[Montaje]) -> list[str]:
     """bubblewrap's arguments that set up a run's table, as the system stands now: each
     hidden install while it exists (one removed leaves nothing to hide over)."""
-    orden = []
+    mandato = []
     for m in tabla:
         if not m.si_existe or os.path.isdir(m.dentro):
-            orden += m.argumentos()
-    return orden
+            mandato += m.argumentos()
+    return mandato
 
 
 class Preparada:
@@ -210,8 +210,8 @@ class Preparada:
     how the program ended; `devolver`, the output folders to hand back once it ended."""
 
     def __init__(self, ejecutable=None):
-        self.orden = []
-        self.ejecutable = ejecutable  # the file run, when not orden[0]
+        self.mandato = []
+        self.ejecutable = ejecutable  # the file run, when not mandato[0]
         self.descriptores = []
         self.informe = None
         self.salidas = []  # (the folder the run wrote in, the caller's folder)
@@ -313,24 +313,24 @@ class Aislamiento:
         p.informe = leer
         informe = p.descriptor(escribir)
         try:
-            p.orden = self._fuera(grupo)
+            p.mandato = self._fuera(grupo)
             if not (sandbox and self.bwrap):
                 if not self.vigia:  # no helper: prlimit, or no per-process limits at all
                     if self.prlimit:
-                        p.orden = [self.prlimit, f"--fsize={limites.FICHERO}", "--core=0",
-                                   f"--as={limites.MEMORIA_VIRTUAL}"]
-                    p.orden += [nombre if p.ejecutable else ejecutable, *argumentos]
+                        p.mandato = [self.prlimit, f"--fsize={limites.FICHERO}", "--core=0",
+                                     f"--as={limites.MEMORIA_VIRTUAL}"]
+                    p.mandato += [nombre if p.ejecutable else ejecutable, *argumentos]
                     return p
-                p.orden += ["--exec", ejecutable, "--informe", informe, "--", nombre, *argumentos]
+                p.mandato += ["--exec", ejecutable, "--informe", informe, "--", nombre, *argumentos]
                 return p
             # The sandbox is only found through the helper (`_bwrap`), which runs in it.
             assert self.vigia is not None
             usuario = self._usuario()
             if usuario:
-                p.orden += ["--uid", str(usuario[0]), "--gid", str(usuario[1])]
-            p.orden += ["--", self.bwrap, "--unshare-all", "--die-with-parent", "--new-session", "--as-pid-1"]
+                p.mandato += ["--uid", str(usuario[0]), "--gid", str(usuario[1])]
+            p.mandato += ["--", self.bwrap, "--unshare-all", "--die-with-parent", "--new-session", "--as-pid-1"]
             if os.geteuid() == 0:
-                p.orden += ["--cap-drop", "ALL"]
+                p.mandato += ["--cap-drop", "ALL"]
             # Run by root, the run's user (nobody) reads copies of ours and writes in a
             # folder of its own, handed back afterwards (Preparada.devolver).
             # A name of the working folder's (VPL's "./vpl_test") is found there.
@@ -348,15 +348,15 @@ class Aislamiento:
                 tabla.append(Montaje("escritura" if enlace.escribible else "lectura", f"{CARPETA}/{enlace.nombre}",
                                      fuera))
             tabla.append(Montaje("cerrada", "/"))
-            p.orden += _orden(tabla) + ["--chdir", CARPETA, "--clearenv"]
+            p.mandato += _mandato(tabla) + ["--chdir", CARPETA, "--clearenv"]
             for variable, valor in {**ENTORNO, **(entorno or {})}.items():
-                p.orden += ["--setenv", variable, valor]
-            p.orden += ["--", f"{AYUDANTE}/{os.path.basename(self.vigia)}", "dentro", informe]
+                p.mandato += ["--setenv", variable, valor]
+            p.mandato += ["--", f"{AYUDANTE}/{os.path.basename(self.vigia)}", "dentro", informe]
             if not self.grupos:
-                p.orden += ["--nproc", str(limites.PROCESOS)]
+                p.mandato += ["--nproc", str(limites.PROCESOS)]
             if solo:
-                p.orden.append("--solo")
-            p.orden += ["--", nombre, *argumentos]
+                p.mandato.append("--solo")
+            p.mandato += ["--", nombre, *argumentos]
         except BaseException:
             p.cerrar()
             p.devolver()
@@ -368,12 +368,12 @@ class Aislamiento:
         """The helper's first step: the run's cgroup and its per-process limits."""
         if not self.vigia:
             return []
-        orden = [self.vigia, "fuera", "--fsize", str(limites.FICHERO)]
+        mandato = [self.vigia, "fuera", "--fsize", str(limites.FICHERO)]
         for carpeta in grupo.carpetas if grupo else []:
-            orden += ["--cgroup", carpeta]
+            mandato += ["--cgroup", carpeta]
         if not self.grupos:
-            orden += ["--as", str(limites.MEMORIA_VIRTUAL)]
-        return orden
+            mandato += ["--as", str(limites.MEMORIA_VIRTUAL)]
+        return mandato
 
     def releer(self) -> None:
         """The system's layout (the installs of the collection to hide) read again for the
@@ -433,7 +433,7 @@ def _bwrap(vigia):
     prueba = Aislamiento(bwrap, grupos=None, vigia=vigia)
     p = prueba.preparar("true", shutil.which("true") or "/bin/true", [], solo=True)
     try:
-        r = subprocess.run(p.orden, stdin=subprocess.DEVNULL, capture_output=True, timeout=10,
+        r = subprocess.run(p.mandato, stdin=subprocess.DEVNULL, capture_output=True, timeout=10,
                            pass_fds=p.descriptores)
         p.cerrar()
         informe = leer_informe(os.read(p.informe, 4096))

@@ -173,7 +173,7 @@ class _Curso:
                 self.preparada = preparada = a.preparar(argv[0], ejecutable, argv[1:], peticion.enlaces,
                                                         peticion.entorno, self.grupo, solo=peticion.solo)
                 self.informe = preparada.informe
-                argv, descriptores = preparada.orden, preparada.descriptores
+                argv, descriptores = preparada.mandato, preparada.descriptores
                 ejecutable = preparada.ejecutable or argv[0]
             maestro = esclavo = None
             if peticion.terminal:

@@ -29,7 +29,7 @@ from learners.casos import ejercicio
 from learners.casos import raiz
 from learners.casos import dialogos
 from learners.casos import visibles
-from learners.clase import comprobacion
+from learners.clase import comprobar
 from learners.comprobacion import entregas
 from learners.comprobacion import fuentes
 from learners.ejecucion import corredor
@@ -173,7 +173,7 @@ def comprobar_solucion(ejercicio: Ejercicio, pruebas: list[cases.Case], ruta: st
     with maquina() as quien:
         motivo = quien.aislamiento.motivo
         if motivo is not None:
-            _aviso(comprobacion.SIN_AISLAR.format(motivo=motivo).removeprefix("aviso: "))
+            _aviso(comprobar.SIN_AISLAR.format(motivo=motivo).removeprefix("aviso: "))
         with fuentes.carpeta() as carpeta:
             fuentes.preparar([entrega], carpeta, quien)
             if entrega.error:
@@ -181,8 +181,8 @@ def comprobar_solucion(ejercicio: Ejercicio, pruebas: list[cases.Case], ruta: st
             if not entrega.compila:
                 raise SolucionQueFalla("\n".join([f"la solución {visibles.nombre(ruta)} no compila:"]
                                                   + entrega.errores))
-            comprobacion.comprobar(ejercicio.ejercicio, [entrega], esperados, limites.TIEMPO_POR_DEFECTO,
-                                   quien, False)
+            comprobar.comprobar(ejercicio.ejercicio, [entrega], esperados, limites.TIEMPO_POR_DEFECTO,
+                                quien, False)
     if entrega.error:  # this machine failed it (its sandbox), not the solution
         raise errores.ErrorDeUso(entrega.error)
     for v in entrega.veredictos:

@@ -28,7 +28,7 @@ def ejercicios(*args, cwd=None, stdout=subprocess.PIPE):
 
 
 def gramatica():
-    with open(os.path.join(tools_test.OPCIONES.source, "learners", "orden", "ordenes.json"), encoding="utf-8") as f:
+    with open(os.path.join(tools_test.OPCIONES.source, "learners", "gramatica", "ordenes.json"), encoding="utf-8") as f:
         return json.load(f)
 
 
@@ -109,8 +109,8 @@ class CommandLines(Scratch):
             (["grabar", "--tipo", "otro", "sorter"], 2, "--tipo es ejercicio o extra, no «otro»"),
             (["grabar", "sorter", "a.cases", "--nombre"], 2, "--nombre necesita un valor"),
         ] + [
-            (orden, 2, "nul.cases:2: un argumento no puede llevar el byte NUL")
-            for orden in (["comprobar", "--casos", "nul.cases", "/bin/cat"], ["ejemplo", "--casos", "nul.cases"])
+            (mandato, 2, "nul.cases:2: un argumento no puede llevar el byte NUL")
+            for mandato in (["comprobar", "--casos", "nul.cases", "/bin/cat"], ["ejemplo", "--casos", "nul.cases"])
         ] + [
             (["comprobar", "--aleatorio", n, "sorter", sorter], 2,
              f"--aleatorio necesita un número entero de 1 a 100000, no «{n}»")

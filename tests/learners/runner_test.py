@@ -551,7 +551,7 @@ os.kill(os.getpid(), signal.SIGSEGV)
         # The layout the runs were built from names an install that is gone by the time
         # bwrap mounts over it (as when another copy of the collection is removed just
         # then): bwrap fails before the program starts. (times it fails; its result)
-        orden = aislamiento._orden
+        mandato = aislamiento._mandato
         tabla = [(1, b"hola\n", False), (2, b"", True)]
         for veces, salida, maquina in tabla:
             with self.subTest(veces=veces):
@@ -559,15 +559,15 @@ os.kill(os.getpid(), signal.SIGSEGV)
 
                 def caduco(fijo):
                     if quedan[0] <= 0:
-                        return orden(fijo)
+                        return mandato(fijo)
                     quedan[0] -= 1
                     ida = "/usr/share/ejercicios-ida/share/ejercicios"
-                    return orden(fijo) + ["--size", "4096", "--tmpfs", ida, "--remount-ro", ida]
-                aislamiento._orden = caduco
+                    return mandato(fijo) + ["--size", "4096", "--tmpfs", ida, "--remount-ro", ida]
+                aislamiento._mandato = caduco
                 try:
                     r = self.correr("echo hola")
                 finally:
-                    aislamiento._orden = orden
+                    aislamiento._mandato = mandato
                 self.assertEqual((r.salida, r.maquina, r.estado is None), (salida, maquina, maquina), r)
                 if maquina:
                     self.assertIn("Can't mkdir", r.error)

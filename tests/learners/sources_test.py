@@ -362,14 +362,14 @@ class Budget(Scratch):
     def comprobar(self, json, varios):
         import io
         from learners.casos import raiz
-        from learners.clase import comprobacion
+        from learners.clase import comprobar
         from learners.comprobacion import entregas, pedido
         from learners.ejecucion import corredor
         dadas = [entregas.Entrega(tools_test.solucion("c", "sorter"), grupo=k) for k in range(2 if varios else 1)]
         salida = io.StringIO()
         with corredor.nativo() as nativo, mock.patch.dict(os.environ, COLUMNS=tools_test.ANCHO):
             quien = self.Corredor(nativo, 1 if varios else 0)
-            estado = comprobacion.comprobar_todo(
+            estado = comprobar.comprobar_todo(
                 pedido.Pedido(raiz.programa("sorter", tools_test.OPCIONES.build), dadas, tiempo=3.0,
                               json=json, varios=varios), quien, salida)
         return estado, salida.getvalue(), quien.grupos
@@ -410,7 +410,7 @@ class Streaming(Scratch):
     def test_a_slow_compile_holds_up_no_other_submission(self):
         import io
         from learners.casos import raiz
-        from learners.clase import comprobacion
+        from learners.clase import comprobar
         from learners.comprobacion import entregas, pedido
         from learners.ejecucion import corredor
         lento = self.escribir("lento.cpp", self.LENTO)
@@ -419,7 +419,7 @@ class Streaming(Scratch):
         salida = io.StringIO()
         with corredor.nativo() as nativo:
             quien = tools_test.Anotado(nativo)
-            estado = comprobacion.comprobar_todo(
+            estado = comprobar.comprobar_todo(
                 pedido.Pedido(raiz.programa("greeter", tools_test.OPCIONES.build), dadas, tiempo=20.0,
                               json=True, varios=True), quien, salida)
         lineas = [json.loads(l) for l in salida.getvalue().splitlines()]
@@ -427,14 +427,14 @@ class Streaming(Scratch):
         self.assertEqual([(l["executable"], l["passed"]) for l in lineas], [(n, True) for n in nombres])
         # The order in which the runs ended: the slow compile's after every dialogue of
         # the other two, the fast one's compile before its dialogues.
-        orden = [next((k for k, n in enumerate(nombres) if os.path.basename(n) in [e.nombre for e in p.enlaces]),
-                      None) if p.enlaces else [e.ruta for e in dadas].index(p.ejecutable)
-                 for p in quien.acabadas]
+        secuencia = [next((k for k, n in enumerate(nombres) if os.path.basename(n) in [e.nombre for e in p.enlaces]),
+                          None) if p.enlaces else [e.ruta for e in dadas].index(p.ejecutable)
+                     for p in quien.acabadas]
         compilaciones = [k for k, p in enumerate(quien.acabadas) if p.enlaces]
-        self.assertEqual([orden[k] for k in compilaciones], [1, 0])
+        self.assertEqual([secuencia[k] for k in compilaciones], [1, 0])
         ultimo = compilaciones[-1]
-        self.assertEqual(sorted(orden[:ultimo]), [1] * 6 + [2] * 5, orden)
-        self.assertEqual(orden[ultimo + 1:], [0] * 5)
+        self.assertEqual(sorted(secuencia[:ultimo]), [1] * 6 + [2] * 5, secuencia)
+        self.assertEqual(secuencia[ultimo + 1:], [0] * 5)
 
 
 class NoMain(Scratch):
@@ -467,10 +467,10 @@ class NoCompiler(Scratch):
         # A PATH with what the tool needs and no compiler.
         camino = os.path.join(self.carpeta, "bin")
         os.mkdir(camino)
-        for orden in ("python3", "bwrap", "prlimit", "locale"):
-            encontrada = shutil.which(orden)
+        for programa in ("python3", "bwrap", "prlimit", "locale"):
+            encontrada = shutil.which(programa)
             if encontrada:
-                os.symlink(os.path.realpath(encontrada), os.path.join(camino, orden))
+                os.symlink(os.path.realpath(encontrada), os.path.join(camino, programa))
         entorno = {**os.environ, "PATH": camino}
         for nombre, texto, paquete in [("greeter.c", "int main(void) { return 0; }\n", "gcc"),
                                        ("greeter.cpp", GREETER_CPP, "g++")]:

@@ -808,10 +808,10 @@ class Delivered(unittest.TestCase):
         with open(casos, encoding="utf-8") as f:
             un_caso = next(l for l in f if l.startswith("case "))
         # The other tools that take a program follow no link either.
-        for orden in (["grabar", "--con", "d.c", os.path.join(raiz, "propio.cases")],
-                      ["exportar", "moodle", "sorter", "--solucion", "d.c", "--salida", os.path.join(raiz, "p.xml")]):
-            with self.subTest(orden[0]):
-                estado, sola, errores_solo = ejercicios(*orden, cwd=carpeta)
+        for mandato in (["grabar", "--con", "d.c", os.path.join(raiz, "propio.cases")],
+                        ["exportar", "moodle", "sorter", "--solucion", "d.c", "--salida", os.path.join(raiz, "p.xml")]):
+            with self.subTest(mandato[0]):
+                estado, sola, errores_solo = ejercicios(*mandato, cwd=carpeta)
                 self.assertEqual((estado, sola), (2, ""), errores_solo)
                 self.assertIn(f"«d.c» es un enlace a «{clave}» y no se sigue", errores_solo)
                 errores += errores_solo
@@ -858,7 +858,7 @@ class MachineFaults(unittest.TestCase):
         from unittest import mock
         from learners import errores
         from learners.casos import raiz
-        from learners.clase import comprobacion
+        from learners.clase import comprobar
         from learners.comprobacion import pedido
         from learners.ejecucion import corredor
         dadas = [Entrega(n, fichero=n, grupo=k) for k, n in enumerate(nombres)]
@@ -867,7 +867,7 @@ class MachineFaults(unittest.TestCase):
         with mock.patch.dict(os.environ, COLUMNS=tools_test.ANCHO, EJERCICIOS_RAIZ=tools_test.OPCIONES.build), \
                 corredor.nativo() as nativo:
             try:
-                estado = comprobacion.comprobar_todo(
+                estado = comprobar.comprobar_todo(
                     pedido.Pedido(raiz.programa("sorter", tools_test.OPCIONES.build), dadas, tiempo=10.0,
                                   json=json, varios=varios), self.Averiado(nativo), salida)
             except errores.ErrorDeUso as e:
@@ -924,14 +924,14 @@ class MachineFaults(unittest.TestCase):
         from unittest import mock
         from learners import errores
         from learners.casos import raiz
-        from learners.clase import comprobacion
+        from learners.clase import comprobar
         from learners.comprobacion import pedido
         from learners.ejecucion import corredor
         dadas = [Entrega(solucion("c", "sorter"), grupo=0)]
         with mock.patch.dict(os.environ, EJERCICIOS_RAIZ=tools_test.OPCIONES.build), corredor.nativo() as nativo, \
                 self.assertRaises(errores.ErrorDeUso) as error:
-            comprobacion.comprobar_todo(pedido.Pedido(raiz.programa("sorter", tools_test.OPCIONES.build), dadas,
-                                                      tiempo=10.0, aleatorio=5), self.Atascada(nativo), io.StringIO())
+            comprobar.comprobar_todo(pedido.Pedido(raiz.programa("sorter", tools_test.OPCIONES.build), dadas,
+                                                   tiempo=10.0, aleatorio=5), self.Atascada(nativo), io.StringIO())
         # Status 2, the machine named: not a failure of the submission's.
         self.assertIn("el programa de referencia", str(error.exception))
         self.assertIn("¿está muy ocupada esta máquina?", str(error.exception))

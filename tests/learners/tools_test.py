@@ -316,7 +316,7 @@ class RandomDialogues(unittest.TestCase):
         import types
         from unittest import mock
         from learners.casos import raiz
-        from learners.clase import comprobacion
+        from learners.clase import comprobar
         from learners.comprobacion import entregas
         from learners.comprobacion import pedido
         from learners.comprobacion import reduccion
@@ -327,7 +327,7 @@ class RandomDialogues(unittest.TestCase):
         salida = io.StringIO()
         with mock.patch.dict(os.environ, COLUMNS=ANCHO, EJERCICIOS_RAIZ=OPCIONES.build), \
                 mock.patch.object(reduccion, "time", tarde), corredor.nativo() as nativo:
-            estado = comprobacion.comprobar_todo(
+            estado = comprobar.comprobar_todo(
                 pedido.Pedido(raiz.programa("boxoffice", OPCIONES.build), [entregas.Entrega(malo)], tiempo=10.0,
                               aleatorio=40, semilla="1"), nativo, salida)
         self.assertEqual(estado, 1)
@@ -461,7 +461,7 @@ class ReportsOfResults(unittest.TestCase):
         import io
         from unittest import mock
         from learners.casos import raiz
-        from learners.clase import comprobacion
+        from learners.clase import comprobar
         from learners.comprobacion import entregas, pedido
         from learners.ejecucion import corredor
         carpeta = tempfile.mkdtemp()
@@ -470,17 +470,17 @@ class ReportsOfResults(unittest.TestCase):
             opciones = dict(opciones, informes=os.path.join(carpeta, "informes"))
         dadas = [entregas.Entrega(solucion("faulty", m), fichero=solucion("faulty", m), grupo=k)
                  for k, m in enumerate(malos)]
-        escribir = comprobacion.informe.escribir
+        escribir = comprobar.informe.escribir
 
         def sin_procesos(*args):
             with mock.patch("subprocess.Popen", side_effect=AssertionError("a process started by the report")):
                 escribir(*args)
         salida = io.StringIO()
         with mock.patch.dict(os.environ, COLUMNS=ANCHO, EJERCICIOS_RAIZ=OPCIONES.build), corredor.nativo() as nativo, \
-                mock.patch.object(comprobacion.informe, "escribir", sin_procesos):
+                mock.patch.object(comprobar.informe, "escribir", sin_procesos):
             quien = Anotado(nativo)
-            estado = comprobacion.comprobar_todo(pedido.Pedido(raiz.programa(programa, OPCIONES.build), dadas,
-                                                               **opciones), quien, salida)
+            estado = comprobar.comprobar_todo(pedido.Pedido(raiz.programa(programa, OPCIONES.build), dadas,
+                                                            **opciones), quien, salida)
         texto = salida.getvalue()
         if opciones.get("informes"):
             texto = ""

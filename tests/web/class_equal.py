@@ -26,8 +26,8 @@ FILAS = [
 ]
 
 
-def correr(orden):
-    r = subprocess.run(orden, capture_output=True, env=moodle_class.entorno(), timeout=900)
+def correr(mandato):
+    r = subprocess.run(mandato, capture_output=True, env=moodle_class.entorno(), timeout=900)
     return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")
 
 
@@ -37,13 +37,13 @@ def comparar(fila, page, native, carpeta):
     if de_carpeta:
         entregas = moodle_class.desempaquetar(entregas, os.path.join(carpeta, "entregas"))
     hechos = {}
-    for quien, orden in (("native", [f"{native}/bin/ejercicios", "comprobar"]),
-                         ("page", ["node", f"{engine_equal.RAIZ}/web/check-node.js", "--page", page])):
+    for quien, mandato in (("native", [f"{native}/bin/ejercicios", "comprobar"]),
+                           ("page", ["node", f"{engine_equal.RAIZ}/web/check-node.js", "--page", page])):
         salida = os.path.join(carpeta, quien)
         os.mkdir(salida)
-        estado, texto, errores = correr(orden + moodle_class.orden(entregas, hoja, salida, opciones))
-        sola = correr(orden + [*opciones, "--varios", moodle_class.PROGRAMA, entregas,
-                               "--csv", os.path.join(salida, "hoja.csv")])
+        estado, texto, errores = correr(mandato + moodle_class.argumentos(entregas, hoja, salida, opciones))
+        sola = correr(mandato + [*opciones, "--varios", moodle_class.PROGRAMA, entregas,
+                                 "--csv", os.path.join(salida, "hoja.csv")])
         try:
             ficheros = moodle_class.escritos(salida)
         except OSError as e:

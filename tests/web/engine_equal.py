@@ -54,8 +54,8 @@ def fixtures(native):
     return filas
 
 
-def correr(orden):
-    r = subprocess.run(orden, capture_output=True, timeout=600, cwd=RAIZ)
+def correr(mandato):
+    r = subprocess.run(mandato, capture_output=True, timeout=600, cwd=RAIZ)
     return r.returncode, r.stdout.decode("utf-8", "replace")
 
 
@@ -65,8 +65,8 @@ def comparar(fila, page, native):
     nativo = [f"{native}/bin/ejercicios", "comprobar", programa, fuente]
     fallos = []
     lineas = {}
-    for nombre, orden in (("page", pagina), ("native", nativo)):
-        estado, salida = correr(orden + ["--json"])
+    for nombre, mandato in (("page", pagina), ("native", nativo)):
+        estado, salida = correr(mandato + ["--json"])
         try:
             linea = json.loads(salida.splitlines()[0])
         except (ValueError, IndexError):
@@ -94,9 +94,9 @@ def sin_compilar(nombre, texto, primera, page, native):
         with open(fuente, "w", encoding="utf-8") as f:
             f.write(texto)
         fallos = []
-        for donde, orden in (("page", ["node", f"{RAIZ}/web/check-node.js", "--page", page]),
-                             ("native", [f"{native}/bin/ejercicios", "comprobar"])):
-            estado, salida = correr(orden + ["greeter", fuente, "--json"])
+        for donde, mandato in (("page", ["node", f"{RAIZ}/web/check-node.js", "--page", page]),
+                               ("native", [f"{native}/bin/ejercicios", "comprobar"])):
+            estado, salida = correr(mandato + ["greeter", fuente, "--json"])
             try:
                 linea = json.loads(salida.splitlines()[0])
             except (ValueError, IndexError):

@@ -131,7 +131,7 @@ def desempaquetar(zip_: str, carpeta: str, enlaces: bool = True) -> str:
     return carpeta
 
 
-def orden(entregas: str, hoja_: str, salida: str, opciones=()) -> list[str]:
+def argumentos(entregas: str, hoja_: str, salida: str, opciones=()) -> list[str]:
     """comprobar's words that grade the class into `salida`: the graded worksheet
     (calificada.csv) and the feedback files' zip (retroalimentacion.zip)."""
     return [*opciones, "--varios", PROGRAMA, entregas, "--moodle", hoja_,
@@ -150,7 +150,7 @@ def clase(carpeta: str, native: str, opciones=()):
     entregas, hoja_ = escribir(carpeta)
     salida = os.path.join(carpeta, "native")
     os.makedirs(salida, exist_ok=True)
-    r = subprocess.run([f"{native}/bin/ejercicios", "comprobar", *orden(entregas, hoja_, salida, opciones)],
+    r = subprocess.run([f"{native}/bin/ejercicios", "comprobar", *argumentos(entregas, hoja_, salida, opciones)],
                        capture_output=True, env=entorno(), timeout=600)
     subprocess.run([f"{native}/bin/ejercicios", "comprobar", *opciones, "--varios", PROGRAMA, entregas,
                     "--csv", os.path.join(salida, "hoja.csv")], capture_output=True, env=entorno(), timeout=600)

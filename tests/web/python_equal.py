@@ -69,12 +69,12 @@ def comparable(informe):
     return "\n".join(lineas)
 
 
-def correr(orden, cwd=None):
-    r = subprocess.run(orden, capture_output=True, timeout=600, cwd=cwd or engine_equal.RAIZ)
+def correr(mandato, cwd=None):
+    r = subprocess.run(mandato, capture_output=True, timeout=600, cwd=cwd or engine_equal.RAIZ)
     return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")
 
 
-def ordenes(page, native):
+def mandatos(page, native):
     return (("page", ["node", f"{engine_equal.RAIZ}/web/check-node.js", "--page", page]),
             ("native", [f"{native}/bin/ejercicios", "comprobar"]))
 
@@ -84,11 +84,11 @@ def una(nombre, texto, page, native, carpeta):
     with open(fuente, "w", encoding="utf-8") as f:
         f.write(texto)
     hechos = {}
-    for quien, orden in ordenes(page, native):
+    for quien, mandato in mandatos(page, native):
         muchos = ["--aleatorio", str(4 * (os.cpu_count() or 1)), "--semilla", "1"] if nombre == CADA_VEZ else []
-        estado, salida, _ = correr(orden + ["greeter", fuente, "--json"] + muchos)
+        estado, salida, _ = correr(mandato + ["greeter", fuente, "--json"] + muchos)
         linea = re.sub(r'"isolation": \{[^}]*\}, ', "", salida)
-        _, informe, errores = correr(orden + ["greeter", fuente] + muchos)
+        _, informe, errores = correr(mandato + ["greeter", fuente] + muchos)
         hechos[quien] = (estado, linea, comparable(informe), errores)
     fallos = distintos(("status", "JSON", "report", "messages"), hechos)
     if nombre == "correcto" and hechos["native"][0] != 0:
@@ -107,11 +107,11 @@ def clase(page, native, carpeta):
         with open(os.path.join(entregas, nombre), "w", encoding="utf-8") as f:
             f.write(texto)
     hechos = {}
-    for quien, orden in ordenes(page, native):
+    for quien, mandato in mandatos(page, native):
         salida = os.path.join(carpeta, quien)
         os.mkdir(salida)
         hoja, informes = os.path.join(salida, "hoja.csv"), os.path.join(salida, "informes")
-        estado, texto, errores = correr(orden + ["--varios", "greeter", entregas, "--csv", hoja,
+        estado, texto, errores = correr(mandato + ["--varios", "greeter", entregas, "--csv", hoja,
                                                  "--informes", informes], cwd=carpeta)
         try:
             with open(hoja, encoding="utf-8") as f:

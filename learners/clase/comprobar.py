@@ -39,74 +39,74 @@ SIN_AISLAR = ("aviso: los programas se comprueban sin aislar, porque {motivo}. P
               "(sudo apt install bubblewrap) o, si ya está, permite los espacios de nombres de usuario.")
 
 
-def comprobar_todo(pedido: pedido.Pedido, quien: corredor.Corredor, flujo: TextIO | None = None) -> int:
+def comprobar_todo(pedida: pedido.Pedido, quien: corredor.Corredor, flujo: TextIO | None = None) -> int:
     """Checks every submission of the request and writes its report on `flujo`
     (standard output unless told); the exit status: 0 all pass, 1 some dialogue fails
     (or a source does not compile), 2 some submission could not be checked."""
     flujo = sys.stdout if flujo is None else flujo
-    if pedido.csv and not pedido.varios:
+    if pedida.csv and not pedida.varios:
         raise errores.ErrorDeUso("--csv escribe la tabla de una clase: va con --varios")
-    if pedido.moodle and not pedido.csv:
+    if pedida.moodle and not pedida.csv:
         raise errores.ErrorDeUso("--moodle es la hoja de calificaciones que --csv escribe calificada: "
                                  "va con --csv")
-    if pedido.similitud and not pedido.varios:
+    if pedida.similitud and not pedida.varios:
         raise errores.ErrorDeUso("--similitud compara las entregas de una clase: va con --varios")
-    if pedido.umbral is not None and not pedido.similitud:
+    if pedida.umbral is not None and not pedida.similitud:
         raise errores.ErrorDeUso("--umbral es el de --similitud: va con ella")
-    if pedido.como_vpl and pedido.aleatorio:
+    if pedida.como_vpl and pedida.aleatorio:
         raise errores.ErrorDeUso("--como-vpl califica como la actividad VPL exportada, que no tiene "
                                  "diálogos al azar: va sin --aleatorio")
-    if pedido.nota_con_azar and not pedido.aleatorio:
+    if pedida.nota_con_azar and not pedida.aleatorio:
         raise errores.ErrorDeUso("--nota-con-azar cuenta en la nota los diálogos al azar: va con --aleatorio")
-    if pedido.nota_con_extra and not pedido.todo:
+    if pedida.nota_con_extra and not pedida.todo:
         raise errores.ErrorDeUso("--nota-con-extra cuenta en la nota los casos extra: va con --todo")
-    informe.comprobar_salidas(pedido)
-    hoja = informe.hoja_de_moodle(pedido)
-    if not pedido.varios:
-        return _comprobar_todo(pedido, quien, hoja, flujo)
+    informe.comprobar_salidas(pedida)
+    hoja = informe.hoja_de_moodle(pedida)
+    if not pedida.varios:
+        return _comprobar_todo(pedida, quien, hoja, flujo)
     # A zip of Moodle's submissions (or its folder) is a submission for each of its students.
-    with moodle.desplegadas(pedido.entregas) as dadas:
+    with moodle.desplegadas(pedida.entregas) as dadas:
         if hoja is not None and not any(e.participante for e in dadas):
             raise errores.ErrorDeUso("--moodle califica a los alumnos del zip de «Descargar todas las "
                                      "entregas» de Moodle (o de su carpeta), y no se dio ninguno")
-        pedido.entregas = dadas
-        return _comprobar_todo(pedido, quien, hoja, flujo)
+        pedida.entregas = dadas
+        return _comprobar_todo(pedida, quien, hoja, flujo)
 
 
-def _comprobar_todo(pedido, quien, hoja, flujo):
+def _comprobar_todo(pedida, quien, hoja, flujo):
     motivo = quien.aislamiento.motivo
     if motivo is not None:
-        if pedido.aislado:
+        if pedida.aislado:
             raise errores.ErrorDeUso(f"no puedo aislar los programas ({motivo}) y se pidió --aislado")
         print("ejercicios comprobar: " + SIN_AISLAR.format(motivo=motivo), file=sys.stderr)
-    inicio = huella.Huella(pedido.programa)
-    dadas = pedido.entregas
+    inicio = huella.Huella(pedida.programa)
+    dadas = pedida.entregas
     with fuentes.carpeta(any(fuentes.lenguaje(e.fichero or e.nombre) for e in dadas)) as carpeta:
-        _, compilaciones = fuentes.por_compilar(dadas, carpeta, pedido.como_vpl)
+        _, compilaciones = fuentes.por_compilar(dadas, carpeta, pedida.como_vpl)
         for e in dadas:
             if e.ruta and not e.fuente and not e.error:  # a copy of ours is no solution, and is not run
                 e.error = ejecutable.copia_de_referencia(e.fichero or e.nombre, e.ruta)
-        if not pedido.varios and dadas[0].error:
+        if not pedida.varios and dadas[0].error:
             raise ejecutable.NoEsUnPrograma(dadas[0].error)
-        if pedido.como_vpl:  # the activity's own cases and expected outputs
-            todas = en_vpl.dialogos_de(pedido.programa, ejercicio.casos(pedido.programa), pedido.todo)
+        if pedida.como_vpl:  # the activity's own cases and expected outputs
+            todas = en_vpl.dialogos_de(pedida.programa, ejercicio.casos(pedida.programa), pedida.todo)
         else:
-            todas = dialogos.de_casos(ejercicio.casos(pedido.programa), pedido.todo)
-        if pedido.aleatorio:
-            todas += dialogos.aleatorias(pedido.programa, pedido.aleatorio, pedido.semilla, quien)
+            todas = dialogos.de_casos(ejercicio.casos(pedida.programa), pedida.todo)
+        if pedida.aleatorio:
+            todas += dialogos.aleatorias(pedida.programa, pedida.aleatorio, pedida.semilla, quien)
         # The dialogues on the screen of a submission's report in text, when one is made,
         # and a check alone's failing random dialogues made short.
-        pantallas = not pedido.json and (not pedido.varios or bool(pedido.informes))
-        reducidos = comprobar(pedido.programa, dadas, todas, pedido.tiempo, quien, pedido.varios, compilaciones,
-                              pantallas, reducir=not (pedido.varios or pedido.json), comparacion=pedido.comparacion)
-        if not pedido.varios and dadas[0].error:  # its compiler could not be run
+        pantallas = not pedida.json and (not pedida.varios or bool(pedida.informes))
+        reducidos = comprobar(pedida.programa, dadas, todas, pedida.tiempo, quien, pedida.varios, compilaciones,
+                              pantallas, reducir=not (pedida.varios or pedida.json), comparacion=pedida.comparacion)
+        if not pedida.varios and dadas[0].error:  # its compiler could not be run
             raise ejecutable.NoEsUnPrograma(dadas[0].error)
         inicio.comprobar()
         _alguna_empezo(dadas)
-        if not pedido.json:
-            print(clase.resumen_del_aislamiento(pedido, quien.aislamiento), file=flujo)
+        if not pedida.json:
+            print(clase.resumen_del_aislamiento(pedida, quien.aislamiento), file=flujo)
             print(file=flujo)
-        informe.escribir(pedido, quien.aislamiento, reducidos, hoja, flujo)
+        informe.escribir(pedida, quien.aislamiento, reducidos, hoja, flujo)
     if any(e.error for e in dadas):
         return 2
     return 0 if all(e.pasa for e in dadas) else 1
