@@ -16,7 +16,7 @@ in this list, never from a later one:
                    (JSON lines, one submission's text, a class's table, its grade sheet)
     exportar/      what a teacher takes away: exports to Moodle (VPL, CodeRunner) and
                    cases recorded (`grabar`)
-    orden/         the command line's grammar and how a tool's run ends
+    gramatica/     the command line's grammar and how a tool's run ends
 
 `ejercicios.py` is the command line itself, the file the launcher starts; `pagina.py`
 is what the web page asks of the tools (a check, a compile), run there by Pyodide.

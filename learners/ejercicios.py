@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The learners' tools' command line: `ejercicios ejemplo`, `ejercicios comprobar`,
-`ejercicios grabar` and `ejercicios exportar`, each read (`orden`) and handed to the
+`ejercicios grabar` and `ejercicios exportar`, each read (`gramatica`) and handed to the
 module that does it; how the run ends is `consola`'s. The launcher starts this file as
     python3 ROOT/share/ejercicios/learners/ejercicios.py SUBCOMMAND ARGS...
 with EJERCICIOS_RAIZ=ROOT and PYTHONPATH=ROOT/share/ejercicios; the page calls `main`

@@ -69,7 +69,7 @@ def atender(pedido, quien: navegador.Navegador, avisar=None) -> dict:
 @contextlib.contextmanager
 def _informados():
     """The submissions whose report in text a check of one submission writes meanwhile
-    (the one it prints, then the one --informes writes), each as (pedido, entrega,
+    (the one it prints, then the one --informes writes), each as (pedida, entrega,
     reducidos), the report's own arguments; a class's reports are none of them."""
     informar, informados = informe_texto.informar, []
 

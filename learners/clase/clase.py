@@ -1,7 +1,7 @@
 """A class's report (`comprobar --varios`), made of its checked submissions: a table,
 one row per submission, a summary under it, and with `--csv` the same table as a grade
 sheet, with each student's name and grade. (The submissions are checked as one
-alone is: `comprobacion`.)"""
+alone is: `comprobar`.)"""
 
 import os
 import re
