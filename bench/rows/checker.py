@@ -2,7 +2,6 @@
 random dialogues, against a shell loop that runs those inputs through both programs."""
 
 import os
-import sys
 
 ORDER = 50
 PROGRAM = "totalizer"
