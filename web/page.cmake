@@ -12,14 +12,16 @@ endif()
 # Each NAME.js defines createProgram (a factory for the page and for Node), reads and
 # writes may wait through Asyncify (a write waits while the screen catches up:
 # write-wait.js), and the run ends with atexit work done, as on a system. Memory starts
-# small and grows when needed: the page keeps a run of every program chosen.
+# small and grows when needed: the page keeps a run of every program chosen. Under Node a
+# run leaves no handlers on the process (a run worker serves many runs).
 set(WRITE_WAIT ${CMAKE_CURRENT_LIST_DIR}/write-wait.js)
 set(PAGE_LINK_OPTIONS
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 -sASYNCIFY_IMPORTS=consolaEntregar
     -sTOTAL_STACK=262144 -sINITIAL_MEMORY=1048576 -sALLOW_MEMORY_GROWTH
     --pre-js ${WRITE_WAIT}
     -sMODULARIZE -sEXPORT_NAME=createProgram
-    -sEXIT_RUNTIME -sFILESYSTEM=0 -sENVIRONMENT=web,node)
+    -sEXIT_RUNTIME -sFILESYSTEM=0 -sENVIRONMENT=web,node
+    -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0)
 foreach(program IN LISTS PROGRAMS)
   set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PAGE_DIR}
                                               LINK_DEPENDS ${WRITE_WAIT})

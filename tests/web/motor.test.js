@@ -122,6 +122,7 @@ test("a run's worker serves the next run, but for one whose run outran its time"
   const modules = [];
   const { spawn, spawned } = standIns("run.js", (message, tell) => {
     modules.push(message.module);
+    tell({ started: true });
     if (modules.length !== 2) tell({ end: { estado: 0 } });
   });
   const motor = Motor({ spawn, parallel: 1, where: "node" });
@@ -135,12 +136,27 @@ test("a run's worker serves the next run, but for one whose run outran its time"
   assert.deepStrictEqual(spawned.map((w) => w.terminated), [true, true]);
 });
 
+test("a run's time counts from its program's start, not from its worker's", async () => {
+  // A worker that takes longer to start the program than the run's whole time.
+  const { spawn } = standIns("run.js", (message, tell) => {
+    setTimeout(() => {
+      tell({ started: true });
+      tell({ end: { estado: 0 } });
+    }, 200);
+  });
+  const motor = Motor({ spawn, parallel: 1, where: "node" });
+  const { header } = await everything(motor, runs([0.05]));
+  assert.deepStrictEqual(header.resultados.map((r) => r.estado ?? r.limite), [0]);
+  motor.close();
+});
+
 test("runs and compiles share the processors: a compile going leaves one run fewer at once", async () => {
   // Two processors, a compile that never ends and two runs: one run at a time.
   const events = [];
   const compile = compilers([null]);
   const run = standIns("run.js", (message, tell) => {
     events.push("run");
+    tell({ started: true });
     setImmediate(() => {
       events.push("end");
       tell({ end: { estado: 0 } });

@@ -207,6 +207,7 @@
       if (kept) return kept;
       const worker = spawn("run.js");
       worker.listen((m) => {
+        if (m.started && worker.started) worker.started();
         if (m.end && worker.ended) worker.ended(m.end);
       });
       return worker;
@@ -252,8 +253,14 @@
       running.add(worker);
       let stopped = true;
       try {
+        // Its time counts from its program's start ({started} from run.js): the worker's
+        // own start and the module's instantiation are the machine's, and took seconds on
+        // a busy one.
         const end = await new Promise((resolve) => {
-          const timer = setTimeout(() => resolve({ limite: "tiempo" }), request.tiempo * 1000);
+          let timer = null;
+          worker.started = () => {
+            timer = setTimeout(() => resolve({ limite: "tiempo" }), request.tiempo * 1000);
+          };
           worker.ended = (end) => {
             clearTimeout(timer);
             stopped = false;
@@ -264,7 +271,7 @@
         return { ...end, ...readBuffers(buffers) };
       } finally {
         // A worker whose run outran its time is ended; one whose run ended serves the next.
-        worker.ended = null;
+        worker.started = worker.ended = null;
         running.delete(worker);
         if (stopped || closed) worker.terminate();
         else idle.push(worker);

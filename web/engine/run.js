@@ -330,6 +330,7 @@ async function runWasi(message) {
   } catch (error) {
     return { error: `no se pudo empezar: ${error.message}` };
   }
+  self.postMessage({ started: true }); // its time counts from here
   try {
     instance.exports._start();
     if (guardWritten(instance.exports.memory, message.guard || 0)) return { senal: 11 };
@@ -367,6 +368,7 @@ async function runReference(message) {
   const { createProgram, wasmModule } = await self.engineLoadProgram(message.name);
   const { runProgram, fixedInput } = self.engineHost();
   const write = outputs(message);
+  self.postMessage({ started: true }); // its time counts from here
   try {
     const status = await runProgram(withEnvironment(createProgram, message.environment), {
       wasmModule,
