@@ -17,6 +17,7 @@ import re
 import shutil
 import stat
 import subprocess
+import sys
 import tempfile
 import zipfile
 
@@ -210,6 +211,9 @@ class Compilacion:
 
     def __init__(self, entrega, nombre, tipo, salida):
         compilador = shutil.which(tipo.compilador)
+        if not compilador and sys.platform == "emscripten":  # the page, whose clang compiles C
+            raise _Falta(f"la página no compila {tipo.nombre}: comprueba «{visibles.nombre(nombre)}» "
+                         "con «ejercicios comprobar», en un sistema con la colección instalada")
         if not compilador:
             raise _Falta(f"no encuentro el compilador de {tipo.nombre} ({tipo.compilador}) para "
                          f"compilar «{visibles.nombre(nombre)}»: instálalo con "

@@ -109,6 +109,21 @@ def sin_compilar(nombre, texto, primera, page, native):
     return fallos
 
 
+def cpp_en_la_pagina(page):
+    """What is wrong with the page's answer to a C++ source, which its clang does not
+    compile: it must say so and where to check it, not how to install a compiler."""
+    with tempfile.TemporaryDirectory(prefix="engine-equal-") as carpeta:
+        fuente = os.path.join(carpeta, "greeter.cpp")
+        with open(fuente, "w", encoding="utf-8") as f:
+            f.write("#include <iostream>\nint main() { std::cout << \"Hola\"; }\n")
+        r = subprocess.run(["node", f"{RAIZ}/web/check-node.js", "--page", page, "greeter", fuente],
+                           capture_output=True, timeout=600, cwd=RAIZ)
+    dice = r.stderr.decode("utf-8", "replace")
+    bien = re.search(r"la página no compila C\+\+: comprueba «[^»]*greeter\.cpp» con «ejercicios comprobar»", dice)
+    return [] if r.returncode == 2 and bien and "apt" not in dice else [
+        f"status {r.returncode}, not told to check it with the command line: {dice[:400]!r}"]
+
+
 def carpetas() -> tuple[str, str]:
     """The command line's --page and --native folders, absolute."""
     a = argparse.ArgumentParser()
@@ -125,7 +140,8 @@ def main():
         iguales = zip(filas, hilos.map(lambda f: comparar(f, page, native), filas))
         sin = zip(NO_COMPILAN, hilos.map(lambda f: sin_compilar(*f, page, native), NO_COMPILAN))
         return resumir([(f"{fila[0]} {os.path.basename(fila[1])}", fallos) for fila, fallos in iguales]
-                       + [(f"does not compile: {fila[0]}", fallos) for fila, fallos in sin])
+                       + [(f"does not compile: {fila[0]}", fallos) for fila, fallos in sin]
+                       + [("a C++ source on the page", cpp_en_la_pagina(page))])
 
 
 def resumir(filas) -> int:
