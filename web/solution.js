@@ -49,6 +49,12 @@
     return {
       post: (message, transfer) => worker.postMessage(message, transfer || []),
       listen: (fn) => worker.addEventListener("message", (event) => fn(event.data)),
+      // A worker that failed (its script not loaded, an error it did not catch) says so
+      // once, with the error's message.
+      failed: (fn) => worker.addEventListener("error", (event) => {
+        event.preventDefault();
+        fn(event.message || "el trabajador de la página ha fallado");
+      }),
       terminate: () => worker.terminate(),
     };
   }
@@ -214,6 +220,7 @@
       if (error) fail(error);
       else finish(how);
     }
+    worker.failed((message) => end(null, new Error(message)));
     worker.listen((m) => {
       if (m.started) started = true;
       else if (m.read) {

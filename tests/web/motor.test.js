@@ -150,6 +150,22 @@ test("a run's time counts from its program's start, not from its worker's", asyn
   motor.close();
 });
 
+test("a run's worker that fails ends its run with the error and serves no other", async () => {
+  // The first worker fails before its program starts; the next one runs.
+  const failures = [];
+  const { spawn, spawned } = standIns("run.js", (message, tell) => {
+    if (spawned.length === 1) return setImmediate(() => failures.forEach((fn) => fn("sin memoria")));
+    tell({ started: true });
+    tell({ end: { estado: 0 } });
+  });
+  const failing = (script) => Object.assign(spawn(script), { failed: (fn) => failures.push(fn) });
+  const motor = Motor({ spawn: failing, parallel: 1, where: "node" });
+  const { header } = await everything(motor, runs([60, 60]));
+  assert.deepStrictEqual(header.resultados.map((r) => r.estado ?? r.error), ["la ejecución falló: sin memoria", 0]);
+  assert.deepStrictEqual(spawned.map((w) => w.terminated), [true, false]);
+  motor.close();
+});
+
 test("runs and compiles share the processors: a compile going leaves one run fewer at once", async () => {
   // Two processors, a compile that never ends and two runs: one run at a time.
   const events = [];

@@ -210,6 +210,17 @@
         if (m.started && worker.started) worker.started();
         if (m.end && worker.ended) worker.ended(m.end);
       });
+      // One that failed ends its run with the error, and serves no other.
+      if (worker.failed) {
+        worker.failed((message) => {
+          worker.dead = true;
+          if (worker.ended) worker.ended({ error: `la ejecución falló: ${message}` });
+          else if (idle.includes(worker)) {
+            idle.splice(idle.indexOf(worker), 1);
+            worker.terminate();
+          }
+        });
+      }
       return worker;
     }
 
@@ -273,7 +284,7 @@
         // A worker whose run outran its time is ended; one whose run ended serves the next.
         worker.started = worker.ended = null;
         running.delete(worker);
-        if (stopped || closed) worker.terminate();
+        if (stopped || closed || worker.dead) worker.terminate();
         else idle.push(worker);
         release();
       }
