@@ -982,6 +982,21 @@ const checks = {
 
   // The editor arrives with the panel, from the skeleton; what is typed is there after a
   // reload at once (saved on pagehide), each exercise with its own draft.
+  // Python typed top to bottom: a line after one without «;» keeps the indentation of
+  // the one before it (C's rules would indent it, which Python takes for an error).
+  async "Mi solución in Python: each line as typed, none indented by C's rules"(page, { origin }) {
+    await page.goto(`${origin}/#greeter`);
+    await waitForState(page, "waiting");
+    await openSolution(page);
+    await page.select("#language", "Python");
+    await page.waitForFunction(() => document.getElementById("open-file").textContent.endsWith(".py"));
+    await page.focus(EDITOR);
+    await pressWith(page, "Control", "Home");
+    await page.keyboard.type('n = input("¿Nombre? ")\nprint("Hola", n)\n');
+    const text = await editorText(page);
+    check(text.startsWith('n = input("¿Nombre? ")\nprint("Hola", n)\n'), `the editor holds ${JSON.stringify(text)}`);
+  },
+
   async "Mi solución: the editor loads with the panel, a draft survives a reload"(page, { origin }) {
     await page.goto(`${origin}/#multiples`);
     await waitForState(page, "waiting");

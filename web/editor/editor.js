@@ -86,10 +86,18 @@ const CLOSING = Prec.highest(EditorState.languageData.of(() => [{ closeBrackets:
 // The skeleton's indentation: four blanks a level.
 const INDENT = "    ";
 
-// options: parent (an element), doc (the text to start from), label (what a screen
-// reader says the editor is), onChange(text) after each change.
-function create({ parent, doc, label, onChange }) {
+// Each language's own mode: C's highlighting and indentation; Python's lines as typed,
+// each new one indented as the one before it (C's rules would indent a line after one
+// without «;», which Python takes for an error).
+const MODES = { C: () => cpp(), Python: () => [] };
+const mode = (language) => (MODES[language] || MODES.C)();
+
+// options: parent (an element), doc (the text to start from), language ("C" or
+// "Python"), label (what a screen reader says the editor is), onChange(text) after each
+// change.
+function create({ parent, doc, language, label, onChange }) {
   const scheme = new Compartment();
+  const languageMode = new Compartment();
   const view = new EditorView({
     parent,
     state: EditorState.create({
@@ -98,7 +106,7 @@ function create({ parent, doc, label, onChange }) {
         basicSetup,
         // Tab indents; Escape then Tab leaves the editor, as CodeMirror does it.
         keymap.of([indentWithTab]),
-        cpp(),
+        languageMode.of(mode(language)),
         CLOSING,
         indentUnit.of(INDENT),
         EditorState.tabSize.of(8),
@@ -121,6 +129,7 @@ function create({ parent, doc, label, onChange }) {
     setText(text) {
       view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
     },
+    setLanguage: (name) => view.dispatch({ effects: languageMode.reconfigure(mode(name)) }),
     // The cursor to a line (from 1) and column (from 1), in view, the editor focused.
     goTo(line, column = 1) {
       const doc = view.state.doc;

@@ -114,6 +114,7 @@
             entry.editor = Editor.create({
               parent: entry.box,
               doc: typeof draft === "string" ? draft : LANGUAGES[language].skeleton,
+              language,
               label: `Tu solución de ${entry.name}, en ${language}`,
               onChange: () => {
                 warmEngine();
@@ -434,6 +435,7 @@
       localStorage.setItem(LANGUAGE, language);
       element("open-file").textContent = `Abrir un fichero ${LANGUAGES[language].extension}`;
       for (const entry of solutions.values()) {
+        if (entry.editor) entry.editor.setLanguage(language);
         if (entry.editor && entry.editor.text() === was.skeleton) entry.editor.setText(LANGUAGES[language].skeleton);
         entry.compiled = entry.report = null;
       }
