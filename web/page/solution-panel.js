@@ -21,12 +21,10 @@
     Python: { skeleton: "\n", extension: ".py", types: { "text/x-python": [".py"] } },
   };
   const LANGUAGE = "ejercicios.lenguaje"; // localStorage
-  let language = LANGUAGES[localStorage.getItem(LANGUAGE)] ? localStorage.getItem(LANGUAGE) : "C";
   const SAVE_AFTER = 400; // ms after the last change, the draft is saved
   const PANEL_OPEN = "ejercicios.solucion-abierta"; // localStorage: the panel was open
   const ISOLATING = "ejercicios.aislando"; // sessionStorage: reloaded once for isolation
   const KINDS = { error: "error", fatal: "error", "fatal error": "error", warning: "aviso", note: "nota" };
-  const sourceFiles = () => [{ description: `Programas en ${language}`, accept: LANGUAGES[language].types }];
   const cancelled = (error) => error && error.name === "AbortError";
   const failure = (error) => (error && error.message ? error.message : String(error));
   const bar = meter("progress");
@@ -35,6 +33,9 @@
     const solutions = new Map(); // name: its panel's state
     let shownSolution = null; // the entry on the screen
     let busy = false; // compiling or checking
+    // The language chosen, and the file types it opens and saves.
+    let language = LANGUAGES[localStorage.getItem(LANGUAGE)] ? localStorage.getItem(LANGUAGE) : "C";
+    const sourceFiles = () => [{ description: `Programas en ${language}`, accept: LANGUAGES[language].types }];
 
     function say(text) {
       element("solution-status").textContent = text;
